@@ -1,0 +1,37 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(ZV_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+# zv_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose folder is its include root's subfolder: code includes
+# "platform/foundation/NSTimer.h", "vehicle/link/ZVRobotAdaptor.h" and so on.
+function(zv_add_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# zv_add_test(name SOURCES ... LIBS ...)
+# One GoogleTest binary, run by CTest. tests/harness gives main(), the virtual
+# clock and a fresh data folder per test case.
+function(zv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zv_test_support GTest::gmock GTest::gtest)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_RESOURCE_DIR=${ZV_RESOURCE_DIR}"
+    TIMEOUT 900)
+endfunction()
+
+# zv_add_benchmark(name SOURCES ... LIBS ...)
+# A Google Benchmark binary: built with the project, run by hand, never by CTest.
+function(zv_add_benchmark name)
+  if(NOT ZV_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
