@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
   gDataRoot = std::filesystem::temp_directory_path() / ("zv-tests-" + std::to_string(getpid()));
   std::filesystem::create_directories(gDataRoot);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("TZ", "UTC", 1);  // the phone's zone in tests, unless a case sets another
+  setenv("LANG", "en_US.UTF-8", 1);
+  unsetenv("LANGUAGE");
+  unsetenv("LC_ALL");
   Clock::useVirtualTime();
   testing::UnitTest::GetInstance()->listeners().Append(new FreshProcess);
   const int result = RUN_ALL_TESTS();

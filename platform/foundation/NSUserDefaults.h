@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The user's settings: one JSON object kept in memory and written to
+// Library/Preferences/standard.json under the data folder, replaced atomically.
+// A file that can't be read as a JSON object is kept aside as
+// standard.json.corrupt and the settings start empty.
+//
+// Getters answer the platform's defaults for a missing key: null, "", false, 0.
+// Numbers and texts convert the way the platform converts them ("12" reads
+// as 12, true as 1, 3 as "3").
+class NSUserDefaults {
+ public:
+  static NSUserDefaults* standardUserDefaults();
+
+  nlohmann::json objectForKey(const std::string& key) const;
+  std::string stringForKey(const std::string& key) const;
+  bool boolForKey(const std::string& key) const;
+  int64_t integerForKey(const std::string& key) const;
+  double doubleForKey(const std::string& key) const;
+  float floatForKey(const std::string& key) const { return static_cast<float>(doubleForKey(key)); }
+  nlohmann::json arrayForKey(const std::string& key) const;       // null unless an array
+  nlohmann::json dictionaryForKey(const std::string& key) const;  // null unless an object
+
+  // Setting null removes the key, as setting nil does.
+  void setObject(const nlohmann::json& value, const std::string& key);
+  void setBool(bool value, const std::string& key) { setObject(value, key); }
+  void setInteger(int64_t value, const std::string& key) { setObject(value, key); }
+  void setDouble(double value, const std::string& key) { setObject(value, key); }
+  void setFloat(float value, const std::string& key) { setObject(static_cast<double>(value), key); }
+  void removeObjectForKey(const std::string& key);
+
+  // Writes pending changes now; they are also written shortly after each change.
+  bool synchronize();
+
+  static std::string filePath();
+
+ private:
+  NSUserDefaults() = default;
+  void loadIfNeeded() const;
+  void scheduleSave();
+
+  mutable std::recursive_mutex mutex_;
+  mutable bool loaded_ = false;
+  mutable nlohmann::json values_ = nlohmann::json::object();
+  bool dirty_ = false;
+  bool saveScheduled_ = false;
+};
