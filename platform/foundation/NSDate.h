@@ -17,6 +17,12 @@ class NSDate {
   static NSDate distantPast() { return NSDate(-62135769600.0); }
 
   NSTimeInterval timeIntervalSince1970() const { return seconds_; }
+  // Seconds since 2001-01-01 00:00:00 UTC, the platform's reference date.
+  NSTimeInterval timeIntervalSinceReferenceDate() const { return seconds_ - kReferenceDateSince1970; }
+  static NSDate dateWithTimeIntervalSinceReferenceDate(NSTimeInterval seconds) {
+    return NSDate(seconds + kReferenceDateSince1970);
+  }
+  static constexpr NSTimeInterval kReferenceDateSince1970 = 978307200.0;
   NSTimeInterval timeIntervalSinceNow() const { return seconds_ - Clock::now(); }
   NSTimeInterval timeIntervalSinceDate(const NSDate& other) const { return seconds_ - other.seconds_; }
   NSDate dateByAddingTimeInterval(NSTimeInterval seconds) const { return NSDate(seconds_ + seconds); }
