@@ -1,0 +1,459 @@
+#include "vehicle/link/ZVRobotAdaptor.h"
+
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSLocale.h"
+#include "platform/foundation/NSString.h"
+#include "platform/foundation/NSThread.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ResetHooks.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+
+namespace {
+
+constexpr double kMileFactor = 0.621;
+constexpr NSTimeInterval kStep = 0.1;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char buffer[128];
+  va_list args;
+  va_start(args, fmt);
+  const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+std::shared_ptr<BLEComunicationManager> link() { return BLEComunicationManager::sharedManager(); }
+
+int line() {
+  const int64_t t = gRobotType.load();
+  return t >= 0 && t <= 4 ? static_cast<int>(t) : 0;
+}
+
+// Distance or speed: stored / scale, in miles under the unit switch.
+std::string distanceText(double km, const char* kmFormat, const char* mileFormat) {
+  if (ZVRobotAdaptor::isMile()) return format(mileFormat, km * kMileFactor);
+  return format(kmFormat, km);
+}
+
+std::string language() {
+  const auto languages = NSLocale::preferredLanguages();
+  return languages.empty() ? std::string() : languages.front();
+}
+
+// The common wait: request, sleep 100 ms, give up when the budget is spent,
+// else succeed once the register is non-zero. A register already non-zero
+// skips the wait.
+bool waitForRegister(int reg, int budget, int readIndex, int readLength) {
+  if (ZVCmdMap[reg] != 0) return true;
+  for (;;) {
+    ZVRobotAdaptor::robotSendReadCmd(readIndex, readLength);
+    NSThread::sleepForTimeInterval(kStep);
+    if (budget <= 100) return false;
+    budget -= 100;
+    if (ZVCmdMap[reg] != 0) return true;
+  }
+}
+
+bool identityTraffic(char variant) {
+  auto manager = link();
+  manager->clearFrameCount();
+  const int perRound = variant == 'A' ? 2 : 1;
+  for (int round = 0; round < 20; ++round) {
+    const int frames = manager->frameCount();
+    if (variant == 'B' ? frames >= 1 : frames > 2) return true;
+    for (int i = 0; i < perRound; ++i) {
+      ZVRobotAdaptor::robotSendReadCmd(178, 2);
+      NSThread::sleepForTimeInterval(kStep);
+    }
+  }
+  return false;
+}
+
+bool identityBoards(char variant) {
+  switch (variant) {
+    case 'B': {
+      bool battery = false;
+      for (int round = 1; round <= 20; ++round) {
+        ZVRobotAdaptor::robotSendReadCmd(102, 6);
+        NSThread::sleepForTimeInterval(kStep);
+        if (round == 20) break;
+        if (ZVRobotAdaptor::isBMSAvailable()) {
+          battery = true;
+          break;
+        }
+      }
+      return battery && ZVRobotAdaptor::isBLEAvailable();
+    }
+    case 'C':
+    case 'D': {
+      const int first = variant == 'C' ? 103 : 102;
+      for (int round = 0; round < 20; ++round) {
+        if (ZVCmdMap[first] != 0 && ZVCmdMap[first + 1] != 0) return true;
+        if (variant == 'C') {
+          ZVRobotAdaptor::robotSendReadCmd(103, 4);
+        } else {
+          ZVRobotAdaptor::robotSendReadCmd(102, 6);
+        }
+        NSThread::sleepForTimeInterval(kStep);
+      }
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
+void putLE32(char* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::shared_ptr<ZVRobotAdaptor> ZVRobotAdaptor::sharedManager() {
+  static std::mutex mutex;
+  static std::shared_ptr<ZVRobotAdaptor> instance;
+  static bool hooked = false;
+  std::lock_guard lock(mutex);
+  if (!hooked) {
+    hooked = true;
+    zv::ResetHooks::add([] {
+      std::lock_guard inner(mutex);
+      instance.reset();
+    });
+  }
+  if (!instance) instance = std::make_shared<ZVRobotAdaptor>();
+  return instance;
+}
+
+// ---- target boards ---------------------------------------------------------
+
+unsigned char ZVRobotAdaptor::frameWithCmdID() { return static_cast<unsigned char>(line() + 1); }
+
+unsigned char ZVRobotAdaptor::batteryBoardID() {
+  switch (line()) {
+    case 3:
+      return 19;
+    case 4:
+      return 37;
+    default:
+      return 15;
+  }
+}
+
+// ---- send operations -------------------------------------------------------
+
+void ZVRobotAdaptor::robotSendReadCmd(int index, int Withlength) {
+  link()->SendReadCmdWithIndex(static_cast<unsigned char>(index), static_cast<unsigned char>(Withlength),
+                               frameWithCmdID());
+}
+
+void ZVRobotAdaptor::robotSendWriteSingleCmd(int index, short data) {
+  link()->SendWriteOneWordCmdWithIndex(static_cast<unsigned char>(index), data, frameWithCmdID());
+}
+
+void ZVRobotAdaptor::robotSendWriteMoreCmd(unsigned char index, unsigned char Wordsnum, const char* pData) {
+  link()->SendWriteWordsCmdWithIndex(index, Wordsnum, pData, frameWithCmdID());
+}
+
+void ZVRobotAdaptor::robotSettingDatelen(unsigned char Datelen, unsigned char Cmd, unsigned char Index,
+                                         const char* pData) {
+  link()->PushFrameWith(frameWithCmdID(), Datelen, Cmd, Index, pData);
+}
+
+void ZVRobotAdaptor::robotSendReadCmdBMS(int index, int Withlength) {
+  link()->SendReadCmdWithIndex(static_cast<unsigned char>(index), static_cast<unsigned char>(Withlength),
+                               batteryBoardID());
+}
+
+void ZVRobotAdaptor::robotSendReadCmdTessarBMSID(unsigned char board, int index, int Withlength) {
+  link()->SendReadCmdWithIndex(static_cast<unsigned char>(index), static_cast<unsigned char>(Withlength), board);
+}
+
+// ---- single-frame commands -------------------------------------------------
+
+void ZVRobotAdaptor::lock() { robotSendWriteSingleCmd(112, 1); }
+
+bool ZVRobotAdaptor::unlock() {
+  robotSendWriteSingleCmd(112, 0);
+  return link()->isConnect();
+}
+
+bool ZVRobotAdaptor::limitMode() {
+  robotSendWriteSingleCmd(120, 1);
+  return link()->isConnect();
+}
+
+bool ZVRobotAdaptor::sendUpdateCmd() {
+  robotSendReadCmd(31, 64);
+  return link()->isConnect();
+}
+
+bool ZVRobotAdaptor::sendRemotrolCmdAndReadSpeed(const char* command) {
+  if (command == nullptr) return false;
+  robotSendWriteMoreCmd(122, 2, command);
+  robotSendReadCmd(39, 4);
+  return link()->isConnect();
+}
+
+bool ZVRobotAdaptor::readCmd() {
+  robotSendReadCmd(178, 2);
+  return link()->isConnect();
+}
+
+bool ZVRobotAdaptor::powerOffCmd() {
+  robotSendWriteSingleCmd(113, 1);
+  return link()->isConnect();
+}
+
+void ZVRobotAdaptor::sendRemoteCmd(short word) { robotSendWriteSingleCmd(122, word); }
+void ZVRobotAdaptor::maxSpeedCmd() { robotSendReadCmd(125, 2); }
+void ZVRobotAdaptor::readBool() { robotSendReadCmd(178, 2); }
+
+void ZVRobotAdaptor::clearCmd() {
+  ZVCmdMap.set(178, 0);
+  robotSendReadCmd(178, 2);
+  NSThread::sleepForTimeInterval(0.02);
+}
+
+// ---- multi-step operations -------------------------------------------------
+
+char ZVRobotAdaptor::identityCheckVariant() {
+  switch (line()) {
+    case 2:
+      return 'C';
+    case 3:
+      return 'D';
+    case 4:
+      return 'B';
+    default:
+      return 'A';
+  }
+}
+
+void ZVRobotAdaptor::checkRobotInfoSuccess(Block success, Block failure) {
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [success, failure] {
+    const char variant = identityCheckVariant();
+    const bool ok = waitForRegister(16, variant == 'B' ? 3000 : 2000, 16, 14) && waitForRegister(26, 2000, 26, 2) &&
+                    identityTraffic(variant) && identityBoards(variant);
+    Block outcome = ok ? success : failure;
+    if (outcome) dispatch_async(dispatch_get_main_queue(), outcome);
+  });
+}
+
+uint32_t ZVRobotAdaptor::mileageGuardWord() {
+  const uint32_t w0 = ZVCmdMap.u32(218);
+  const uint32_t w1 = ZVCmdMap.u32(220);
+  const uint32_t w2 = ZVCmdMap.u32(222);
+  return w0 ^ std::rotl(w1, 8) ^ std::rotl(w2, 16);
+}
+
+bool ZVRobotAdaptor::writeMileageIntoVehicle(const std::string& mileageKm) {
+  if (line() != 2 && line() != 4) return true;
+  ZVCmdMap.set(218, 0);
+  if (!waitForRegister(218, 2000, 218, 12)) return false;
+
+  const uint32_t metres = static_cast<uint32_t>(NSString::intValue(mileageKm)) * 1000u;
+  char data[8];
+  putLE32(data, mileageGuardWord());
+  putLE32(data + 4, metres);
+  robotSettingDatelen(8, 92, 0, data);
+  NSThread::sleepForTimeInterval(kStep);
+
+  // Read back all 32 bits over a value that cannot be mistaken for the
+  // answer: a zeroed register would already "match" any mileage whose low
+  // word is 0.
+  ZVCmdMap.set(183, static_cast<int16_t>(~metres & 0xFFFF));
+  ZVCmdMap.set(184, static_cast<int16_t>(~metres >> 16));
+  robotSendReadCmd(183, 4);
+  NSThread::sleepForTimeInterval(kStep);
+  robotSendReadCmd(183, 4);
+  for (int budget = 2000; budget > 0; budget -= 200) {
+    if (ZVCmdMap.u32(183) == metres) return true;
+    robotSendReadCmd(183, 4);
+    NSThread::sleepForTimeInterval(kStep);
+    robotSettingDatelen(8, 92, 0, data);
+    NSThread::sleepForTimeInterval(kStep);
+  }
+  return false;
+}
+
+void ZVRobotAdaptor::getTotalMileageSuccess(Block success, Block failure) {
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [success, failure] {
+    auto manager = link();
+    manager->clearFrameCount();
+    for (int budget = 1600; budget > 100; budget -= 100) {
+      if (manager->frameCount() >= 1) {
+        if (success) success();
+        return;
+      }
+      robotSendReadCmd(183, 4);
+      NSThread::sleepForTimeInterval(kStep);
+    }
+    if (failure) failure();
+  });
+}
+
+// ---- values ----------------------------------------------------------------
+
+std::string ZVRobotAdaptor::robotSerialNumber() { return ZVCmdMap.text(16, 14); }
+
+std::optional<std::string> ZVRobotAdaptor::batterySerialNumber() {
+  if (line() < 2) return std::nullopt;
+  return ZVBmsCmdMap.text(16, 14);
+}
+
+std::string ZVRobotAdaptor::blePairingCode() {
+  std::string code;
+  for (size_t i = 0; i < 6; ++i) {
+    uint8_t b = ZVCmdMap.byteAt(23 * 2 + i);
+    if (b <= 47) b = static_cast<uint8_t>(b + 48);
+    code.push_back(static_cast<char>(b));
+  }
+  return code;
+}
+
+std::string ZVRobotAdaptor::firmVersion() {
+  const uint16_t v = ZVCmdMap.u16(26);
+  return format("V%d.%d.%d", (v >> 8) & 0xF, (v >> 4) & 0xF, v & 0xF);
+}
+
+std::string ZVRobotAdaptor::extracode() { return format("%x", ZVCmdMap.u32(222)); }
+
+std::string ZVRobotAdaptor::totalDistance() {
+  return distanceText(ZVCmdMap.u32(41) / 1000.0, "%.2fKm", "%.2fml");
+}
+std::string ZVRobotAdaptor::singleRidMileage() { return distanceText(ZVCmdMap[47] / 100.0, "%.2fKm", "%.2fml"); }
+std::string ZVRobotAdaptor::residualRidMileage() { return distanceText(ZVCmdMap[37] / 100.0, "%.2fKm", "%.2fml"); }
+std::string ZVRobotAdaptor::currentLeftSpeed() { return distanceText(ZVCmdMap[39] / 1000.0, "%.1fKm/h", "%.1fmph"); }
+std::string ZVRobotAdaptor::currentRightSpeed() { return distanceText(ZVCmdMap[40] / 1000.0, "%.1fKm/h", "%.1fmph"); }
+
+std::string ZVRobotAdaptor::bodyTemp() {
+  const double c = ZVCmdMap[62] / 10.0;
+  if (isMile()) return format("%.1f°F", c * 9 / 5 + 32);
+  return format("%.1f°C", c);
+}
+
+std::string ZVRobotAdaptor::batteryElectriVehicle() { return format("%d%%", ZVCmdMap[34]); }
+std::string ZVRobotAdaptor::batteryElectric1() { return format("%d%%", ZVCmdMap[35]); }
+std::string ZVRobotAdaptor::batteryElectric2() { return format("%d%%", ZVCmdMap[36]); }
+std::string ZVRobotAdaptor::driveVoltage() { return format("%.2fV", ZVCmdMap[71] / 100.0); }
+std::string ZVRobotAdaptor::voltageBattery1() { return format("%.2fV", ZVCmdMap[72] / 100.0); }
+std::string ZVRobotAdaptor::voltageBattery2() { return format("%.2fV", ZVCmdMap[73] / 100.0); }
+std::string ZVRobotAdaptor::voltage12() { return format("%.2fV", ZVCmdMap[74] / 100.0); }
+std::string ZVRobotAdaptor::voltage5() { return format("%.2fV", ZVCmdMap[75] / 100.0); }
+std::string ZVRobotAdaptor::systemCurrent() { return format("%.2fA", ZVCmdMap[80] / 100.0); }
+std::string ZVRobotAdaptor::totalCurrentMOT11() { return format("%.2fA", ZVCmdMap[81] / 100.0); }
+std::string ZVRobotAdaptor::totalCurrentMOT12() { return format("%.2fA", ZVCmdMap[82] / 100.0); }
+std::string ZVRobotAdaptor::currentMOT11() { return format("%.2fA", ZVCmdMap[83] / 100.0); }
+std::string ZVRobotAdaptor::currentMOT12() { return format("%.2fA", ZVCmdMap[84] / 100.0); }
+std::string ZVRobotAdaptor::pitchAngle() { return format("%.2f°", ZVCmdMap[97] / 100.0); }
+std::string ZVRobotAdaptor::rollAngle() { return format("%.2f°", ZVCmdMap[98] / 100.0); }
+std::string ZVRobotAdaptor::pitchGyroSpeed() { return format("%.2f°/s", ZVCmdMap[99] / 10.0); }
+std::string ZVRobotAdaptor::rollGyroSpeed() { return format("%.2f°/s", ZVCmdMap[100] / 10.0); }
+
+std::string ZVRobotAdaptor::robotCurrentWorkMode() { return getWorkMode(ZVCmdMap.u16(31)); }
+std::string ZVRobotAdaptor::robotSwitch() { return getBitStringForInt(ZVCmdMap[32]); }
+
+std::string ZVRobotAdaptor::getWorkMode(unsigned long long code) {
+  switch (code) {
+    case 0:
+      return "zv_workmode_normal";
+    case 1:
+      return "zv_workmode_assist";
+    case 2:
+      return "zv_workmode_remote";
+    case 3:
+      return "zv_workmode_lock";
+    default:
+      return "zv_workmode_unknown";
+  }
+}
+
+std::string ZVRobotAdaptor::getBitStringForInt(int value) {
+  std::string bits;
+  for (int bit = 15; bit >= 0; --bit) bits.push_back((value >> bit) & 1 ? '1' : '0');
+  return bits;
+}
+
+float ZVRobotAdaptor::total_Distance() { return static_cast<float>(ZVCmdMap.u32(183) / 1000.0); }
+short ZVRobotAdaptor::maxSpeedRemote() { return ZVCmdMap[125]; }
+short ZVRobotAdaptor::temperature() { return ZVCmdMap[187]; }
+bool ZVRobotAdaptor::isHandleAvailable() { return (ZVCmdMap.u16(178) >> 9) & 1; }
+
+bool ZVRobotAdaptor::isLock() { return ZVCmdMap.u16(178) & 0x01; }
+bool ZVRobotAdaptor::isStand() { return (ZVCmdMap.u16(178) >> 1) & 1; }
+bool ZVRobotAdaptor::isTessarlifted() { return (ZVCmdMap.u16(178) >> 2) & 1; }
+bool ZVRobotAdaptor::isLimitspeed() { return (ZVCmdMap.u16(178) >> 3) & 1; }
+bool ZVRobotAdaptor::remoteStatus() { return (ZVCmdMap.u16(178) >> 4) & 1; }
+bool ZVRobotAdaptor::isAlerm() { return (ZVCmdMap.u16(178) >> 5) & 1; }
+bool ZVRobotAdaptor::isBothFeetOn() { return (ZVCmdMap.u16(178) >> 6) & 1; }
+bool ZVRobotAdaptor::isHandlebar() { return isHandleAvailable(); }
+bool ZVRobotAdaptor::isBMSAvailable() { return ZVCmdMap[102] != 0; }
+bool ZVRobotAdaptor::isBLEAvailable() { return ZVCmdMap[104] != 0; }
+std::string ZVRobotAdaptor::pushRobotType() { return std::to_string(line()); }
+
+// ---- units -----------------------------------------------------------------
+
+bool ZVRobotAdaptor::isMile() { return NSUserDefaults::standardUserDefaults()->boolForKey("g_isMile"); }
+
+std::vector<std::string> ZVRobotAdaptor::limitSpeed() { return {"4", "5", "6", "7", "8", "9", "10"}; }
+
+std::vector<std::string> ZVRobotAdaptor::limitSpeedArray() {
+  std::vector<std::string> out;
+  for (int v = 4; v <= 10; ++v) out.push_back(mileValue(v));
+  return out;
+}
+
+std::string ZVRobotAdaptor::mileValue(int value) { return format("%.1f", isMile() ? value * kMileFactor : value); }
+
+double ZVRobotAdaptor::limitSpeedVaue_origin() { return ZVCmdMap[116] / 1000.0; }
+
+double ZVRobotAdaptor::limitSpeedVaue() {
+  const double v = limitSpeedVaue_origin();
+  return isMile() ? v * kMileFactor : v;
+}
+
+// ---- line tag and cache keys -----------------------------------------------
+
+std::string ZVRobotAdaptor::robotTag() {
+  static const char* const kTags[] = {"Keld", "Uvar", "Bexa", "Tessar", "Pivlo"};
+  return kTags[line()];
+}
+
+std::string ZVRobotAdaptor::firmwareName() { return robotTag(); }
+
+std::string ZVRobotAdaptor::errorCode(const std::string& code) {
+  return robotTag() + "_error_code_" + code + "_" + language();
+}
+std::string ZVRobotAdaptor::warningCode(const std::string& code) {
+  return robotTag() + "_warning_code_" + code + "_" + language();
+}
+std::string ZVRobotAdaptor::dashboardTipKey() { return robotTag() + "_dashboard_tip_" + language(); }
+std::string ZVRobotAdaptor::remainMileageTipKey() { return robotTag() + "_remain_mileage_tip_" + language(); }
+std::string ZVRobotAdaptor::errorCodeTimestampKey() { return robotTag() + "_error_code_timestamp_key_" + language(); }
+std::string ZVRobotAdaptor::warningCodeTimestampKey() {
+  return robotTag() + "_warning_code_timestamp_key_" + language();
+}
+std::string ZVRobotAdaptor::dashboardHelpTimestampKey() {
+  return robotTag() + "_dashboard_help_code_timestamp_key_" + language();
+}
+
+namespace {
+std::optional<std::string> storedText(const std::string& key) {
+  const auto value = NSUserDefaults::standardUserDefaults()->objectForKey(key);
+  if (value.is_null()) return std::nullopt;
+  return NSUserDefaults::standardUserDefaults()->stringForKey(key);
+}
+}  // namespace
+
+std::optional<std::string> ZVRobotAdaptor::dashboardTip() { return storedText(dashboardTipKey()); }
+std::optional<std::string> ZVRobotAdaptor::remainMileageTip() { return storedText(remainMileageTipKey()); }
+std::string ZVRobotAdaptor::errorCodeTimestamp() { return storedText(errorCodeTimestampKey()).value_or(""); }
+std::string ZVRobotAdaptor::warningCodeTimestamp() { return storedText(warningCodeTimestampKey()).value_or(""); }
+std::string ZVRobotAdaptor::dashboardHelpTimestamp() { return storedText(dashboardHelpTimestampKey()).value_or(""); }

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The vehicle facade: every screen and server request reaches the vehicle
+// through these class methods. The command side adds the current line's
+// target board; the getters turn mirror registers into values and texts.
+class ZVRobotAdaptor {
+ public:
+  using Block = std::function<void()>;
+
+  static std::shared_ptr<ZVRobotAdaptor> sharedManager();
+
+  // Target boards of the current line (docs/vehicle-protocol.md).
+  static unsigned char frameWithCmdID();
+  static unsigned char batteryBoardID();
+
+  // Send operations.
+  static void robotSendReadCmd(int index, int Withlength);
+  static void robotSendWriteSingleCmd(int index, short data);
+  static void robotSendWriteMoreCmd(unsigned char index, unsigned char Wordsnum, const char* pData);
+  static void robotSettingDatelen(unsigned char Datelen, unsigned char Cmd, unsigned char Index, const char* pData);
+  static void robotSendReadCmdBMS(int index, int Withlength);
+  static void robotSendReadCmdTessarBMSID(unsigned char board, int index, int Withlength);
+
+  // Single-frame commands.
+  static void lock();
+  static bool unlock();
+  static bool limitMode();
+  static bool sendUpdateCmd();
+  static bool sendRemotrolCmdAndReadSpeed(const char* command);
+  static bool readCmd();
+  static bool powerOffCmd();
+  static void sendRemoteCmd(short word);
+  static void maxSpeedCmd();
+  static void readBool();
+  static void clearCmd();
+
+  // Multi-step operations; never on the main thread except the identity
+  // check, which runs itself on a global queue.
+  static void checkRobotInfoSuccess(Block success, Block failure);
+  static bool writeMileageIntoVehicle(const std::string& mileageKm);
+  static void getTotalMileageSuccess(Block success, Block failure);
+  // The 32-bit guard word of command 92, from registers 218 to 223.
+  static uint32_t mileageGuardWord();
+  // Which identity check the current line takes: 'A' to 'D'.
+  static char identityCheckVariant();
+
+  // Values.
+  static std::string robotSerialNumber();
+  static std::optional<std::string> batterySerialNumber();
+  static std::string blePairingCode();
+  static std::string firmVersion();
+  static std::string extracode();
+  static std::string totalDistance();
+  static std::string singleRidMileage();
+  static std::string residualRidMileage();
+  static std::string currentLeftSpeed();
+  static std::string currentRightSpeed();
+  static std::string bodyTemp();
+  static std::string batteryElectriVehicle();
+  static std::string batteryElectric1();
+  static std::string batteryElectric2();
+  static std::string driveVoltage();
+  static std::string voltageBattery1();
+  static std::string voltageBattery2();
+  static std::string voltage12();
+  static std::string voltage5();
+  static std::string systemCurrent();
+  static std::string totalCurrentMOT11();
+  static std::string totalCurrentMOT12();
+  static std::string currentMOT11();
+  static std::string currentMOT12();
+  static std::string pitchAngle();
+  static std::string rollAngle();
+  static std::string pitchGyroSpeed();
+  static std::string rollGyroSpeed();
+  static std::string robotCurrentWorkMode();
+  static std::string robotSwitch();
+  static std::string getWorkMode(unsigned long long code);
+  static std::string getBitStringForInt(int value);
+  static float total_Distance();
+  static short maxSpeedRemote();
+  static short temperature();
+  static bool isHandleAvailable();
+
+  // Status word 178 and the boards' answers.
+  static bool isLock();
+  static bool isStand();
+  static bool isTessarlifted();
+  static bool isLimitspeed();
+  static bool remoteStatus();
+  static bool isAlerm();
+  static bool isBothFeetOn();
+  static bool isHandlebar();
+  static bool isBMSAvailable();
+  static bool isBLEAvailable();
+  static std::string pushRobotType();
+
+  // Units.
+  static bool isMile();
+  static std::vector<std::string> limitSpeed();
+  static std::vector<std::string> limitSpeedArray();
+  static std::string mileValue(int value);
+  static double limitSpeedVaue_origin();
+  static double limitSpeedVaue();
+
+  // Line tag and server-text cache keys.
+  static std::string robotTag();
+  static std::string firmwareName();
+  static std::string errorCode(const std::string& code);
+  static std::string warningCode(const std::string& code);
+  static std::string dashboardTipKey();
+  static std::string remainMileageTipKey();
+  static std::string errorCodeTimestampKey();
+  static std::string warningCodeTimestampKey();
+  static std::string dashboardHelpTimestampKey();
+  static std::optional<std::string> dashboardTip();
+  static std::optional<std::string> remainMileageTip();
+  static std::string errorCodeTimestamp();
+  static std::string warningCodeTimestamp();
+  static std::string dashboardHelpTimestamp();
+};
