@@ -123,14 +123,12 @@ void BLEComunicationManager::connTimerAction(NSTimer*) {
     if (s && s->isConnect()) {
       s->setDisconnectByNoData(true);
       s->disconnect();
-    } else {
-      // The link never came up: end the attempt ourselves.
-      if (s && pending) s->disconnect(pending);
-      dispatch_async(dispatch_get_main_queue(), [weak] {
-        if (auto self = weak.lock()) {
-          if (auto d = self->delegate()) d->deviceFailedConnected();
-        }
-      });
+    } else if (s && pending) {
+      // The link never came up: cancelling the attempt reports a disconnect,
+      // which the flags turn into a failed connection.
+      s->setDisconnectByNoData(true);
+      s->setInitiator(true);
+      s->disconnect(pending);
     }
     return;
   }

@@ -220,6 +220,8 @@ TEST_F(Link, RefusedConnectionFails) {
   Clock::advance(6.0);
   EXPECT_EQ(recorder->count("deviceFailedConnected"), 1);
   EXPECT_EQ(recorder->count("deviceDidConnected"), 0);
+  EXPECT_EQ(alerts, 0);
+  EXPECT_EQ(hudDismissals, 0);
 }
 
 TEST_F(Link, AppDisconnectIsQuietAndADropShowsTheAlert) {
