@@ -4,7 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/ZVDateHelper.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/media/AudioToolbox.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSThread.h"
@@ -221,6 +224,8 @@ void ZVRobotAdaptor::clearCmd() {
   NSThread::sleepForTimeInterval(0.02);
 }
 
+void ZVRobotAdaptor::phoneShake() { AudioServicesPlaySystemSound(kSystemSoundID_Vibrate); }
+
 // ---- multi-step operations -------------------------------------------------
 
 char ZVRobotAdaptor::identityCheckVariant() {
@@ -356,6 +361,27 @@ std::string ZVRobotAdaptor::pitchAngle() { return format("%.2f°", ZVCmdMap[97] 
 std::string ZVRobotAdaptor::rollAngle() { return format("%.2f°", ZVCmdMap[98] / 100.0); }
 std::string ZVRobotAdaptor::pitchGyroSpeed() { return format("%.2f°/s", ZVCmdMap[99] / 10.0); }
 std::string ZVRobotAdaptor::rollGyroSpeed() { return format("%.2f°/s", ZVCmdMap[100] / 10.0); }
+
+std::string ZVRobotAdaptor::singleRunTime() { return ZVDateHelper::formatDate(ZVCmdMap[58]); }
+std::string ZVRobotAdaptor::singleRidTime() { return ZVDateHelper::formatDate(ZVCmdMap[59]); }
+std::string ZVRobotAdaptor::singleAssistanceTime() { return ZVDateHelper::formatDate(ZVCmdMap[60]); }
+std::string ZVRobotAdaptor::singleRemoteTime() { return ZVDateHelper::formatDate(ZVCmdMap[61]); }
+std::string ZVRobotAdaptor::totalRidTime() { return ZVDateHelper::formatDate(static_cast<int>(ZVCmdMap.u32(52))); }
+std::string ZVRobotAdaptor::totalAssistanceTime() {
+  return ZVDateHelper::formatDate(static_cast<int>(ZVCmdMap.u32(54)));
+}
+std::string ZVRobotAdaptor::totalRemoTime() { return ZVDateHelper::formatDate(static_cast<int>(ZVCmdMap.u32(56))); }
+
+std::vector<std::string> ZVRobotAdaptor::mainCellArray() {
+  return {NSLocalizedString("s_singelTime"),       NSLocalizedString("list_single_mileage"),
+          NSLocalizedString("OdometerOfRiding"),   NSLocalizedString("VehicleTemperature"),
+          NSLocalizedString("s_avgspeed"),         NSLocalizedString("")};
+}
+
+std::string ZVRobotAdaptor::contentString(const std::string& cause, const std::string& solution) {
+  return NSLocalizedString("CauseOfError") + "\r\n\n" + cause + "\n\n" + NSLocalizedString("SolutionSuggestion") +
+         "\r\n\n" + solution;
+}
 
 std::string ZVRobotAdaptor::robotCurrentWorkMode() { return getWorkMode(ZVCmdMap.u16(31)); }
 std::string ZVRobotAdaptor::robotSwitch() { return getBitStringForInt(ZVCmdMap[32]); }

@@ -40,6 +40,7 @@ class ZVRobotAdaptor {
   static void maxSpeedCmd();
   static void readBool();
   static void clearCmd();
+  static void phoneShake();
 
   // Multi-step operations; never on the main thread except the identity
   // check, which runs itself on a global queue.
@@ -80,6 +81,13 @@ class ZVRobotAdaptor {
   static std::string rollAngle();
   static std::string pitchGyroSpeed();
   static std::string rollGyroSpeed();
+  static std::string singleRunTime();
+  static std::string singleRidTime();
+  static std::string singleAssistanceTime();
+  static std::string singleRemoteTime();
+  static std::string totalRidTime();
+  static std::string totalAssistanceTime();
+  static std::string totalRemoTime();
   static std::string robotCurrentWorkMode();
   static std::string robotSwitch();
   static std::string getWorkMode(unsigned long long code);
@@ -109,6 +117,10 @@ class ZVRobotAdaptor {
   static std::string mileValue(int value);
   static double limitSpeedVaue_origin();
   static double limitSpeedVaue();
+
+  // Dashboard rows and the error text layout.
+  static std::vector<std::string> mainCellArray();
+  static std::string contentString(const std::string& cause, const std::string& solution);
 
   // Line tag and server-text cache keys.
   static std::string robotTag();

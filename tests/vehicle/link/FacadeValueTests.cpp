@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/media/AudioToolbox.h"
 #include "vehicle/link/SerialGATT.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -112,6 +113,21 @@ TEST(FacadeValues, ScaledTexts) {
   EXPECT_FALSE(ZVRobotAdaptor::isLock());
   ZVCmdMap.set(32, 0x0201);
   EXPECT_EQ(ZVRobotAdaptor::robotSwitch(), "0000001000000001");
+}
+
+TEST(FacadeValues, TimesAndTexts) {
+  ZVCmdMap.set(58, 3725);
+  ZVCmdMap.set(52, static_cast<int16_t>(90061 & 0xFFFF));
+  ZVCmdMap.set(53, static_cast<int16_t>(90061 >> 16));
+  EXPECT_EQ(ZVRobotAdaptor::singleRunTime(), "1h 2m 5s");
+  EXPECT_EQ(ZVRobotAdaptor::totalRidTime(), "25h 1m 1s");
+  EXPECT_EQ(ZVRobotAdaptor::mainCellArray().size(), 6u);
+  EXPECT_EQ(ZVRobotAdaptor::mainCellArray().back(), "");
+  const std::string text = ZVRobotAdaptor::contentString("Motor hot", "Let it cool");
+  EXPECT_NE(text.find("\r\n\nMotor hot\n\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\n\nLet it cool"));
+  ZVRobotAdaptor::phoneShake();
+  EXPECT_EQ(zv::playedSystemSounds(), std::vector<SystemSoundID>{kSystemSoundID_Vibrate});
 }
 
 TEST(FacadeValues, SpeedLimitChoices) {
