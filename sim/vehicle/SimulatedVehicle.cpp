@@ -1,0 +1,372 @@
+#include "sim/vehicle/SimulatedVehicle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/foundation/Dispatch.h"
+
+namespace zv::sim {
+
+namespace {
+
+uint64_t fnv1a(const std::string& text) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+uint32_t rotl32(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+
+uint32_t readU32(const std::vector<uint8_t>& data, size_t at) {
+  return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<uint32_t>(data[at + 3]) << 24);
+}
+
+std::string hex(uint64_t value, int digits) {
+  char buffer[20];
+  std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(value));
+  std::string text(buffer);
+  return text.substr(text.size() - digits);
+}
+
+// Register numbers of the main controller.
+enum : int {
+  kSerial = 16,
+  kPairingCode = 23,
+  kControllerVersion = 26,
+  kWorkMode = 31,
+  kBattery = 34,
+  kBattery1 = 35,
+  kBattery2 = 36,
+  kRange = 37,
+  kLeftSpeed = 39,
+  kRightSpeed = 40,
+  kTotalDistance = 41,
+  kRideMileage = 47,
+  kTotalRideTime = 52,
+  kTotalAssistTime = 54,
+  kTotalRemoteTime = 56,
+  kRunTime = 58,
+  kRideTime = 59,
+  kBodyTemp = 62,
+  kDriveVoltage = 71,
+  kBattery1Voltage = 72,
+  kBattery2Voltage = 73,
+  kVoltage12 = 74,
+  kVoltage5 = 75,
+  kSystemCurrent = 80,
+  kBoardVersions = 102,  // 102, 103, 104
+  kRemoteMaxSpeed = 125,
+  kSound = 128,
+  kStatus = 178,
+  kTotalMileage = 183,
+  kTemperature = 187,
+  kIdentity = 218,  // 218 to 223
+  kCellBase = 64,   // battery boards
+};
+
+constexpr uint8_t kBlackBoxNoRecord = 1;
+constexpr uint8_t kBlackBoxBadRequest = 2;
+
+}  // namespace
+
+std::shared_ptr<SimulatedVehicle> SimulatedVehicle::make(VehicleConfig config) {
+  return std::make_shared<SimulatedVehicle>(std::move(config));
+}
+
+SimulatedVehicle::SimulatedVehicle(VehicleConfig config) : config_(std::move(config)) {
+  if (config_.line < 0 || config_.line >= kLineCount) config_.line = 0;
+  if (config_.serial.empty()) {
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "ZV%dA%010d", config_.line, std::clamp(config_.number, 0, 999999999));
+    config_.serial = serial;
+  }
+  const uint64_t hash = fnv1a(config_.serial);
+  if (config_.name.empty()) config_.name = std::string(line().name) + "-" + hex(hash & 0xFFFF, 4);
+  if (config_.identifier.empty()) {
+    config_.identifier = "5A56000" + std::to_string(config_.line) + "-" + hex(config_.number & 0xFFFF, 4) +
+                         "-4000-8000-" + hex(hash >> 16, 12);
+  }
+  if (!config_.manufacturerData) {
+    config_.manufacturerData = std::vector<uint8_t>{0x5A, 0x56, static_cast<uint8_t>(config_.line)};
+  }
+  fillRegisters();
+}
+
+SimulatedVehicle::~SimulatedVehicle() {
+  if (rideTimer_) rideTimer_->invalidate();
+}
+
+void SimulatedVehicle::install() { SimulatedRadio::shared().addPeripheral(shared_from_this()); }
+
+void SimulatedVehicle::uninstall() { SimulatedRadio::shared().removePeripheral(config_.identifier); }
+
+RegisterFile* SimulatedVehicle::board(uint8_t id) {
+  auto it = boards_.find(id);
+  return it == boards_.end() ? nullptr : &it->second;
+}
+
+void SimulatedVehicle::fillRegisters() {
+  const auto& info = line();
+  const uint64_t hash = fnv1a(config_.serial);
+  auto& main = boards_[info.mainBoard];
+  main.setText(kSerial, config_.serial, 14);
+  main.setText(kPairingCode, config_.pairingCode, 6);
+  main.setWord(kControllerVersion, static_cast<int16_t>(0x0113 + 0x10 * config_.line));
+  main.setWord(kWorkMode, 0);
+  main.setWord(kBattery, 86);
+  main.setWord(kBattery1, 86);
+  main.setWord(kBattery2, info.batteryBoards.size() > 1 ? 84 : 0);
+  main.setWord(kRange, 86 * 30);
+  main.setU32(kTotalDistance, 123456 + 1000 * config_.number);
+  main.setU32(kTotalMileage, main.u32(kTotalDistance));
+  main.setU32(kTotalRideTime, 360000);
+  main.setU32(kTotalAssistTime, 3600);
+  main.setU32(kTotalRemoteTime, 600);
+  main.setWord(kBodyTemp, 285);
+  main.setWord(kDriveVoltage, 5830);
+  main.setWord(kBattery1Voltage, 5830);
+  main.setWord(kBattery2Voltage, info.batteryBoards.size() > 1 ? 5790 : 0);
+  main.setWord(kVoltage12, 1210);
+  main.setWord(kVoltage5, 502);
+  main.setWord(kSystemCurrent, 120);
+  // Driver / attitude / dashboard boards, or the battery and Bluetooth boards, by line.
+  main.setWord(kBoardVersions, 0x0112);
+  main.setWord(kBoardVersions + 1, 0x0105);
+  main.setWord(kBoardVersions + 2, 0x0101);
+  main.setWord(kRemoteMaxSpeed, 6);
+  for (int i = 0; i < 9; ++i) main.setWord(kSound + i, static_cast<int16_t>(i % 2));
+  main.setWord(kStatus, info.type == 3 ? static_cast<int16_t>(1 << 9) : 0);
+  main.setWord(kTemperature, 28);
+  // Identity words; the low word of 218 is never 0, as the app waits for it.
+  main.setU32(kIdentity, static_cast<uint32_t>(hash) | 1);
+  main.setU32(kIdentity + 2, static_cast<uint32_t>(hash >> 32) ^ 0x5A56A5A5u);
+  main.setU32(kIdentity + 4, static_cast<uint32_t>(fnv1a(config_.serial + config_.pairingCode)));
+
+  int n = 0;
+  for (uint8_t id : info.batteryBoards) {
+    auto& battery = boards_[id];
+    std::string packSerial = "BT" + config_.serial.substr(2);
+    packSerial[13] = static_cast<char>('0' + n++);
+    battery.setText(kSerial, packSerial, 14);
+    battery.setWord(kControllerVersion, 0x0102);
+    battery.setWord(kBattery, 86);
+    battery.setWord(kCellBase, 3000);
+    for (int cell = 0; cell < 16; ++cell) battery.setWord(kCellBase + 1 + cell, static_cast<int16_t>(600 + cell % 3));
+  }
+  boards_[info.thirdBoard].setWord(kControllerVersion, 0x0101);
+
+  for (uint16_t i = 0; i < 4; ++i) {
+    setBlackBoxRecord(static_cast<uint16_t>(1024 + i),
+                      {static_cast<int16_t>(0x10 + i), static_cast<int16_t>(i * 100), 0x2026, static_cast<int16_t>(i)});
+  }
+}
+
+uint32_t SimulatedVehicle::mileageGuardWord() {
+  auto& main = mainBoard();
+  return main.u32(kIdentity) ^ rotl32(main.u32(kIdentity + 2), 8) ^ rotl32(main.u32(kIdentity + 4), 16);
+}
+
+void SimulatedVehicle::setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words) {
+  if (address >= 1024) blackBox_[address] = words;
+}
+
+CBUUID SimulatedVehicle::serviceUUID(SerialModule module) {
+  return CBUUID::UUIDWithString(module == SerialModule::ffe0 ? "ffe0" : "6e400001-b5a3-f393-e0a9-e50e24dcca9e");
+}
+CBUUID SimulatedVehicle::writeUUID(SerialModule module) {
+  return CBUUID::UUIDWithString(module == SerialModule::ffe0 ? "ffe1" : "6e400002-b5a3-f393-e0a9-e50e24dcca9e");
+}
+CBUUID SimulatedVehicle::notifyUUID(SerialModule module) {
+  return CBUUID::UUIDWithString(module == SerialModule::ffe0 ? "ffe1" : "6e400003-b5a3-f393-e0a9-e50e24dcca9e");
+}
+
+CBAdvertisementData SimulatedVehicle::advertisementData() const {
+  CBAdvertisementData ad;
+  if (config_.advertisesLocalName) ad.localName = config_.name;
+  ad.manufacturerData = config_.manufacturerData;
+  ad.serviceUUIDs = {serviceUUID(config_.module)};
+  ad.isConnectable = true;
+  return ad;
+}
+
+std::vector<GattServiceInfo> SimulatedVehicle::gattServices() const {
+  const auto module = config_.module;
+  if (module == SerialModule::ffe0) {
+    return {{serviceUUID(module),
+             {{writeUUID(module), CBCharacteristicPropertyRead | CBCharacteristicPropertyWriteWithoutResponse |
+                                      CBCharacteristicPropertyWrite | CBCharacteristicPropertyNotify}}}};
+  }
+  return {{serviceUUID(module),
+           {{writeUUID(module), CBCharacteristicPropertyWrite | CBCharacteristicPropertyWriteWithoutResponse},
+            {notifyUUID(module), CBCharacteristicPropertyNotify}}}};
+}
+
+void SimulatedVehicle::peripheralDidConnect(const std::shared_ptr<SimulatedLink>& link) {
+  link_ = link;
+  assembler_.reset();
+  stopRide();
+  std::weak_ptr<SimulatedVehicle> weak = weak_from_this();
+  rideTimer_ = NSTimer::scheduledTimerWithTimeInterval(1.0, true, [weak](NSTimer*) {
+    if (auto vehicle = weak.lock()) vehicle->rideTick();
+  });
+}
+
+void SimulatedVehicle::peripheralDidDisconnect() {
+  link_.reset();
+  stopRide();
+}
+
+void SimulatedVehicle::dropLink() {
+  if (link_) link_->disconnect();
+}
+
+void SimulatedVehicle::peripheralDidReceiveWrite(const CBUUID& service, const CBUUID& characteristic,
+                                                 const std::vector<uint8_t>& value) {
+  if (!(service == serviceUUID(config_.module)) || !(characteristic == writeUUID(config_.module))) return;
+  receivedBytes_ += value.size();
+  std::vector<frames::Frame> complete;
+  assembler_.feed(value.data(), value.size(),
+                  [&](const frames::FrameView& view) { complete.emplace_back(view); });
+  for (const auto& frame : complete) handle(frame);
+}
+
+void SimulatedVehicle::handle(const frames::Frame& frame) {
+  received_.push_back(frame);
+  if (silent_) return;
+  RegisterFile* regs = board(frame.target);
+  if (!regs) return;  // no such board on this vehicle
+  const uint8_t me = frame.target;
+  const auto& data = frame.data;
+  switch (frame.command) {
+    case 1:  // read: one byte, the number of bytes wanted
+      if (data.empty()) return;
+      reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
+      return;
+    case 3:  // write words from the index on; no answer
+      regs->writeBytes(frame.index, data.data(), data.size() & ~size_t{1});
+      return;
+    case 5: {  // black box: index = address low byte, data = [address high byte, 8]
+      if (data.size() < 2 || data[1] != 8) {
+        reply(me, frame.source, 5, kBlackBoxBadRequest, {});
+        return;
+      }
+      const uint16_t address = static_cast<uint16_t>(frame.index | (data[0] << 8));
+      auto it = blackBox_.find(address);
+      if (it == blackBox_.end()) {
+        reply(me, frame.source, 5, kBlackBoxNoRecord, {});
+        return;
+      }
+      std::vector<uint8_t> out = {data[0]};
+      for (int16_t w : it->second) {
+        out.push_back(static_cast<uint8_t>(w & 0xFF));
+        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(w) >> 8));
+      }
+      reply(me, frame.source, 5, frame.index, std::move(out));
+      return;
+    }
+    case 7:
+    case 8:
+    case 9:
+    case 10: {  // firmware: answered with the result byte in the index position
+      if (frame.command == 7) firmwareImages_[me].clear();
+      if (frame.command == 8) firmwareImages_[me].insert(firmwareImages_[me].end(), data.begin(), data.end());
+      auto result = firmwareResults_.find(frame.command);
+      reply(me, frame.source, frame.command, result == firmwareResults_.end() ? 0 : result->second, {});
+      return;
+    }
+    case 92: {  // mileage: guard word, then metres; a wrong guard word changes nothing
+      if (me != line().mainBoard || !line().takesMileageWrite || data.size() < 8) return;
+      if (readU32(data, 0) != mileageGuardWord()) {
+        ++refusedMileage_;
+        return;
+      }
+      const uint32_t metres = readU32(data, 4);
+      regs->setU32(kTotalMileage, metres);
+      regs->setU32(kTotalDistance, metres);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void SimulatedVehicle::reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index,
+                             std::vector<uint8_t> data) {
+  auto bytes = frames::encode(source, target, command, index, data.data(), data.size());
+  if (bytes.empty()) return;
+  if (corrupt_) bytes.back() ^= 0xFF;
+  if (replyDelay_ <= 0) {
+    send(std::move(bytes));
+    return;
+  }
+  std::weak_ptr<SimulatedVehicle> weak = weak_from_this();
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(replyDelay_)), dispatch_get_main_queue(),
+                 [weak, bytes = std::move(bytes)]() mutable {
+                   if (auto vehicle = weak.lock()) vehicle->send(std::move(bytes));
+                 });
+}
+
+void SimulatedVehicle::sendGarbage(const std::vector<uint8_t>& bytes) { send(bytes); }
+
+void SimulatedVehicle::send(std::vector<uint8_t> bytes) {
+  if (!link_) return;
+  const size_t mtu = std::max<size_t>(1, SimulatedRadio::shared().notificationMTU());
+  const auto service = serviceUUID(config_.module);
+  const auto characteristic = notifyUUID(config_.module);
+  for (size_t at = 0; at < bytes.size(); at += mtu) {
+    const size_t end = std::min(bytes.size(), at + mtu);
+    link_->notify(service, characteristic, std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + end));
+  }
+}
+
+void SimulatedVehicle::stopRide() {
+  if (rideTimer_) rideTimer_->invalidate();
+  rideTimer_.reset();
+  auto& main = mainBoard();
+  main.setWord(kLeftSpeed, 0);
+  main.setWord(kRightSpeed, 0);
+}
+
+void SimulatedVehicle::rideTick() {
+  auto& main = mainBoard();
+  main.setWord(kRunTime, static_cast<int16_t>(main.word(kRunTime) + 1));
+  if (!riding_) {
+    main.setWord(kLeftSpeed, 0);
+    main.setWord(kRightSpeed, 0);
+    return;
+  }
+  ++rideSeconds_;
+  // Speed climbs to the cruise speed and wobbles a little around it.
+  int speed = std::min(cruise_, main.word(kLeftSpeed) + 2500);
+  if (speed >= cruise_) speed = cruise_ + (rideSeconds_ % 4 - 1) * 150;
+  speed = std::clamp(speed, 0, 32000);
+  main.setWord(kLeftSpeed, static_cast<int16_t>(speed));
+  main.setWord(kRightSpeed, static_cast<int16_t>(speed));
+
+  metresCarry_ += speed / 3600.0;
+  const auto whole = static_cast<uint32_t>(metresCarry_);
+  metresCarry_ -= whole;
+  main.setU32(kTotalDistance, main.u32(kTotalDistance) + whole);
+  main.setU32(kTotalMileage, main.u32(kTotalMileage) + whole);
+  rideMetres_ += whole;
+  main.setWord(kRideMileage, static_cast<int16_t>(std::min<uint32_t>(rideMetres_ / 10, 32767)));
+  main.setWord(kRideTime, static_cast<int16_t>(main.word(kRideTime) + 1));
+  main.setU32(kTotalRideTime, main.u32(kTotalRideTime) + 1);
+
+  // One percent of battery every 300 m, never below 5.
+  metresSinceBatteryStep_ += whole;
+  while (metresSinceBatteryStep_ >= 300) {
+    metresSinceBatteryStep_ -= 300;
+    const int16_t level = static_cast<int16_t>(std::max(5, main.word(kBattery) - 1));
+    main.setWord(kBattery, level);
+    main.setWord(kBattery1, level);
+    if (line().batteryBoards.size() > 1) main.setWord(kBattery2, static_cast<int16_t>(std::max(5, level - 2)));
+    main.setWord(kRange, static_cast<int16_t>(level * 30));
+    for (uint8_t id : line().batteryBoards) boards_[id].setWord(kBattery, level);
+  }
+}
+
+}  // namespace zv::sim

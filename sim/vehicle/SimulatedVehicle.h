@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bluetooth/SimulatedRadio.h"
+#include "platform/foundation/NSTimer.h"
+#include "sim/vehicle/RegisterFile.h"
+#include "sim/vehicle/VehicleLines.h"
+#include "vehicle/link/VehicleFrames.h"
+
+namespace zv::sim {
+
+// Which serial service the vehicle's Bluetooth module offers.
+enum class SerialModule {
+  ffe0,        // 16-bit service "ffe0", one characteristic "ffe1" for writes and notifications
+  nordicUart,  // 6e400001, writes to 6e400002, notifications from 6e400003
+};
+
+struct VehicleConfig {
+  int line = 0;  // 0 Keld, 1 Uvar, 2 Bexa, 3 Tessar, 4 Pivlo
+  int number = 1;  // tells vehicles of one line apart in the defaults below
+  int rssi = -60;
+  SerialModule module = SerialModule::ffe0;
+  // Empty: made from the line and number ("ZV2A0000000001").
+  std::string serial;
+  std::string pairingCode = "123456";
+  // Empty: "<Line>-<4 hex digits>" ("Bexa-3F2A").
+  std::string name;
+  // Empty: a UUID text made from the serial.
+  std::string identifier;
+  // Absent: "ZV" and the line number (0x5A 0x56 line).
+  std::optional<std::vector<uint8_t>> manufacturerData;
+  bool advertisesLocalName = true;
+};
+
+// A vehicle of one line in range of the simulated radio: a Bluetooth serial
+// module in front of boards with register files. It answers the app's frames
+// (read 1, write 3, black box 5, firmware 7 to 10, mileage 92), rides a little
+// while connected, and takes test controls. Everything runs on the main queue.
+class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_from_this<SimulatedVehicle> {
+ public:
+  static std::shared_ptr<SimulatedVehicle> make(VehicleConfig config);
+  explicit SimulatedVehicle(VehicleConfig config);
+  ~SimulatedVehicle() override;
+
+  // Adds the vehicle to the shared radio's registry / takes it out of range.
+  void install();
+  void uninstall();
+
+  const VehicleConfig& config() const { return config_; }
+  const VehicleLine& line() const { return vehicleLine(config_.line); }
+  const std::string& serial() const { return config_.serial; }
+  const std::string& pairingCode() const { return config_.pairingCode; }
+  bool isConnected() const { return link_ && link_->isConnected(); }
+
+  // Register files by board id; null for a board the vehicle does not have.
+  RegisterFile* board(uint8_t id);
+  RegisterFile& mainBoard() { return *board(line().mainBoard); }
+  // The guard word command 92 must carry for the identity words now held.
+  uint32_t mileageGuardWord();
+
+  // Black-box records: four words at an address of 1024 or more.
+  void setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words);
+
+  // Firmware: the result byte answered to command 7, 8, 9 or 10 (0 = success),
+  // and the image bytes a board received in command-8 blocks since its last 7.
+  void setFirmwareResult(uint8_t command, uint8_t result) { firmwareResults_[command] = result; }
+  const std::vector<uint8_t>& firmwareImage(uint8_t board) { return firmwareImages_[board]; }
+
+  // Ride model: while connected and riding, speed, distance, times and
+  // battery move once a second on the clock.
+  void setRiding(bool riding) { riding_ = riding; }
+  void setCruiseSpeed(int metresPerHour) { cruise_ = metresPerHour; }
+
+  // Test controls.
+  void setRSSI(int rssi) { config_.rssi = rssi; }
+  void setAdvertising(bool on) { advertising_ = on; }
+  void setAcceptsConnections(bool on) { accepting_ = on; }
+  void dropLink();                                // the vehicle ends the link
+  void setSilent(bool silent) { silent_ = silent; }  // frames are received but never answered
+  void setReplyDelay(NSTimeInterval seconds) { replyDelay_ = seconds; }  // answers come this much later
+  void setCorruptReplies(bool on) { corrupt_ = on; }  // every answer arrives with a damaged checksum
+  void sendGarbage(const std::vector<uint8_t>& bytes);  // raw bytes into the notification stream, now
+
+  // Every well-formed frame received, oldest first, whatever its target.
+  const std::vector<frames::Frame>& receivedFrames() const { return received_; }
+  void clearReceivedFrames() { received_.clear(); }
+  // Written bytes, frames or not.
+  size_t receivedByteCount() const { return receivedBytes_; }
+  // Command-92 frames refused for a wrong guard word.
+  int refusedMileageWrites() const { return refusedMileage_; }
+
+  // SimulatedPeripheral
+  std::string identifier() const override { return config_.identifier; }
+  std::string name() const override { return config_.name; }
+  CBAdvertisementData advertisementData() const override;
+  int rssi() const override { return config_.rssi; }
+  bool isAdvertising() const override { return advertising_; }
+  bool acceptsConnections() const override { return accepting_; }
+  std::vector<GattServiceInfo> gattServices() const override;
+  void peripheralDidConnect(const std::shared_ptr<SimulatedLink>& link) override;
+  void peripheralDidDisconnect() override;
+  void peripheralDidReceiveWrite(const CBUUID& service, const CBUUID& characteristic,
+                                 const std::vector<uint8_t>& value) override;
+
+  // The serial service and characteristics of a module kind.
+  static CBUUID serviceUUID(SerialModule module);
+  static CBUUID writeUUID(SerialModule module);
+  static CBUUID notifyUUID(SerialModule module);
+
+ private:
+  void fillRegisters();
+  void handle(const frames::Frame& frame);
+  void reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index, std::vector<uint8_t> data);
+  void send(std::vector<uint8_t> bytes);
+  void rideTick();
+  void stopRide();
+
+  VehicleConfig config_;
+  std::map<uint8_t, RegisterFile> boards_;
+  std::map<uint16_t, std::array<int16_t, 4>> blackBox_;
+  std::map<uint8_t, uint8_t> firmwareResults_;
+  std::map<uint8_t, std::vector<uint8_t>> firmwareImages_;
+
+  std::shared_ptr<SimulatedLink> link_;
+  frames::FrameAssembler assembler_;
+  std::vector<frames::Frame> received_;
+  size_t receivedBytes_ = 0;
+  int refusedMileage_ = 0;
+
+  bool advertising_ = true;
+  bool accepting_ = true;
+  bool silent_ = false;
+  bool corrupt_ = false;
+  NSTimeInterval replyDelay_ = 0;
+
+  bool riding_ = true;
+  int cruise_ = 15000;
+  std::shared_ptr<NSTimer> rideTimer_;
+  double metresCarry_ = 0;
+  double metresSinceBatteryStep_ = 0;
+  uint32_t rideMetres_ = 0;
+  int rideSeconds_ = 0;
+};
+
+}  // namespace zv::sim

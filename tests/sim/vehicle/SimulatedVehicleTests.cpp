@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/bluetooth/CoreBluetooth.h"
+#include "platform/bluetooth/SimulatedRadio.h"
+#include "platform/foundation/Clock.h"
+#include "sim/vehicle/DefaultVehicles.h"
+#include "sim/vehicle/SimulatedVehicle.h"
+#include "vehicle/link/VehicleFrames.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using zv::frames::Frame;
+using zv::sim::SerialModule;
+using zv::sim::SimulatedVehicle;
+using zv::sim::VehicleConfig;
+
+// The app's side of the link, reduced to what the tests need: scan, connect,
+// find the serial service of either kind, subscribe, send frames and collect
+// the frames the vehicle answers.
+class App : public CBCentralManagerDelegate, public CBPeripheralDelegate, public std::enable_shared_from_this<App> {
+ public:
+  void start() {
+    central = std::make_unique<CBCentralManager>(weak_from_this(), nullptr);
+    Clock::flush();
+  }
+
+  void centralManagerDidDiscoverPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>& p,
+                                           const CBAdvertisementData& ad, int rssi) override {
+    seen[p->identifier()] = {p, ad, rssi};
+  }
+  void centralManagerDidConnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>& p) override {
+    p->setDelegate(weak_from_this());
+    p->discoverServices({});
+  }
+  void centralManagerDidDisconnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>&,
+                                             const CBErrorRef& error) override {
+    disconnectError = error ? error->code : -1;
+    ++disconnects;
+  }
+  void peripheralDidDiscoverServices(const std::shared_ptr<CBPeripheral>& p, const CBErrorRef&) override {
+    for (const auto& s : p->services()) p->discoverCharacteristics({}, s);
+  }
+  void peripheralDidDiscoverCharacteristicsForService(const std::shared_ptr<CBPeripheral>& p,
+                                                      const std::shared_ptr<CBService>& s, const CBErrorRef&) override {
+    for (const auto& c : s->characteristics()) {
+      const auto text = c->UUID().UUIDString();
+      if (text == "FFE1") writeChar = notifyChar = c;
+      if (text == "6E400002-B5A3-F393-E0A9-E50E24DCCA9E") writeChar = c;
+      if (text == "6E400003-B5A3-F393-E0A9-E50E24DCCA9E") notifyChar = c;
+    }
+    if (notifyChar) p->setNotifyValue(true, notifyChar);
+  }
+  void peripheralDidUpdateNotificationStateForCharacteristic(const std::shared_ptr<CBPeripheral>&,
+                                                             const std::shared_ptr<CBCharacteristic>& c,
+                                                             const CBErrorRef&) override {
+    ready = c->isNotifying();
+  }
+  void peripheralDidUpdateValueForCharacteristic(const std::shared_ptr<CBPeripheral>&,
+                                                 const std::shared_ptr<CBCharacteristic>& c, const CBErrorRef&) override {
+    const auto value = c->value();
+    chunks.push_back(value.size());
+    assembler.feed(value.data(), value.size(), [&](const zv::frames::FrameView& v) { replies.emplace_back(v); });
+  }
+
+  // Scans, connects to the vehicle and waits until notifications are on.
+  void connect(const std::shared_ptr<SimulatedVehicle>& vehicle) {
+    central->scanForPeripheralsWithServices({});
+    Clock::advance(0.1);
+    central->stopScan();
+    peripheral = seen.at(vehicle->identifier()).peripheral;
+    central->connectPeripheral(peripheral);
+    Clock::advance(0.3);
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(vehicle->isConnected());
+  }
+
+  void send(uint8_t target, uint8_t command, uint8_t index, Bytes data) {
+    const auto bytes = zv::frames::encode(zv::frames::kAppBoardId, target, command, index, data.data(), data.size());
+    sendRaw(bytes);
+  }
+  void sendRaw(const Bytes& bytes) {
+    // The 16-bit module takes writes with response; the Nordic one without, in MTU pieces.
+    const bool withResponse = writeChar->UUID().UUIDString() == "FFE1";
+    const auto type = withResponse ? CBCharacteristicWriteWithResponse : CBCharacteristicWriteWithoutResponse;
+    const size_t piece = peripheral->maximumWriteValueLengthForType(type);
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      peripheral->writeValue(Bytes(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + piece)), writeChar,
+                             type);
+    }
+  }
+  void read(uint8_t target, uint8_t index, uint8_t bytes) { send(target, 1, index, {bytes}); }
+
+  struct Seen {
+    std::shared_ptr<CBPeripheral> peripheral;
+    CBAdvertisementData advertisement;
+    int rssi;
+  };
+  std::unique_ptr<CBCentralManager> central;
+  std::map<std::string, Seen> seen;
+  std::shared_ptr<CBPeripheral> peripheral;
+  std::shared_ptr<CBCharacteristic> writeChar, notifyChar;
+  bool ready = false;
+  int disconnects = 0;
+  int64_t disconnectError = 0;
+  zv::frames::FrameAssembler assembler;
+  std::vector<Frame> replies;
+  std::vector<size_t> chunks;
+};
+
+std::shared_ptr<SimulatedVehicle> vehicleOf(int line, SerialModule module = SerialModule::ffe0) {
+  VehicleConfig config;
+  config.line = line;
+  config.module = module;
+  auto vehicle = SimulatedVehicle::make(config);
+  vehicle->install();
+  return vehicle;
+}
+
+Bytes u32le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+class VehicleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_shared<App>();
+    app->start();
+  }
+  std::shared_ptr<App> app;
+};
+
+}  // namespace
+
+TEST_F(VehicleTest, DefaultVehiclesAdvertiseEveryLineWithNameManufacturerDataAndRssi) {
+  auto vehicles = zv::sim::installDefaultVehicles();
+  ASSERT_EQ(vehicles.size(), 5u);
+  app->central->scanForPeripheralsWithServices({});
+  Clock::advance(0.1);
+  ASSERT_EQ(app->seen.size(), 5u);
+  const char* names[] = {"Keld-", "Uvar-", "Bexa-", "Tessar-", "Pivlo-"};
+  std::set<int> rssis;
+  std::set<SerialModule> modules;
+  for (int line = 0; line < 5; ++line) {
+    const auto& v = vehicles[line];
+    const auto& seen = app->seen.at(v->identifier());
+    ASSERT_TRUE(seen.advertisement.localName);
+    EXPECT_EQ(seen.advertisement.localName->rfind(names[line], 0), 0u) << *seen.advertisement.localName;
+    EXPECT_EQ(seen.advertisement.localName->size(), std::string(names[line]).size() + 4);
+    EXPECT_EQ(seen.advertisement.manufacturerData, (Bytes{0x5A, 0x56, static_cast<uint8_t>(line)}));
+    EXPECT_EQ(seen.peripheral->name(), *seen.advertisement.localName);
+    EXPECT_EQ(seen.advertisement.serviceUUIDs.at(0), SimulatedVehicle::serviceUUID(v->config().module));
+    EXPECT_EQ(seen.rssi, v->rssi());
+    EXPECT_EQ(seen.peripheral->identifier().size(), 36u);
+    rssis.insert(seen.rssi);
+    modules.insert(v->config().module);
+  }
+  EXPECT_EQ(rssis.size(), 5u);
+  EXPECT_EQ(modules.size(), 2u);
+}
+
+TEST_F(VehicleTest, ConfiguredAdvertisementAndRssiAreWhatTheAppSees) {
+  VehicleConfig config;
+  config.line = 3;
+  config.name = "Tessar-77C2";
+  config.rssi = -90;
+  config.manufacturerData = Bytes{0x5A, 0x56, 3, 0x01, 0x02};
+  config.identifier = "11111111-2222-4333-8444-555555555555";
+  auto vehicle = SimulatedVehicle::make(config);
+  vehicle->install();
+  app->central->scanForPeripheralsWithServices({});
+  Clock::advance(0.1);
+  const auto& seen = app->seen.at("11111111-2222-4333-8444-555555555555");
+  EXPECT_EQ(seen.advertisement.localName, "Tessar-77C2");
+  EXPECT_EQ(seen.advertisement.manufacturerData, config.manufacturerData);
+  EXPECT_EQ(seen.rssi, -90);
+  vehicle->setRSSI(-50);
+  vehicle->setAdvertising(false);
+  app->seen.clear();
+  app->central->scanForPeripheralsWithServices({}, {{CBCentralManagerScanOptionAllowDuplicatesKey, true}});
+  Clock::advance(0.3);
+  EXPECT_TRUE(app->seen.empty());
+  vehicle->setAdvertising(true);
+  Clock::advance(0.1);
+  EXPECT_EQ(app->seen.at(vehicle->identifier()).rssi, -50);
+}
+
+class ModuleKinds : public VehicleTest, public ::testing::WithParamInterface<SerialModule> {};
+
+TEST_P(ModuleKinds, ReadFrameGetsItsReplySplitIntoTwentyByteNotifications) {
+  auto vehicle = vehicleOf(2, GetParam());
+  app->connect(vehicle);
+  const uint8_t main = vehicle->line().mainBoard;
+
+  app->read(main, 16, 14);  // the serial number
+  Clock::advance(0.029);
+  EXPECT_TRUE(vehicle->receivedFrames().empty());
+  Clock::advance(0.001);
+  ASSERT_EQ(vehicle->receivedFrames().size(), 1u);
+  EXPECT_EQ(vehicle->receivedFrames()[0], Frame(zv::frames::kAppBoardId, main, 1, 16, {14}));
+  Clock::advance(0.03);
+  ASSERT_EQ(app->replies.size(), 1u);
+  const auto& reply = app->replies[0];
+  EXPECT_EQ(reply.source, main);
+  EXPECT_EQ(reply.target, zv::frames::kAppBoardId);
+  EXPECT_EQ(reply.command, 1);
+  EXPECT_EQ(reply.index, 16);
+  EXPECT_EQ(std::string(reply.data.begin(), reply.data.end()), vehicle->serial());
+  EXPECT_EQ(app->chunks, (std::vector<size_t>{20, 4}));  // 24 wire bytes
+
+  // The dashboard's block of 32 registers: 74 wire bytes.
+  app->chunks.clear();
+  app->read(main, 31, 64);
+  Clock::advance(0.06);
+  ASSERT_EQ(app->replies.size(), 2u);
+  EXPECT_EQ(app->replies[1].data.size(), 64u);
+  EXPECT_EQ(app->chunks, (std::vector<size_t>{20, 20, 20, 14}));
+  // Register 34 (battery level) sits at bytes 6 and 7 of that run.
+  EXPECT_EQ(app->replies[1].data[6], vehicle->mainBoard().unsignedWord(34) & 0xFF);
+}
+
+TEST_P(ModuleKinds, WritesChangeRegistersWithoutAnAnswer) {
+  auto vehicle = vehicleOf(4, GetParam());
+  app->connect(vehicle);
+  const uint8_t main = vehicle->line().mainBoard;
+  // Four sound words from 129, a 18-byte frame in one or more pieces.
+  app->send(main, 3, 129, {1, 0, 2, 0, 3, 0, 0x34, 0x12});
+  Clock::advance(0.1);
+  EXPECT_TRUE(app->replies.empty());
+  EXPECT_EQ(vehicle->mainBoard().word(129), 1);
+  EXPECT_EQ(vehicle->mainBoard().word(131), 3);
+  EXPECT_EQ(vehicle->mainBoard().unsignedWord(132), 0x1234);
+  ASSERT_EQ(vehicle->receivedFrames().size(), 1u);
+  EXPECT_EQ(vehicle->receivedFrames()[0].command, 3);
+  EXPECT_EQ(vehicle->receivedByteCount(), 18u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModules, ModuleKinds, ::testing::Values(SerialModule::ffe0, SerialModule::nordicUart));
+
+TEST_F(VehicleTest, EveryBoardOfTheLineAnswersForItselfAndOthersStaySilent) {
+  auto vehicle = vehicleOf(3);  // Tessar: main 4, batteries 19 and 20, third board 14
+  app->connect(vehicle);
+  app->read(19, 16, 14);
+  app->read(20, 16, 14);
+  app->read(14, 26, 2);
+  app->read(37, 16, 14);  // a Pivlo battery board: not on this vehicle
+  app->read(4, 178, 2);
+  app->read(4, 250, 20);  // runs past register 255: cut there
+  Clock::advance(0.1);
+  ASSERT_EQ(app->replies.size(), 5u);
+  EXPECT_EQ(app->replies[0].source, 19);
+  EXPECT_EQ(std::string(app->replies[0].data.begin(), app->replies[0].data.begin() + 2), "BT");
+  EXPECT_EQ(app->replies[1].source, 20);
+  EXPECT_NE(app->replies[0].data, app->replies[1].data);
+  EXPECT_EQ(app->replies[2].source, 14);
+  EXPECT_EQ(app->replies[3].source, 4);
+  EXPECT_EQ(app->replies[3].data, (Bytes{0x00, 0x02}));  // handle available: bit 9
+  EXPECT_EQ(app->replies[4].data.size(), 12u);
+  EXPECT_EQ(vehicle->receivedFrames().size(), 6u);
+}
+
+TEST_F(VehicleTest, MileageWriteNeedsTheGuardWordOfTheIdentityWords) {
+  auto vehicle = vehicleOf(2);
+  app->connect(vehicle);
+  auto& regs = vehicle->mainBoard();
+  const uint8_t main = vehicle->line().mainBoard;
+
+  // The app reads the identity words and derives the guard word itself.
+  app->read(main, 218, 12);
+  Clock::advance(0.06);
+  ASSERT_EQ(app->replies.size(), 1u);
+  const auto& id = app->replies[0].data;
+  auto word = [&](size_t at) { return uint32_t(id[at]) | id[at + 1] << 8 | id[at + 2] << 16 | uint32_t(id[at + 3]) << 24; };
+  auto rotl = [](uint32_t v, int b) { return (v << b) | (v >> (32 - b)); };
+  const uint32_t guard = word(0) ^ rotl(word(4), 8) ^ rotl(word(8), 16);
+  EXPECT_EQ(guard, vehicle->mileageGuardWord());
+  EXPECT_NE(regs.word(218), 0);
+
+  vehicle->setRiding(false);
+  const uint32_t before = regs.u32(183);
+  Bytes wrong = u32le(guard ^ 1);
+  for (uint8_t b : u32le(500000)) wrong.push_back(b);
+  app->send(main, 92, 0, wrong);
+  Clock::advance(0.1);
+  EXPECT_EQ(regs.u32(183), before);
+  EXPECT_EQ(vehicle->refusedMileageWrites(), 1);
+
+  Bytes right = u32le(guard);
+  for (uint8_t b : u32le(500000)) right.push_back(b);
+  app->send(main, 92, 0, right);
+  Clock::advance(0.1);
+  EXPECT_EQ(regs.u32(183), 500000u);
+  EXPECT_EQ(regs.u32(41), 500000u);
+  EXPECT_TRUE(app->replies.size() == 1u);  // no answer to command 92
+
+  // A line without the mileage write ignores the command.
+  auto keld = SimulatedVehicle::make({});
+  Frame f(zv::frames::kAppBoardId, keld->line().mainBoard, 92, 0, right);
+  const uint32_t keldBefore = keld->mainBoard().u32(183);
+  keld->peripheralDidReceiveWrite(SimulatedVehicle::serviceUUID(SerialModule::ffe0),
+                                  SimulatedVehicle::writeUUID(SerialModule::ffe0), zv::frames::encode(f));
+  EXPECT_EQ(keld->mainBoard().u32(183), keldBefore);
+}
+
+TEST_F(VehicleTest, BlackBoxRecordsAreReadOneAtATime) {
+  auto vehicle = vehicleOf(0);
+  vehicle->setBlackBoxRecord(0x0500, {1, 2, 3, -1});
+  app->connect(vehicle);
+  const uint8_t main = vehicle->line().mainBoard;
+  app->send(main, 5, 0x00, {0x05, 8});  // address 0x0500
+  app->send(main, 5, 0x99, {0x05, 8});  // no such record
+  app->send(main, 5, 0x00, {0x05});     // malformed request
+  Clock::advance(0.1);
+  ASSERT_EQ(app->replies.size(), 3u);
+  EXPECT_EQ(app->replies[0].command, 5);
+  EXPECT_EQ(app->replies[0].index, 0x00);
+  EXPECT_EQ(app->replies[0].data, (Bytes{0x05, 1, 0, 2, 0, 3, 0, 0xFF, 0xFF}));  // L = 11
+  EXPECT_EQ(app->replies[1].data.size(), 0u);  // L = 2, index = error
+  EXPECT_EQ(app->replies[1].index, 1);
+  EXPECT_EQ(app->replies[2].index, 2);
+}
+
+TEST_F(VehicleTest, FirmwareCommandsAreAnsweredWithTheirResultByte) {
+  auto vehicle = vehicleOf(4);
+  app->connect(vehicle);
+  const uint8_t main = vehicle->line().mainBoard;
+  vehicle->setFirmwareResult(9, 3);
+  app->send(main, 7, 0, {1});
+  app->send(main, 8, 0, {0xAA, 0xBB});
+  app->send(main, 8, 1, {0xCC});
+  app->send(main, 9, 0, {});
+  app->send(main, 10, 0, {});
+  Clock::advance(0.1);
+  ASSERT_EQ(app->replies.size(), 5u);
+  const uint8_t commands[] = {7, 8, 8, 9, 10};
+  const uint8_t results[] = {0, 0, 0, 3, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(app->replies[i].command, commands[i]);
+    EXPECT_EQ(app->replies[i].index, results[i]);
+    EXPECT_TRUE(app->replies[i].data.empty());
+  }
+  EXPECT_EQ(vehicle->firmwareImage(main), (Bytes{0xAA, 0xBB, 0xCC}));
+}
+
+TEST_F(VehicleTest, SilenceLatenessGarbageAndCorruptionControls) {
+  auto vehicle = vehicleOf(1, SerialModule::nordicUart);
+  app->connect(vehicle);
+  const uint8_t main = vehicle->line().mainBoard;
+
+  vehicle->setSilent(true);
+  app->read(main, 26, 2);
+  Clock::advance(1);
+  EXPECT_TRUE(app->replies.empty());
+  EXPECT_EQ(vehicle->receivedFrames().size(), 1u);  // heard, not answered
+  vehicle->setSilent(false);
+
+  vehicle->setReplyDelay(0.5);
+  app->read(main, 26, 2);
+  Clock::advance(0.55);
+  EXPECT_TRUE(app->replies.empty());
+  Clock::advance(0.01);
+  ASSERT_EQ(app->replies.size(), 1u);
+  vehicle->setReplyDelay(0);
+
+  // Garbage arrives as raw bytes; a good frame after it still gets through.
+  app->chunks.clear();
+  vehicle->sendGarbage(Bytes(30, 0x5A));
+  app->read(main, 26, 2);
+  Clock::advance(0.1);
+  EXPECT_EQ(app->chunks.front(), 20u);
+  EXPECT_EQ(app->chunks.size(), 3u);
+  ASSERT_EQ(app->replies.size(), 2u);
+  EXPECT_EQ(app->replies[1].index, 26);
+
+  vehicle->setCorruptReplies(true);
+  app->read(main, 26, 2);
+  Clock::advance(0.1);
+  EXPECT_EQ(app->replies.size(), 2u);
+  EXPECT_EQ(app->assembler.framesDelivered(), 2u);
+}
+
+TEST_F(VehicleTest, DroppingTheLinkReachesTheAppAsAPeripheralDisconnect) {
+  auto vehicle = vehicleOf(0);
+  app->connect(vehicle);
+  vehicle->dropLink();
+  Clock::advance(0.03);
+  EXPECT_EQ(app->disconnects, 1);
+  EXPECT_EQ(app->disconnectError, CBErrorPeripheralDisconnected);
+  EXPECT_FALSE(vehicle->isConnected());
+  // Frames sent now go nowhere, and the vehicle advertises again.
+  app->read(vehicle->line().mainBoard, 26, 2);
+  Clock::advance(0.1);
+  EXPECT_TRUE(vehicle->receivedFrames().empty());
+  app->seen.clear();
+  app->central->scanForPeripheralsWithServices({});
+  Clock::advance(0.1);
+  EXPECT_EQ(app->seen.count(vehicle->identifier()), 1u);
+}
+
+TEST_F(VehicleTest, TheRideModelMovesSpeedDistanceAndBatteryOnlyWhileConnected) {
+  auto vehicle = vehicleOf(2);
+  auto& regs = vehicle->mainBoard();
+  const uint32_t start = regs.u32(41);
+  const int16_t battery = regs.word(34);
+  Clock::advance(10);
+  EXPECT_EQ(regs.u32(41), start);  // parked while nobody is connected
+
+  app->connect(vehicle);
+  Clock::advance(10);
+  EXPECT_GT(regs.word(39), 10000);  // metres per hour
+  EXPECT_EQ(regs.word(39), regs.word(40));
+  EXPECT_GT(regs.u32(41), start);
+  EXPECT_EQ(regs.u32(183), regs.u32(41));  // both count the same metres
+  Clock::advance(300);  // about 1.2 km
+  EXPECT_LT(regs.word(34), battery);
+  EXPECT_EQ(regs.word(37), regs.word(34) * 30);
+  EXPECT_GT(regs.word(47), 100);  // this ride: more than 1 km
+  EXPECT_GT(regs.word(59), 300);
+
+  vehicle->dropLink();
+  Clock::advance(1);
+  const uint32_t parked = regs.u32(41);
+  EXPECT_EQ(regs.word(39), 0);
+  Clock::advance(10);
+  EXPECT_EQ(regs.u32(41), parked);
+}
