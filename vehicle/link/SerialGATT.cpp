@@ -1,7 +1,7 @@
 #include "vehicle/link/SerialGATT.h"
 
 #include <cstdio>
-#include <regex>
+#include <algorithm>
 
 #include "common/ZVHelper.h"
 #include "platform/foundation/Dispatch.h"
@@ -22,8 +22,8 @@ std::string UUIDStr(const CBUUID& uuid) {
 }
 
 bool ZVBLEUtil::isBluetoothNumber(const std::string& text) {
-  static const std::regex kSixDigits("[0-9]{6}");
-  return std::regex_match(text, kSixDigits);
+  // The whole text matches [0-9]{6}.
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::shared_ptr<SerialGATT> SerialGATT::initWithDelegate(std::weak_ptr<BTSmartSensorDelegate> delegate) {
