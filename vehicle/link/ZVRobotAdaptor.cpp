@@ -1,6 +1,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 
@@ -251,6 +252,16 @@ void ZVRobotAdaptor::checkRobotInfoSuccess(Block success, Block failure) {
   });
 }
 
+bool ZVRobotAdaptor::bleCodePairFromVehicle(const std::string& code) {
+  if (code.size() != 6) return false;
+  robotSendWriteMoreCmd(23, 3, code.data());
+  // The write put the new code in the mirror; clear it so that only the
+  // vehicle's answer can confirm it.
+  for (int r = 23; r <= 25; ++r) ZVCmdMap.set(r, 0);
+  if (!waitForRegister(23, 2000, 23, 6)) return false;
+  return ZVCmdMap.text(23, 6) == code;
+}
+
 uint32_t ZVRobotAdaptor::mileageGuardWord() {
   const uint32_t w0 = ZVCmdMap.u32(218);
   const uint32_t w1 = ZVCmdMap.u32(220);
@@ -423,6 +434,32 @@ bool ZVRobotAdaptor::isHandlebar() { return isHandleAvailable(); }
 bool ZVRobotAdaptor::isBMSAvailable() { return ZVCmdMap[102] != 0; }
 bool ZVRobotAdaptor::isBLEAvailable() { return ZVCmdMap[104] != 0; }
 std::string ZVRobotAdaptor::pushRobotType() { return std::to_string(line()); }
+
+std::string ZVRobotAdaptor::mileage() { return residualRidMileage(); }
+
+namespace {
+double currentSpeedKmh() { return (std::abs(ZVCmdMap[39]) + std::abs(ZVCmdMap[40])) / 2.0 / 1000.0; }
+}  // namespace
+
+std::string ZVRobotAdaptor::robotCurrentSpeed() { return distanceText(currentSpeedKmh(), "%.1f", "%.1f"); }
+
+float ZVRobotAdaptor::speedValue() {
+  return static_cast<float>(isMile() ? currentSpeedKmh() * kMileFactor : currentSpeedKmh());
+}
+
+double ZVRobotAdaptor::fullScaleValue() {
+  // km/h at the end of the speed gauge, by line.
+  static const double kFullScale[] = {30, 30, 30, 20, 40};
+  const double v = kFullScale[line()];
+  return isMile() ? v * kMileFactor : v;
+}
+
+double ZVRobotAdaptor::redDottedLine() { return limitSpeedVaue(); }
+
+short ZVRobotAdaptor::batterCount() { return ZVCmdMap[34]; }
+short ZVRobotAdaptor::batterFirstCount() { return ZVCmdMap[35]; }
+short ZVRobotAdaptor::batterSecondCount() { return ZVCmdMap[36]; }
+bool ZVRobotAdaptor::isDoubleBattery() { return line() == 3 && ZVCmdMap[103] != 0; }
 
 // ---- units -----------------------------------------------------------------
 

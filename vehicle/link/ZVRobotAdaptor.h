@@ -97,6 +97,21 @@ class ZVRobotAdaptor {
   static short temperature();
   static bool isHandleAvailable();
 
+  // Dashboard values.
+  static std::string mileage();
+  static std::string robotCurrentSpeed();
+  static float speedValue();
+  static double fullScaleValue();
+  static double redDottedLine();
+  static short batterCount();
+  static short batterFirstCount();
+  static short batterSecondCount();
+  static bool isDoubleBattery();
+
+  // Writes a new six-character pairing code and reads it back; off the main
+  // thread. True when the vehicle holds the new code.
+  static bool bleCodePairFromVehicle(const std::string& code);
+
   // Status word 178 and the boards' answers.
   static bool isLock();
   static bool isStand();

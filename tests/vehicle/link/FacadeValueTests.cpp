@@ -130,6 +130,25 @@ TEST(FacadeValues, TimesAndTexts) {
   EXPECT_EQ(zv::playedSystemSounds(), std::vector<SystemSoundID>{kSystemSoundID_Vibrate});
 }
 
+TEST(FacadeValues, DashboardValues) {
+  ZVCmdMap.set(39, 12000);
+  ZVCmdMap.set(40, -14000);  // a wheel turning backwards still counts as speed
+  ZVCmdMap.set(37, 1234);
+  ZVCmdMap.set(116, 25000);
+  gRobotType = 3;
+  EXPECT_FLOAT_EQ(ZVRobotAdaptor::speedValue(), 13.0f);
+  EXPECT_EQ(ZVRobotAdaptor::robotCurrentSpeed(), "13.0");
+  EXPECT_EQ(ZVRobotAdaptor::mileage(), "12.34Km");
+  EXPECT_DOUBLE_EQ(ZVRobotAdaptor::fullScaleValue(), 20);
+  EXPECT_DOUBLE_EQ(ZVRobotAdaptor::redDottedLine(), 25);
+  EXPECT_FALSE(ZVRobotAdaptor::isDoubleBattery());
+  ZVCmdMap.set(103, 0x0102);
+  EXPECT_TRUE(ZVRobotAdaptor::isDoubleBattery());
+  setMile(true);
+  EXPECT_FLOAT_EQ(ZVRobotAdaptor::speedValue(), 13.0f * 0.621f);
+  EXPECT_EQ(ZVRobotAdaptor::mileage(), "7.66ml");
+}
+
 TEST(FacadeValues, SpeedLimitChoices) {
   const std::vector<std::string> km{"4", "5", "6", "7", "8", "9", "10"};
   EXPECT_EQ(ZVRobotAdaptor::limitSpeed(), km);

@@ -226,6 +226,17 @@ TEST_F(WithVehicles, MileageWriteSkipsLinesWithoutIt) {
   }
 }
 
+TEST_F(WithVehicles, NewPairingCodeIsConfirmedByTheVehicle) {
+  auto v = install(3);
+  connect(v);
+  EXPECT_EQ(offMain([] { return ZVRobotAdaptor::bleCodePairFromVehicle("654321"); }, 1.0), 1);
+  EXPECT_EQ(v->mainBoard().text(23, 6), "654321");
+  EXPECT_EQ(ZVRobotAdaptor::blePairingCode(), "654321");
+  EXPECT_EQ(offMain([] { return ZVRobotAdaptor::bleCodePairFromVehicle("12345"); }, 0.5), 0);
+  v->setSilent(true);
+  EXPECT_EQ(offMain([] { return ZVRobotAdaptor::bleCodePairFromVehicle("111111"); }, 3.0), 0);
+}
+
 TEST_F(WithVehicles, AppDisconnectVersusDroppedLink) {
   auto v = install(1, true);
   connect(v);
