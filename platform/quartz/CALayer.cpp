@@ -1,0 +1,815 @@
+#include "platform/quartz/CALayer.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ResetHooks.h"
+#include "platform/quartz/CATransaction.h"
+#include "platform/quartz/detail/Engine.h"
+#include "platform/quartz/detail/TransformParts.h"
+
+namespace {
+
+// Layers made during one turn of the run loop are not on screen until the next.
+std::atomic<uint64_t> gTurn{1};
+std::atomic<bool> gTurnBumpScheduled{false};
+
+void scheduleTurnBump() {
+  if (gTurnBumpScheduled.exchange(true)) return;
+  dispatch_async(dispatch_get_main_queue(), [] {
+    ++gTurn;
+    gTurnBumpScheduled = false;
+  });
+}
+
+const std::vector<std::string>& baseAnimatableKeys() {
+  static const std::vector<std::string> keys = {
+      "bounds",       "position",     "zPosition",     "anchorPoint",  "transform",   "sublayerTransform",
+      "hidden",       "opacity",      "masksToBounds", "backgroundColor", "cornerRadius", "borderWidth",
+      "borderColor",  "shadowColor",  "shadowOpacity", "shadowOffset", "shadowRadius", "shadowPath",
+      "contents"};
+  return keys;
+}
+
+std::string rootKey(const std::string& keyPath) {
+  const auto dot = keyPath.find('.');
+  return dot == std::string::npos ? keyPath : keyPath.substr(0, dot);
+}
+
+// Reads a field of a struct value ("x", "size.width", "rotation.z", ...).
+CAValue subValue(const CAValue& base, const std::string& sub) {
+  if (sub.empty()) return base;
+  if (base.is<CGPoint>()) {
+    if (sub == "x") return base.toPoint().x;
+    if (sub == "y") return base.toPoint().y;
+  } else if (base.is<CGSize>()) {
+    if (sub == "width") return base.toSize().width;
+    if (sub == "height") return base.toSize().height;
+  } else if (base.is<CGRect>()) {
+    const CGRect r = base.toRect();
+    if (sub == "origin") return r.origin;
+    if (sub == "size") return r.size;
+    if (sub == "origin.x") return r.origin.x;
+    if (sub == "origin.y") return r.origin.y;
+    if (sub == "size.width") return r.size.width;
+    if (sub == "size.height") return r.size.height;
+  } else if (base.is<CATransform3D>()) {
+    const auto p = zv::detail::decompose(base.toTransform());
+    if (sub == "rotation" || sub == "rotation.z") return p.rotation;
+    if (sub == "rotation.x" || sub == "rotation.y") return 0.0;
+    if (sub == "scale") return (p.sx + p.sy + p.sz) / 3;
+    if (sub == "scale.x") return p.sx;
+    if (sub == "scale.y") return p.sy;
+    if (sub == "scale.z") return p.sz;
+    if (sub == "translation") return CGSize{p.tx, p.ty};
+    if (sub == "translation.x") return p.tx;
+    if (sub == "translation.y") return p.ty;
+    if (sub == "translation.z") return p.tz;
+  }
+  return {};
+}
+
+CAValue withSubValue(const CAValue& base, const std::string& sub, const CAValue& v) {
+  if (sub.empty()) return v;
+  if (base.is<CGPoint>()) {
+    CGPoint p = base.toPoint();
+    if (sub == "x") p.x = v.toDouble();
+    if (sub == "y") p.y = v.toDouble();
+    return p;
+  }
+  if (base.is<CGSize>()) {
+    CGSize s = base.toSize();
+    if (sub == "width") s.width = v.toDouble();
+    if (sub == "height") s.height = v.toDouble();
+    return s;
+  }
+  if (base.is<CGRect>()) {
+    CGRect r = base.toRect();
+    if (sub == "origin") r.origin = v.toPoint();
+    if (sub == "size") r.size = v.toSize();
+    if (sub == "origin.x") r.origin.x = v.toDouble();
+    if (sub == "origin.y") r.origin.y = v.toDouble();
+    if (sub == "size.width") r.size.width = v.toDouble();
+    if (sub == "size.height") r.size.height = v.toDouble();
+    return r;
+  }
+  if (base.is<CATransform3D>()) {
+    const CATransform3D t = base.toTransform();
+    if (sub == "rotation.x") return CATransform3DRotate(t, v.toDouble(), 1, 0, 0);
+    if (sub == "rotation.y") return CATransform3DRotate(t, v.toDouble(), 0, 1, 0);
+    auto p = zv::detail::decompose(t);
+    if (sub == "rotation" || sub == "rotation.z") p.rotation = v.toDouble();
+    if (sub == "scale") p.sx = p.sy = p.sz = v.toDouble();
+    if (sub == "scale.x") p.sx = v.toDouble();
+    if (sub == "scale.y") p.sy = v.toDouble();
+    if (sub == "scale.z") p.sz = v.toDouble();
+    if (sub == "translation") {
+      p.tx = v.toSize().width;
+      p.ty = v.toSize().height;
+    }
+    if (sub == "translation.x") p.tx = v.toDouble();
+    if (sub == "translation.y") p.ty = v.toDouble();
+    if (sub == "translation.z") p.tz = v.toDouble();
+    return zv::detail::recompose(p);
+  }
+  return base;
+}
+
+std::function<void()>& changeHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+std::atomic<bool> gResetting{false};
+
+struct ResetRegistration {
+  ResetRegistration() {
+    zv::ResetHooks::add([] {
+      gResetting = true;
+      gTurnBumpScheduled = false;
+      changeHandler() = nullptr;
+      zv::detail::AnimationEngine::shared().reset();
+      gResetting = false;
+    });
+  }
+};
+const ResetRegistration gResetRegistration;
+
+}  // namespace
+
+namespace zv {
+void setLayerTreeChangeHandler(std::function<void()> handler) { changeHandler() = std::move(handler); }
+bool hasRunningAnimations() { return detail::AnimationEngine::shared().running(); }
+}  // namespace zv
+
+namespace zv::detail {
+
+void notifyLayerTreeChanged() {
+  if (auto& h = changeHandler()) h();
+}
+bool isResetting() { return gResetting; }
+
+CompletionGroup::~CompletionGroup() {
+  if (!fn_ || gResetting) return;
+  auto fn = std::move(fn_);
+  const bool finished = allFinished_;
+  dispatch_async(dispatch_get_main_queue(), [fn, finished] { fn(finished); });
+}
+
+void deliverStart(const std::shared_ptr<CAAnimation>& anim) {
+  if (anim->delegate) anim->delegate->animationDidStart(anim.get());
+}
+
+void deliverStop(const std::shared_ptr<CAAnimation>& anim, bool finished) {
+  auto& run = anim->runState();
+  for (auto& g : run.groups) g->noteStop(finished);
+  if (anim->delegate) anim->delegate->animationDidStop(anim.get(), finished);
+  if (anim->completion) anim->completion(finished);
+  run.groups.clear();
+}
+
+}  // namespace zv::detail
+
+// ---------------------------------------------------------------- CALayer
+
+CALayer::CALayer() {
+  bornInTurn_ = gTurn;
+  scheduleTurnBump();
+}
+
+CALayer::CALayer(const CALayer& o)
+    : std::enable_shared_from_this<CALayer>(),
+      bounds_(o.bounds_),
+      position_(o.position_),
+      zPosition_(o.zPosition_),
+      anchorPoint_(o.anchorPoint_),
+      transform_(o.transform_),
+      sublayerTransform_(o.sublayerTransform_),
+      hidden_(o.hidden_),
+      opacity_(o.opacity_),
+      masksToBounds_(o.masksToBounds_),
+      backgroundColor_(o.backgroundColor_),
+      cornerRadius_(o.cornerRadius_),
+      borderWidth_(o.borderWidth_),
+      borderColor_(o.borderColor_),
+      shadowColor_(o.shadowColor_),
+      shadowOpacity_(o.shadowOpacity_),
+      shadowOffset_(o.shadowOffset_),
+      shadowRadius_(o.shadowRadius_),
+      shadowPath_(o.shadowPath_),
+      name_(o.name_),
+      contents_(o.contents_),
+      contentsScale_(o.contentsScale_),
+      contentsGravity_(o.contentsGravity_),
+      needsDisplayOnBoundsChange_(o.needsDisplayOnBoundsChange_),
+      opaque_(o.opaque_),
+      custom_(o.custom_),
+      delegate_(o.delegate_),
+      bornInTurn_(o.bornInTurn_) {}
+
+CALayer::~CALayer() {
+  for (auto& s : sublayers_)
+    if (s->superlayer_ == this) {
+      s->superlayer_ = nullptr;
+      s->superlayerWeak_.reset();
+    }
+}
+
+std::shared_ptr<CALayer> CALayer::presentationCopy() const { return std::make_shared<CALayer>(*this); }
+
+void CALayer::propertyChanged() {
+  ++generation_;
+  zv::detail::notifyLayerTreeChanged();
+}
+
+void CALayer::changeProperty(const std::string& key, const std::function<void()>& apply) {
+  if (isPresentation_) {
+    apply();
+    return;
+  }
+  std::shared_ptr<CAAction> action;
+  CAValue old;
+  if (!CATransaction::disableActions()) {
+    action = actionForKey(key);
+    if (action) old = presentationValueForKey(key);
+  }
+  apply();
+  propertyChanged();
+  if (needsDisplayForKey(key)) setNeedsDisplay();
+  if (action) {
+    actionOldValue_ = old;
+    action->runActionForKey(key, *this);
+    actionOldValue_ = CAValue();
+  }
+}
+
+#define ZV_SETTER(Name, Key, Type, member)              \
+  void CALayer::Name(Type v) {                          \
+    if (member == v) return;                            \
+    changeProperty(Key, [&] { member = v; });           \
+  }
+
+void CALayer::setBounds(CGRect r) {
+  if (bounds_ == r) return;
+  const bool sizeChanged = !(bounds_.size == r.size);
+  changeProperty("bounds", [&] { bounds_ = r; });
+  if (sizeChanged && !isPresentation_) {
+    if (needsDisplayOnBoundsChange_) setNeedsDisplay();
+    setNeedsLayout();
+  }
+}
+ZV_SETTER(setPosition, "position", CGPoint, position_)
+ZV_SETTER(setZPosition, "zPosition", CGFloat, zPosition_)
+ZV_SETTER(setAnchorPoint, "anchorPoint", CGPoint, anchorPoint_)
+ZV_SETTER(setTransform, "transform", const CATransform3D&, transform_)
+ZV_SETTER(setSublayerTransform, "sublayerTransform", const CATransform3D&, sublayerTransform_)
+ZV_SETTER(setHidden, "hidden", bool, hidden_)
+ZV_SETTER(setOpacity, "opacity", float, opacity_)
+ZV_SETTER(setMasksToBounds, "masksToBounds", bool, masksToBounds_)
+ZV_SETTER(setBackgroundColor, "backgroundColor", CGColor, backgroundColor_)
+ZV_SETTER(setCornerRadius, "cornerRadius", CGFloat, cornerRadius_)
+ZV_SETTER(setBorderWidth, "borderWidth", CGFloat, borderWidth_)
+ZV_SETTER(setBorderColor, "borderColor", CGColor, borderColor_)
+ZV_SETTER(setShadowColor, "shadowColor", CGColor, shadowColor_)
+ZV_SETTER(setShadowOpacity, "shadowOpacity", float, shadowOpacity_)
+ZV_SETTER(setShadowOffset, "shadowOffset", CGSize, shadowOffset_)
+ZV_SETTER(setShadowRadius, "shadowRadius", CGFloat, shadowRadius_)
+ZV_SETTER(setContentsScale, "contentsScale", CGFloat, contentsScale_)
+ZV_SETTER(setContentsGravity, "contentsGravity", const CALayerContentsGravity&, contentsGravity_)
+#undef ZV_SETTER
+
+void CALayer::setShadowPath(CGPathRef p) {
+  changeProperty("shadowPath", [&] { shadowPath_ = std::move(p); });
+}
+void CALayer::setContents(CGImageRef image) {
+  if (contents_ == image) return;
+  changeProperty("contents", [&] { contents_ = std::move(image); });
+}
+
+void CALayer::setMask(std::shared_ptr<CALayer> m) {
+  if (mask_ == m) return;
+  if (mask_) {
+    mask_->superlayer_ = nullptr;
+    mask_->superlayerWeak_.reset();
+  }
+  mask_ = std::move(m);
+  if (mask_) {
+    mask_->removeFromSuperlayer();
+    mask_->superlayer_ = this;
+    mask_->superlayerWeak_ = weak_from_this();
+  }
+  propertyChanged();
+}
+
+CGRect CALayer::frame() const {
+  const CGRect local = CGRectMake(-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height,
+                                  bounds_.size.width, bounds_.size.height);
+  CGRect r = CGRectApplyAffineTransform(local, CATransform3DGetAffineTransform(transform_));
+  r.origin.x += position_.x;
+  r.origin.y += position_.y;
+  return r;
+}
+
+void CALayer::setFrame(CGRect r) {
+  r = CGRectStandardize(r);
+  CGSize size = r.size;
+  if (!CATransform3DIsIdentity(transform_) && CATransform3DIsAffine(transform_)) {
+    // Keep the transform: the untransformed size whose box is the frame, for scales and quarter turns.
+    const CGAffineTransform a = CATransform3DGetAffineTransform(transform_);
+    const double sx = std::fabs(a.a) + std::fabs(a.c), sy = std::fabs(a.b) + std::fabs(a.d);
+    if (std::fabs(a.b) < 1e-9 && std::fabs(a.c) < 1e-9 && sx > 0 && sy > 0) size = {r.size.width / sx, r.size.height / sy};
+    else if (std::fabs(a.a) < 1e-9 && std::fabs(a.d) < 1e-9 && std::fabs(a.b) > 0 && std::fabs(a.c) > 0)
+      size = {r.size.height / std::fabs(a.b), r.size.width / std::fabs(a.c)};
+  }
+  setPosition({r.origin.x + anchorPoint_.x * r.size.width, r.origin.y + anchorPoint_.y * r.size.height});
+  CGRect b = bounds_;
+  b.size = size;
+  setBounds(b);
+}
+
+// ---------------------------------------------------------------- display
+
+void CALayer::setNeedsDisplay() {
+  needsDisplay_ = true;
+  zv::detail::notifyLayerTreeChanged();
+}
+
+void CALayer::displayIfNeeded() {
+  if (needsDisplay_) display();
+}
+
+void CALayer::display() {
+  needsDisplay_ = false;
+  if (auto d = delegate(); d && !isPresentation_) {
+    if (d->displayLayer(this)) {
+      zv::detail::notifyLayerTreeChanged();
+      return;
+    }
+  }
+  const CGSize size = bounds_.size;
+  if (!(size.width > 0) || !(size.height > 0)) {
+    contents_ = nullptr;
+    return;
+  }
+  auto ctx = CGContext::createBitmap(size, contentsScale_ > 0 ? contentsScale_ : 1);
+  CGContextTranslateCTM(ctx.get(), -bounds_.origin.x, -bounds_.origin.y);
+  drawInContext(ctx.get());
+  contents_ = ctx->makeImage();
+  ++generation_;
+  zv::detail::notifyLayerTreeChanged();
+}
+
+void CALayer::drawInContext(CGContextRef ctx) {
+  if (auto d = delegate()) d->drawLayerInContext(this, ctx);
+}
+
+bool CALayer::needsDisplayForKey(const std::string& key) const {
+  (void)key;
+  return false;
+}
+
+// ---------------------------------------------------------------- layout
+
+void CALayer::setNeedsLayout() {
+  needsLayout_ = true;
+  zv::detail::notifyLayerTreeChanged();
+}
+
+void CALayer::layoutIfNeeded() {
+  if (needsLayout_) {
+    needsLayout_ = false;
+    layoutSublayers();
+  }
+  auto subs = sublayers_;
+  for (auto& s : subs) s->layoutIfNeeded();
+}
+
+void CALayer::layoutSublayers() {
+  if (auto d = delegate()) d->layoutSublayersOfLayer(this);
+}
+
+// ---------------------------------------------------------------- tree
+
+void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, unsigned index) {
+  if (!layer || layer.get() == this) return;
+  // A layer cannot become its own ancestor's sublayer.
+  for (CALayer* a = superlayer_; a; a = a->superlayer_)
+    if (a == layer.get()) return;
+  auto keep = layer;
+  if (keep->superlayer_ == this) {
+    auto it = std::find(sublayers_.begin(), sublayers_.end(), keep);
+    if (it != sublayers_.end()) {
+      const auto pos = static_cast<unsigned>(it - sublayers_.begin());
+      sublayers_.erase(it);
+      if (pos < index && index > 0) --index;
+    }
+  } else {
+    keep->removeFromSuperlayer();
+  }
+  index = std::min<unsigned>(index, static_cast<unsigned>(sublayers_.size()));
+  sublayers_.insert(sublayers_.begin() + index, keep);
+  keep->superlayer_ = this;
+  keep->superlayerWeak_ = weak_from_this();
+  setNeedsLayout();
+  propertyChanged();
+}
+
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
+  insertSublayerAtIndex(layer, static_cast<unsigned>(sublayers_.size() + (layer && layer->superlayer_ == this ? 1 : 0)));
+}
+
+void CALayer::insertSublayerBelow(const std::shared_ptr<CALayer>& layer, const CALayer* sibling) {
+  auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const auto& s) { return s.get() == sibling; });
+  if (it == sublayers_.end()) {
+    insertSublayerAtIndex(layer, 0);
+    return;
+  }
+  insertSublayerAtIndex(layer, static_cast<unsigned>(it - sublayers_.begin()));
+}
+
+void CALayer::insertSublayerAbove(const std::shared_ptr<CALayer>& layer, const CALayer* sibling) {
+  auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const auto& s) { return s.get() == sibling; });
+  if (it == sublayers_.end()) {
+    addSublayer(layer);
+    return;
+  }
+  insertSublayerAtIndex(layer, static_cast<unsigned>(it - sublayers_.begin() + 1));
+}
+
+void CALayer::replaceSublayer(CALayer* old, const std::shared_ptr<CALayer>& replacement) {
+  auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](const auto& s) { return s.get() == old; });
+  if (it == sublayers_.end() || !replacement) return;
+  const auto index = static_cast<unsigned>(it - sublayers_.begin());
+  auto keep = *it;
+  keep->removeFromSuperlayer();
+  insertSublayerAtIndex(replacement, index);
+}
+
+void CALayer::setSublayers(std::vector<std::shared_ptr<CALayer>> layers) {
+  auto old = sublayers_;
+  for (auto& s : old) s->removeFromSuperlayer();
+  for (auto& s : layers) addSublayer(s);
+}
+
+void CALayer::removeFromSuperlayer() {
+  CALayer* parent = superlayer_;
+  if (!parent) return;
+  auto self = shared_from_this();
+  if (parent->mask_.get() == this) {
+    parent->mask_.reset();
+  } else {
+    auto& subs = parent->sublayers_;
+    subs.erase(std::remove_if(subs.begin(), subs.end(), [&](const auto& s) { return s.get() == this; }), subs.end());
+    parent->setNeedsLayout();
+  }
+  superlayer_ = nullptr;
+  superlayerWeak_.reset();
+  parent->propertyChanged();
+}
+
+// ---------------------------------------------------------------- key-value
+
+bool CALayer::getBuiltinValue(const std::string& k, CAValue& out) const {
+  if (k == "bounds") out = bounds_;
+  else if (k == "position") out = position_;
+  else if (k == "zPosition") out = zPosition_;
+  else if (k == "anchorPoint") out = anchorPoint_;
+  else if (k == "transform") out = transform_;
+  else if (k == "sublayerTransform") out = sublayerTransform_;
+  else if (k == "hidden") out = hidden_;
+  else if (k == "opacity") out = static_cast<double>(opacity_);
+  else if (k == "masksToBounds") out = masksToBounds_;
+  else if (k == "backgroundColor") out = backgroundColor_;
+  else if (k == "cornerRadius") out = cornerRadius_;
+  else if (k == "borderWidth") out = borderWidth_;
+  else if (k == "borderColor") out = borderColor_;
+  else if (k == "shadowColor") out = shadowColor_;
+  else if (k == "shadowOpacity") out = static_cast<double>(shadowOpacity_);
+  else if (k == "shadowOffset") out = shadowOffset_;
+  else if (k == "shadowRadius") out = shadowRadius_;
+  else if (k == "shadowPath") out = shadowPath_;
+  else if (k == "contents") out = contents_;
+  else if (k == "contentsScale") out = contentsScale_;
+  else if (k == "frame") out = frame();
+  else return false;
+  return true;
+}
+
+bool CALayer::setBuiltinValue(const std::string& k, const CAValue& v) {
+  if (k == "bounds") setBounds(v.toRect());
+  else if (k == "position") setPosition(v.toPoint());
+  else if (k == "zPosition") setZPosition(v.toDouble());
+  else if (k == "anchorPoint") setAnchorPoint(v.toPoint());
+  else if (k == "transform") setTransform(v.toTransform());
+  else if (k == "sublayerTransform") setSublayerTransform(v.toTransform());
+  else if (k == "hidden") setHidden(v.toBool());
+  else if (k == "opacity") setOpacity(static_cast<float>(v.toDouble()));
+  else if (k == "masksToBounds") setMasksToBounds(v.toBool());
+  else if (k == "backgroundColor") setBackgroundColor(v.toColor());
+  else if (k == "cornerRadius") setCornerRadius(v.toDouble());
+  else if (k == "borderWidth") setBorderWidth(v.toDouble());
+  else if (k == "borderColor") setBorderColor(v.toColor());
+  else if (k == "shadowColor") setShadowColor(v.toColor());
+  else if (k == "shadowOpacity") setShadowOpacity(static_cast<float>(v.toDouble()));
+  else if (k == "shadowOffset") setShadowOffset(v.toSize());
+  else if (k == "shadowRadius") setShadowRadius(v.toDouble());
+  else if (k == "shadowPath") setShadowPath(v.toPath());
+  else if (k == "contents") setContents(v.toImage());
+  else if (k == "contentsScale") setContentsScale(v.toDouble());
+  else if (k == "frame") setFrame(v.toRect());
+  else return false;
+  return true;
+}
+
+CAValue CALayer::defaultValueForKey(const std::string& key) const {
+  (void)key;
+  return {};
+}
+
+CAValue CALayer::valueForKey(const std::string& key) const {
+  CAValue out;
+  if (getBuiltinValue(key, out)) return out;
+  auto it = custom_.find(key);
+  return it != custom_.end() ? it->second : defaultValueForKey(key);
+}
+
+void CALayer::setValueForKey(const std::string& key, const CAValue& value) {
+  if (setBuiltinValue(key, value)) return;
+  changeProperty(key, [&] { custom_[key] = value; });
+}
+
+CAValue CALayer::valueForKeyPath(const std::string& keyPath) const {
+  const auto dot = keyPath.find('.');
+  if (dot == std::string::npos) return valueForKey(keyPath);
+  return subValue(valueForKey(keyPath.substr(0, dot)), keyPath.substr(dot + 1));
+}
+
+void CALayer::setValueForKeyPath(const std::string& keyPath, const CAValue& value) {
+  const auto dot = keyPath.find('.');
+  if (dot == std::string::npos) {
+    setValueForKey(keyPath, value);
+    return;
+  }
+  const std::string base = keyPath.substr(0, dot);
+  setValueForKey(base, withSubValue(valueForKey(base), keyPath.substr(dot + 1), value));
+}
+
+// ---------------------------------------------------------------- actions
+
+bool CALayer::isAnimatableKey(const std::string& key) const {
+  const auto& keys = baseAnimatableKeys();
+  return std::find(keys.begin(), keys.end(), rootKey(key)) != keys.end();
+}
+
+std::shared_ptr<CAAction> CALayer::actionForKey(const std::string& key) {
+  if (auto d = delegate()) {
+    if (auto r = d->actionForLayer(this, key)) return *r;
+  }
+  if (auto it = actions_.find(key); it != actions_.end()) return it->second;
+  return defaultActionForKey(key);
+}
+
+std::shared_ptr<CAAction> CALayer::defaultActionForKey(const std::string& key) {
+  if (!isAnimatableKey(key) || bornInTurn_ >= gTurn) return nullptr;
+  if (key == "hidden" || key == "masksToBounds") return nullptr;  // flags switch at once
+  auto anim = CABasicAnimation::animationWithKeyPath(key);
+  anim->duration = CATransaction::animationDuration();
+  anim->timingFunction = CATransaction::animationTimingFunction();
+  if (!anim->timingFunction) anim->timingFunction = CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionDefault);
+  return anim;
+}
+
+void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::string& key) {
+  if (!anim || isPresentation_) return;
+  auto copy = anim->copy();
+  if (auto* prop = dynamic_cast<CAPropertyAnimation*>(copy.get()); prop && prop->keyPath.empty()) prop->keyPath = key;
+  if (auto* basic = dynamic_cast<CABasicAnimation*>(copy.get())) {
+    // An action without values runs from what was on screen before the change.
+    if (basic->fromValue.isNull() && basic->toValue.isNull() && basic->byValue.isNull() && !actionOldValue_.isNull())
+      basic->fromValue = actionOldValue_;
+  }
+  if (copy->beginTime == 0) copy->beginTime = CACurrentMediaTime();
+  for (auto& g : zv::detail::currentTransactionGroups()) copy->runState().groups.push_back(g);
+  if (!key.empty()) removeAnimationForKey(key);
+  animations_.push_back({key, copy});
+  propertyChanged();
+  if (auto self = weak_from_this().lock()) zv::detail::AnimationEngine::shared().add(self);
+}
+
+std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
+  for (const auto& a : animations_)
+    if (!key.empty() && a.key == key) return a.animation;
+  return nullptr;
+}
+
+namespace {
+void stopLater(const std::shared_ptr<CAAnimation>& anim) {
+  auto& run = anim->runState();
+  if (run.stopped) return;
+  run.stopped = true;
+  if (zv::detail::isResetting()) return;
+  dispatch_async(dispatch_get_main_queue(), [anim] { zv::detail::deliverStop(anim, false); });
+}
+}  // namespace
+
+void CALayer::removeAnimationForKey(const std::string& key) {
+  if (key.empty()) return;
+  auto it = std::find_if(animations_.begin(), animations_.end(), [&](const Added& a) { return a.key == key; });
+  if (it == animations_.end()) return;
+  auto anim = it->animation;
+  animations_.erase(it);
+  stopLater(anim);
+  propertyChanged();
+}
+
+void CALayer::removeAllAnimations() {
+  auto all = std::move(animations_);
+  animations_.clear();
+  for (auto& a : all) stopLater(a.animation);
+  if (!all.empty()) propertyChanged();
+}
+
+std::vector<std::string> CALayer::animationKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& a : animations_)
+    if (!a.key.empty()) keys.push_back(a.key);
+  return keys;
+}
+
+NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair<std::shared_ptr<CAAnimation>, int>>& events) {
+  NSTimeInterval next = std::numeric_limits<double>::infinity();
+  bool redraw = false;
+  std::vector<std::shared_ptr<CAAnimation>> finished;
+  for (auto& a : animations_) {
+    auto& run = a.animation->runState();
+    const auto s = a.animation->sampleAt(now);
+    if (s.phase != CAAnimation::Phase::before && !run.started) {
+      run.started = true;
+      events.push_back({a.animation, 0});
+    }
+    if (s.phase == CAAnimation::Phase::after) {
+      if (!run.stopped) {
+        run.stopped = true;
+        events.push_back({a.animation, 1});
+        if (a.animation->removedOnCompletion) finished.push_back(a.animation);
+      }
+    } else {
+      const double sp = a.animation->speed;
+      const double end = sp > 0 ? a.animation->beginTime + a.animation->activeDuration() / sp
+                                : std::numeric_limits<double>::infinity();
+      next = std::min(next, s.phase == CAAnimation::Phase::before ? a.animation->beginTime : end);
+    }
+    if (auto* p = dynamic_cast<CAPropertyAnimation*>(a.animation.get()); p && s.applies && needsDisplayForKey(rootKey(p->keyPath)))
+      redraw = true;
+  }
+  if (!finished.empty()) {
+    animations_.erase(std::remove_if(animations_.begin(), animations_.end(),
+                                     [&](const Added& a) {
+                                       return std::find(finished.begin(), finished.end(), a.animation) != finished.end();
+                                     }),
+                      animations_.end());
+    redraw = true;
+  }
+  if (redraw) presentationLayer();
+  ++generation_;  // time moved: the presentation changes
+  return next;
+}
+
+// ---------------------------------------------------------------- presentation
+
+void CALayer::applyAnimations(CALayer& target, NSTimeInterval now) const {
+  for (const auto& a : animations_) {
+    auto* p = dynamic_cast<CAPropertyAnimation*>(a.animation.get());
+    if (!p || p->keyPath.empty()) continue;
+    const auto s = p->sampleAt(now);
+    if (!s.applies) continue;
+    const CAValue underlying = target.valueForKeyPath(p->keyPath);
+    CAValue v = p->valueAt(s.progress, s.iteration, underlying);
+    if (p->additive) v = CAValue::add(underlying, v);
+    target.setValueForKeyPath(p->keyPath, v);
+    if (auto angle = p->rotationAt(s.progress))
+      target.transform_ = CATransform3DConcat(CATransform3DMakeRotation(*angle, 0, 0, 1), target.transform_);
+  }
+}
+
+std::shared_ptr<CALayer> CALayer::buildPresentation(NSTimeInterval now) {
+  if (isPresentation_) return shared_from_this();
+  bool redraw = false;
+  for (const auto& a : animations_)
+    if (auto* pa = dynamic_cast<CAPropertyAnimation*>(a.animation.get());
+        pa && pa->sampleAt(now).applies && needsDisplayForKey(rootKey(pa->keyPath)))
+      redraw = true;
+  // While custom keys animate the presentation draws itself; the model draws once they end.
+  if (!redraw) displayIfNeeded();
+  auto p = presentationCopy();
+  p->isPresentation_ = true;
+  p->model_ = weak_from_this();
+  applyAnimations(*p, now);
+  if (redraw) p->display();
+  return p;
+}
+
+std::shared_ptr<CALayer> CALayer::presentationLayer() {
+  if (isPresentation_) return shared_from_this();
+  const int64_t stamp = Clock::nowNanos();
+  if (presentation_ && presentationStamp_ == stamp && presentationGeneration_ == generation_) return presentation_;
+  presentation_ = buildPresentation(CACurrentMediaTime());
+  presentationStamp_ = stamp;
+  presentationGeneration_ = generation_;
+  return presentation_;
+}
+
+CAValue CALayer::presentationValueForKey(const std::string& key) {
+  if (animations_.empty() || isPresentation_) return valueForKeyPath(key);
+  return presentationLayer()->valueForKeyPath(key);
+}
+
+// ---------------------------------------------------------------- geometry
+
+namespace {
+
+QTransform to3x3(const CATransform3D& t) { return QTransform(t.m11, t.m12, t.m14, t.m21, t.m22, t.m24, t.m41, t.m42, t.m44); }
+
+}  // namespace
+
+namespace zv::detail {
+
+// Maps a point of the layer (with these values) into its superlayer.
+QTransform layerToSuperlayer(const CALayer& v, const CALayer* parent) {
+  const CGRect b = v.bounds();
+  const CGPoint a = v.anchorPoint();
+  QTransform m = QTransform::fromTranslate(-b.origin.x - a.x * b.size.width, -b.origin.y - a.y * b.size.height);
+  if (!CATransform3DIsIdentity(v.transform())) m = m * to3x3(v.transform());
+  m = m * QTransform::fromTranslate(v.position().x, v.position().y);
+  if (parent && !CATransform3DIsIdentity(parent->sublayerTransform())) {
+    const CGRect pb = parent->bounds();
+    const CGPoint pa = parent->anchorPoint();
+    const double ax = pb.origin.x + pa.x * pb.size.width, ay = pb.origin.y + pa.y * pb.size.height;
+    m = m * QTransform::fromTranslate(-ax, -ay) * to3x3(parent->sublayerTransform()) * QTransform::fromTranslate(ax, ay);
+  }
+  return m;
+}
+
+QTransform layerToRoot(const CALayer* layer) {
+  QTransform m;
+  for (const CALayer* l = layer; l && l->superlayer(); l = l->superlayer()) m = m * layerToSuperlayer(*l, l->superlayer());
+  return m;
+}
+
+}  // namespace zv::detail
+
+CGPoint CALayer::convertPointFromLayer(CGPoint p, const CALayer* layer) const {
+  const QTransform from = zv::detail::layerToRoot(layer);
+  bool ok = false;
+  const QTransform toSelf = zv::detail::layerToRoot(this).inverted(&ok);
+  if (!ok) return p;
+  const QPointF q = toSelf.map(from.map(QPointF(p.x, p.y)));
+  return {q.x(), q.y()};
+}
+
+CGPoint CALayer::convertPointToLayer(CGPoint p, const CALayer* layer) const {
+  const QTransform from = zv::detail::layerToRoot(this);
+  bool ok = false;
+  const QTransform to = zv::detail::layerToRoot(layer).inverted(&ok);
+  if (!ok) return p;
+  const QPointF q = to.map(from.map(QPointF(p.x, p.y)));
+  return {q.x(), q.y()};
+}
+
+CGRect CALayer::convertRectFromLayer(CGRect r, const CALayer* layer) const {
+  const QTransform from = zv::detail::layerToRoot(layer);
+  bool ok = false;
+  const QTransform toSelf = zv::detail::layerToRoot(this).inverted(&ok);
+  if (!ok) return r;
+  const QRectF q = (from * toSelf).mapRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+  return CGRectMake(q.x(), q.y(), q.width(), q.height());
+}
+
+CGRect CALayer::convertRectToLayer(CGRect r, const CALayer* layer) const {
+  const QTransform from = zv::detail::layerToRoot(this);
+  bool ok = false;
+  const QTransform to = zv::detail::layerToRoot(layer).inverted(&ok);
+  if (!ok) return r;
+  const QRectF q = (from * to).mapRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+  return CGRectMake(q.x(), q.y(), q.width(), q.height());
+}
+
+bool CALayer::containsPoint(CGPoint p) const { return CGRectContainsPoint(bounds_, p); }
+
+CALayer* CALayer::hitTest(CGPoint p) {
+  if (hidden_) return nullptr;
+  bool ok = false;
+  const QTransform inv = zv::detail::layerToSuperlayer(*this, superlayer_).inverted(&ok);
+  if (!ok) return nullptr;
+  const QPointF q = inv.map(QPointF(p.x, p.y));
+  const CGPoint local{q.x(), q.y()};
+  if (masksToBounds_ && !containsPoint(local)) return nullptr;
+  auto subs = sublayers_;
+  std::stable_sort(subs.begin(), subs.end(), [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+    if (CALayer* hit = (*it)->hitTest(local)) return hit;
+  return containsPoint(local) ? this : nullptr;
+}

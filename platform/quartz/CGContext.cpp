@@ -1,0 +1,620 @@
+#include "platform/quartz/CGContext.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/quartz/detail/CGContextState.h"
+#include "platform/quartz/detail/QtBridge.h"
+
+using zv::detail::CGContextState;
+using zv::detail::toQColor;
+
+namespace {
+
+constexpr int kMaxPixels = 16384;
+
+QPainter::CompositionMode toComposition(CGBlendMode m) {
+  switch (m) {
+    case CGBlendMode::normal: return QPainter::CompositionMode_SourceOver;
+    case CGBlendMode::multiply: return QPainter::CompositionMode_Multiply;
+    case CGBlendMode::screen: return QPainter::CompositionMode_Screen;
+    case CGBlendMode::overlay: return QPainter::CompositionMode_Overlay;
+    case CGBlendMode::darken: return QPainter::CompositionMode_Darken;
+    case CGBlendMode::lighten: return QPainter::CompositionMode_Lighten;
+    case CGBlendMode::clear: return QPainter::CompositionMode_Clear;
+    case CGBlendMode::copy: return QPainter::CompositionMode_Source;
+    case CGBlendMode::sourceIn: return QPainter::CompositionMode_SourceIn;
+    case CGBlendMode::sourceOut: return QPainter::CompositionMode_SourceOut;
+    case CGBlendMode::sourceAtop: return QPainter::CompositionMode_SourceAtop;
+    case CGBlendMode::destinationOver: return QPainter::CompositionMode_DestinationOver;
+    case CGBlendMode::destinationIn: return QPainter::CompositionMode_DestinationIn;
+    case CGBlendMode::destinationOut: return QPainter::CompositionMode_DestinationOut;
+    case CGBlendMode::destinationAtop: return QPainter::CompositionMode_DestinationAtop;
+    case CGBlendMode::xOR: return QPainter::CompositionMode_Xor;
+    case CGBlendMode::plusLighter: return QPainter::CompositionMode_Plus;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+CGContextState* st(CGContextRef c) {
+  if (!c) return nullptr;
+  CGContextState& s = c->state();
+  return s.painter.isActive() ? &s : nullptr;
+}
+
+QPointF user(CGContextState& s, double x, double y) { return s.g.ctm.map(QPointF(x, y)); }
+
+// Appends a user-space CGPath built by f to the context path, joined to the current point.
+template <class F>
+void appendUser(CGContextState& s, F build) {
+  CGPath tmp;
+  bool invertible = false;
+  const QTransform inv = s.g.ctm.inverted(&invertible);
+  if (!invertible) return;
+  if (s.hasCurrentPoint) {
+    const QPointF u = inv.map(s.current);
+    tmp.moveTo({u.x(), u.y()});
+  }
+  build(tmp);
+  if (tmp.isEmpty()) return;
+  const QPainterPath dev = s.g.ctm.map(zv::detail::toQPainterPath(tmp));
+  if (s.hasCurrentPoint) {
+    s.path.connectPath(dev);
+  } else {
+    s.path.addPath(dev);
+    s.subpathStart = user(s, tmp.elements().front().points[0].x, tmp.elements().front().points[0].y);
+  }
+  const CGPoint cp = tmp.currentPoint();
+  s.current = user(s, cp.x, cp.y);
+  s.hasCurrentPoint = true;
+}
+
+void resetPath(CGContextState& s) {
+  s.path = QPainterPath();
+  s.hasCurrentPoint = false;
+}
+
+void setupPainter(CGContextState& s, const QTransform& t) {
+  s.painter.setTransform(t);
+  s.painter.setOpacity(std::clamp(s.g.alpha, 0.0, 1.0));
+  s.painter.setRenderHint(QPainter::Antialiasing, s.g.antialias && s.g.allowsAntialias);
+  s.painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  s.painter.setCompositionMode(toComposition(s.g.blend));
+}
+
+QPen makePen(const CGContextState& s) {
+  QPen pen(QBrush(toQColor(s.g.stroke)), s.g.lineWidth);
+  pen.setCapStyle(s.g.cap == CGLineCap::round ? Qt::RoundCap : s.g.cap == CGLineCap::square ? Qt::SquareCap : Qt::FlatCap);
+  pen.setJoinStyle(s.g.join == CGLineJoin::round   ? Qt::RoundJoin
+                   : s.g.join == CGLineJoin::bevel ? Qt::BevelJoin
+                                                   : Qt::SvgMiterJoin);
+  pen.setMiterLimit(s.g.miterLimit / 2);
+  if (!s.g.dash.empty()) {
+    const double w = s.g.lineWidth > 0 ? s.g.lineWidth : 1;
+    QList<qreal> pattern;
+    bool any = false;
+    for (CGFloat l : s.g.dash) {
+      pattern << std::max(0.0, l) / w;
+      any = any || l > 0;
+    }
+    if (pattern.size() % 2) pattern += QList<qreal>(pattern);
+    if (any) {
+      pen.setDashPattern(pattern);
+      pen.setDashOffset(s.g.dashPhase / w);
+    }
+  }
+  return pen;
+}
+
+void fillDevicePath(CGContextState& s, QPainterPath path, bool evenOdd) {
+  if (CGColorIsClear(s.g.fill) && s.g.blend != CGBlendMode::copy && s.g.blend != CGBlendMode::clear) return;
+  path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  setupPainter(s, QTransform());
+  s.painter.fillPath(path, toQColor(s.g.fill));
+}
+
+void strokeDevicePath(CGContextState& s, const QPainterPath& path) {
+  if (CGColorIsClear(s.g.stroke) && s.g.blend != CGBlendMode::copy && s.g.blend != CGBlendMode::clear) return;
+  bool invertible = false;
+  const QTransform inv = s.g.ctm.inverted(&invertible);
+  if (!invertible) return;
+  setupPainter(s, s.g.ctm);
+  s.painter.strokePath(inv.map(path), makePen(s));
+}
+
+QRectF deviceRect(const CGContextState& s) { return QRectF(0, 0, s.image.width(), s.image.height()); }
+
+// The area to paint in user space: the device (or the clip) mapped back.
+QRectF userPaintArea(CGContextState& s, const QTransform& inv) {
+  QRectF dev = deviceRect(s);
+  if (s.painter.hasClipping()) {
+    s.painter.setTransform(QTransform());
+    dev = dev.intersected(s.painter.clipBoundingRect());
+  }
+  return inv.mapRect(dev).adjusted(-1, -1, 1, 1);
+}
+
+QGradientStops stopsOf(const CGGradient& g) {
+  QGradientStops stops;
+  for (size_t i = 0; i < g.colors.size(); ++i) stops.append({g.locations[i], toQColor(g.colors[i])});
+  return stops;
+}
+
+}  // namespace
+
+namespace zv::detail {
+
+NativePainter::NativePainter(CGContextRef ctx) : painter_(&ctx->state().painter), ctx_(ctx) {
+  CGContextState& s = ctx->state();
+  painter_->save();
+  if (painter_->isActive()) setupPainter(s, s.g.ctm);
+}
+
+NativePainter::~NativePainter() { painter_->restore(); }
+
+QColor NativePainter::fillColor() const { return toQColor(ctx_->state().g.fill); }
+
+void ensureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "zelvane";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives for the process
+}
+
+}  // namespace zv::detail
+
+CGContext::CGContext() : state_(std::make_unique<CGContextState>()) {}
+
+CGContext::~CGContext() {
+  if (state_->painter.isActive()) state_->painter.end();
+}
+
+std::shared_ptr<CGContext> CGContext::createBitmap(CGSize size, CGFloat scale) {
+  std::shared_ptr<CGContext> c(new CGContext);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  auto px = [&](CGFloat v) {
+    if (!(v > 0) || !std::isfinite(v)) return 0;
+    return static_cast<int>(std::min<double>(kMaxPixels, std::ceil(v * scale - 1e-6)));
+  };
+  CGContextState& s = *c->state_;
+  s.scale = scale;
+  s.pointSize = {std::max(0.0, size.width), std::max(0.0, size.height)};
+  const int w = px(size.width), h = px(size.height);
+  s.g.ctm = QTransform::fromScale(scale, scale);
+  if (w > 0 && h > 0) {
+    s.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    s.image.fill(Qt::transparent);
+    s.painter.begin(&s.image);
+  }
+  return c;
+}
+
+CGSize CGContext::pointSize() const { return state_->pointSize; }
+CGFloat CGContext::scale() const { return state_->scale; }
+size_t CGContext::pixelWidth() const { return static_cast<size_t>(state_->image.width()); }
+size_t CGContext::pixelHeight() const { return static_cast<size_t>(state_->image.height()); }
+
+CGImageRef CGContext::makeImage() const {
+  if (state_->image.isNull()) return nullptr;
+  return zv::detail::makeImage(state_->image.copy(), state_->scale);
+}
+
+void CGContextSaveGState(CGContextRef c) {
+  if (auto* s = st(c)) {
+    s->stack.push_back(s->g);
+    s->painter.save();
+  }
+}
+
+void CGContextRestoreGState(CGContextRef c) {
+  if (auto* s = st(c); s && !s->stack.empty()) {
+    s->g = s->stack.back();
+    s->stack.pop_back();
+    s->painter.restore();
+  }
+}
+
+void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
+  if (auto* s = st(c)) s->g.ctm = QTransform::fromTranslate(tx, ty) * s->g.ctm;
+}
+void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) {
+  if (auto* s = st(c)) s->g.ctm = QTransform::fromScale(sx, sy) * s->g.ctm;
+}
+void CGContextRotateCTM(CGContextRef c, CGFloat angle) {
+  if (auto* s = st(c)) {
+    const double co = std::cos(angle), si = std::sin(angle);
+    s->g.ctm = QTransform(co, si, -si, co, 0, 0) * s->g.ctm;
+  }
+}
+void CGContextConcatCTM(CGContextRef c, CGAffineTransform t) {
+  if (auto* s = st(c)) s->g.ctm = zv::detail::toQTransform(t) * s->g.ctm;
+}
+CGAffineTransform CGContextGetCTM(CGContextRef c) {
+  if (!c) return CGAffineTransformIdentity;
+  const QTransform& t = c->state().g.ctm;
+  return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+}
+
+void CGContextSetAlpha(CGContextRef c, CGFloat a) {
+  if (auto* s = st(c)) s->g.alpha = std::clamp(a, 0.0, 1.0);
+}
+void CGContextSetBlendMode(CGContextRef c, CGBlendMode m) {
+  if (auto* s = st(c)) s->g.blend = m;
+}
+void CGContextSetShouldAntialias(CGContextRef c, bool on) {
+  if (auto* s = st(c)) s->g.antialias = on;
+}
+void CGContextSetAllowsAntialiasing(CGContextRef c, bool on) {
+  if (auto* s = st(c)) s->g.allowsAntialias = on;
+}
+void CGContextSetLineWidth(CGContextRef c, CGFloat w) {
+  if (auto* s = st(c); s && std::isfinite(w)) s->g.lineWidth = std::max(0.0, w);
+}
+void CGContextSetLineCap(CGContextRef c, CGLineCap cap) {
+  if (auto* s = st(c)) s->g.cap = cap;
+}
+void CGContextSetLineJoin(CGContextRef c, CGLineJoin j) {
+  if (auto* s = st(c)) s->g.join = j;
+}
+void CGContextSetMiterLimit(CGContextRef c, CGFloat l) {
+  if (auto* s = st(c)) s->g.miterLimit = l;
+}
+void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths, size_t count) {
+  if (auto* s = st(c)) {
+    s->g.dash.assign(lengths, lengths ? lengths + count : lengths);
+    s->g.dashPhase = phase;
+  }
+}
+void CGContextSetFillColorWithColor(CGContextRef c, CGColor color) {
+  if (auto* s = st(c)) s->g.fill = color;
+}
+void CGContextSetStrokeColorWithColor(CGContextRef c, CGColor color) {
+  if (auto* s = st(c)) s->g.stroke = color;
+}
+void CGContextSetRGBFillColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+  CGContextSetFillColorWithColor(c, {r, g, b, a});
+}
+void CGContextSetRGBStrokeColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+  CGContextSetStrokeColorWithColor(c, {r, g, b, a});
+}
+void CGContextSetGrayFillColor(CGContextRef c, CGFloat gray, CGFloat a) {
+  CGContextSetFillColorWithColor(c, {gray, gray, gray, a});
+}
+void CGContextSetGrayStrokeColor(CGContextRef c, CGFloat gray, CGFloat a) {
+  CGContextSetStrokeColorWithColor(c, {gray, gray, gray, a});
+}
+
+void CGContextBeginPath(CGContextRef c) {
+  if (auto* s = st(c)) resetPath(*s);
+}
+void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+  if (auto* s = st(c)) {
+    s->current = s->subpathStart = user(*s, x, y);
+    s->path.moveTo(s->current);
+    s->hasCurrentPoint = true;
+  }
+}
+void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+  if (auto* s = st(c); s && s->hasCurrentPoint) {
+    s->current = user(*s, x, y);
+    s->path.lineTo(s->current);
+  }
+}
+void CGContextAddCurveToPoint(CGContextRef c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
+                              CGFloat y) {
+  if (auto* s = st(c); s && s->hasCurrentPoint) {
+    s->current = user(*s, x, y);
+    s->path.cubicTo(user(*s, cp1x, cp1y), user(*s, cp2x, cp2y), s->current);
+  }
+}
+void CGContextAddQuadCurveToPoint(CGContextRef c, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y) {
+  if (auto* s = st(c); s && s->hasCurrentPoint) {
+    s->current = user(*s, x, y);
+    s->path.quadTo(user(*s, cpx, cpy), s->current);
+  }
+}
+void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise) {
+  if (auto* s = st(c)) appendUser(*s, [&](CGPath& p) { p.addArc({x, y}, radius, startAngle, endAngle, clockwise != 0); });
+}
+void CGContextAddArcToPoint(CGContextRef c, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius) {
+  if (auto* s = st(c); s && s->hasCurrentPoint) appendUser(*s, [&](CGPath& p) { p.addArcToPoint({x1, y1}, {x2, y2}, radius); });
+}
+void CGContextAddRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    CGPath p;
+    p.addRect(r);
+    s->path.addPath(s->g.ctm.map(zv::detail::toQPainterPath(p)));
+    s->current = s->subpathStart = user(*s, CGRectGetMinX(r), CGRectGetMinY(r));
+    s->hasCurrentPoint = true;
+  }
+}
+void CGContextAddRects(CGContextRef c, const CGRect* rects, size_t count) {
+  for (size_t i = 0; rects && i < count; ++i) CGContextAddRect(c, rects[i]);
+}
+void CGContextAddLines(CGContextRef c, const CGPoint* points, size_t count) {
+  if (!points || count == 0) return;
+  CGContextMoveToPoint(c, points[0].x, points[0].y);
+  for (size_t i = 1; i < count; ++i) CGContextAddLineToPoint(c, points[i].x, points[i].y);
+}
+void CGContextAddEllipseInRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    CGPath p;
+    p.addEllipseInRect(r);
+    s->path.addPath(s->g.ctm.map(zv::detail::toQPainterPath(p)));
+    s->current = s->subpathStart = user(*s, CGRectGetMaxX(r), CGRectGetMidY(r));
+    s->hasCurrentPoint = true;
+  }
+}
+void CGContextAddPath(CGContextRef c, const CGPathRef& path) {
+  if (auto* s = st(c); s && path && !path->isEmpty()) {
+    s->path.addPath(s->g.ctm.map(zv::detail::toQPainterPath(*path)));
+    const CGPoint cp = path->currentPoint();
+    s->current = user(*s, cp.x, cp.y);
+    s->hasCurrentPoint = true;
+  }
+}
+void CGContextClosePath(CGContextRef c) {
+  if (auto* s = st(c); s && s->hasCurrentPoint) {
+    s->path.closeSubpath();
+    s->current = s->subpathStart;
+  }
+}
+bool CGContextIsPathEmpty(CGContextRef c) {
+  auto* s = st(c);
+  return !s || s->path.elementCount() == 0;
+}
+CGPoint CGContextGetPathCurrentPoint(CGContextRef c) {
+  auto* s = st(c);
+  if (!s || !s->hasCurrentPoint) return CGPointZero;
+  const QPointF u = s->g.ctm.inverted().map(s->current);
+  return {u.x(), u.y()};
+}
+CGRect CGContextGetPathBoundingBox(CGContextRef c) {
+  auto* s = st(c);
+  if (!s || s->path.elementCount() == 0) return CGRectZero;
+  const QRectF r = s->g.ctm.inverted().map(s->path).boundingRect();
+  return CGRectMake(r.x(), r.y(), r.width(), r.height());
+}
+CGPathRef CGContextCopyPath(CGContextRef c) {
+  auto* s = st(c);
+  auto out = std::make_shared<CGPath>();
+  if (!s) return out;
+  const QPainterPath u = s->g.ctm.inverted().map(s->path);
+  for (int i = 0; i < u.elementCount(); ++i) {
+    const auto e = u.elementAt(i);
+    if (e.isMoveTo()) {
+      out->moveTo({e.x, e.y});
+    } else if (e.isLineTo()) {
+      out->lineTo({e.x, e.y});
+    } else if (e.isCurveTo() && i + 2 < u.elementCount()) {
+      const auto c2 = u.elementAt(i + 1), p = u.elementAt(i + 2);
+      out->curveTo({e.x, e.y}, {c2.x, c2.y}, {p.x, p.y});
+      i += 2;
+    }
+  }
+  return out;
+}
+
+void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode) {
+  auto* s = st(c);
+  if (!s) return;
+  const QPainterPath path = s->path;
+  resetPath(*s);
+  if (path.elementCount() == 0) return;
+  switch (mode) {
+    case CGPathDrawingMode::fill: fillDevicePath(*s, path, false); break;
+    case CGPathDrawingMode::eoFill: fillDevicePath(*s, path, true); break;
+    case CGPathDrawingMode::stroke: strokeDevicePath(*s, path); break;
+    case CGPathDrawingMode::fillStroke:
+      fillDevicePath(*s, path, false);
+      strokeDevicePath(*s, path);
+      break;
+    case CGPathDrawingMode::eoFillStroke:
+      fillDevicePath(*s, path, true);
+      strokeDevicePath(*s, path);
+      break;
+  }
+}
+void CGContextFillPath(CGContextRef c) { CGContextDrawPath(c, kCGPathFill); }
+void CGContextEOFillPath(CGContextRef c) { CGContextDrawPath(c, kCGPathEOFill); }
+void CGContextStrokePath(CGContextRef c) { CGContextDrawPath(c, kCGPathStroke); }
+
+void CGContextFillRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    QPainterPath p;
+    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
+    p.closeSubpath();
+    fillDevicePath(*s, p, false);
+  }
+}
+void CGContextFillRects(CGContextRef c, const CGRect* rects, size_t count) {
+  for (size_t i = 0; rects && i < count; ++i) CGContextFillRect(c, rects[i]);
+}
+void CGContextStrokeRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    QPainterPath p;
+    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
+    p.closeSubpath();
+    strokeDevicePath(*s, p);
+  }
+}
+void CGContextStrokeRectWithWidth(CGContextRef c, CGRect r, CGFloat width) {
+  if (auto* s = st(c)) {
+    const CGFloat old = s->g.lineWidth;
+    s->g.lineWidth = std::max(0.0, width);
+    CGContextStrokeRect(c, r);
+    s->g.lineWidth = old;
+  }
+}
+void CGContextClearRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    const CGBlendMode old = s->g.blend;
+    s->g.blend = CGBlendMode::clear;
+    setupPainter(*s, s->g.ctm);
+    s->painter.setOpacity(1);
+    s->painter.fillRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), Qt::transparent);
+    s->g.blend = old;
+  }
+}
+void CGContextFillEllipseInRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    CGPath p;
+    p.addEllipseInRect(r);
+    fillDevicePath(*s, s->g.ctm.map(zv::detail::toQPainterPath(p)), false);
+  }
+}
+void CGContextStrokeEllipseInRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    CGPath p;
+    p.addEllipseInRect(r);
+    strokeDevicePath(*s, s->g.ctm.map(zv::detail::toQPainterPath(p)));
+  }
+}
+void CGContextStrokeLineSegments(CGContextRef c, const CGPoint* points, size_t count) {
+  if (auto* s = st(c); s && points) {
+    QPainterPath p;
+    for (size_t i = 0; i + 1 < count; i += 2) {
+      p.moveTo(user(*s, points[i].x, points[i].y));
+      p.lineTo(user(*s, points[i + 1].x, points[i + 1].y));
+    }
+    strokeDevicePath(*s, p);
+  }
+}
+
+namespace {
+void clipDevice(CGContextState& s, QPainterPath path, bool evenOdd) {
+  path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  s.painter.setTransform(QTransform());
+  s.painter.setClipPath(path, s.painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+}  // namespace
+
+void CGContextClip(CGContextRef c) {
+  if (auto* s = st(c)) {
+    clipDevice(*s, s->path, false);
+    resetPath(*s);
+  }
+}
+void CGContextEOClip(CGContextRef c) {
+  if (auto* s = st(c)) {
+    clipDevice(*s, s->path, true);
+    resetPath(*s);
+  }
+}
+void CGContextClipToRect(CGContextRef c, CGRect r) {
+  if (auto* s = st(c)) {
+    QPainterPath p;
+    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
+    p.closeSubpath();
+    clipDevice(*s, p, false);
+  }
+}
+void CGContextClipToRects(CGContextRef c, const CGRect* rects, size_t count) {
+  if (auto* s = st(c); s && rects) {
+    QPainterPath p;
+    for (size_t i = 0; i < count; ++i) {
+      const CGRect& r = rects[i];
+      p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
+      p.closeSubpath();
+    }
+    clipDevice(*s, p, false);
+  }
+}
+CGRect CGContextGetClipBoundingBox(CGContextRef c) {
+  auto* s = st(c);
+  if (!s) return CGRectZero;
+  QRectF dev = deviceRect(*s);
+  if (s->painter.hasClipping()) {
+    s->painter.setTransform(QTransform());
+    dev = dev.intersected(s->painter.clipBoundingRect());
+  }
+  const QRectF u = s->g.ctm.inverted().mapRect(dev);
+  return CGRectMake(u.x(), u.y(), u.width(), u.height());
+}
+
+void CGContextDrawImageUpright(CGContextRef c, CGRect r, const CGImageRef& image) {
+  auto* s = st(c);
+  if (!s || !image || CGRectIsEmpty(r)) return;
+  setupPainter(*s, s->g.ctm);
+  r = CGRectStandardize(r);
+  s->painter.drawImage(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), zv::detail::qimage(*image));
+}
+
+void CGContextDrawImage(CGContextRef c, CGRect r, const CGImageRef& image) {
+  auto* s = st(c);
+  if (!s || !image || CGRectIsEmpty(r)) return;
+  r = CGRectStandardize(r);
+  const double flipY = 2 * r.origin.y + r.size.height;
+  setupPainter(*s, QTransform(1, 0, 0, -1, 0, flipY) * s->g.ctm);
+  s->painter.drawImage(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), zv::detail::qimage(*image));
+}
+
+void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start, CGPoint end,
+                                 CGGradientDrawingOptions options) {
+  auto* s = st(c);
+  if (!s || !gradient || gradient->colors.empty()) return;
+  bool invertible = false;
+  const QTransform inv = s->g.ctm.inverted(&invertible);
+  if (!invertible) return;
+  const QRectF area = userPaintArea(*s, inv);
+  QLinearGradient lg(QPointF(start.x, start.y), QPointF(end.x, end.y));
+  lg.setStops(stopsOf(*gradient));
+  lg.setSpread(QGradient::PadSpread);
+  s->painter.save();
+  const double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
+  if (len > 0 && (!(options & kCGGradientDrawsBeforeStartLocation) || !(options & kCGGradientDrawsAfterEndLocation))) {
+    // Confine to the band between the perpendiculars through start and end.
+    const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
+    const double big = std::hypot(area.width(), area.height()) + std::hypot(area.center().x() - start.x, area.center().y() - start.y) + len;
+    const double t0 = (options & kCGGradientDrawsBeforeStartLocation) ? -big : 0;
+    const double t1 = (options & kCGGradientDrawsAfterEndLocation) ? len + big : len;
+    QPolygonF band;
+    band << QPointF(start.x + ux * t0 + nx * big, start.y + uy * t0 + ny * big)
+         << QPointF(start.x + ux * t1 + nx * big, start.y + uy * t1 + ny * big)
+         << QPointF(start.x + ux * t1 - nx * big, start.y + uy * t1 - ny * big)
+         << QPointF(start.x + ux * t0 - nx * big, start.y + uy * t0 - ny * big);
+    QPainterPath bp;
+    bp.addPolygon(s->g.ctm.map(band));
+    bp.closeSubpath();
+    clipDevice(*s, bp, false);
+  }
+  setupPainter(*s, s->g.ctm);
+  s->painter.fillRect(area, QBrush(lg));
+  s->painter.restore();
+}
+
+void CGContextDrawRadialGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint startCenter,
+                                 CGFloat startRadius, CGPoint endCenter, CGFloat endRadius,
+                                 CGGradientDrawingOptions options) {
+  auto* s = st(c);
+  if (!s || !gradient || gradient->colors.empty()) return;
+  bool invertible = false;
+  const QTransform inv = s->g.ctm.inverted(&invertible);
+  if (!invertible) return;
+  const QRectF area = userPaintArea(*s, inv);
+  startRadius = std::max(0.0, startRadius);
+  endRadius = std::max(0.0, endRadius);
+  QRadialGradient rg(QPointF(endCenter.x, endCenter.y), endRadius, QPointF(startCenter.x, startCenter.y), startRadius);
+  rg.setStops(stopsOf(*gradient));
+  rg.setSpread(QGradient::PadSpread);
+  s->painter.save();
+  if (!(options & kCGGradientDrawsAfterEndLocation)) {
+    QPainterPath outer;
+    outer.addEllipse(QPointF(endCenter.x, endCenter.y), endRadius, endRadius);
+    clipDevice(*s, s->g.ctm.map(outer), false);
+  }
+  if (!(options & kCGGradientDrawsBeforeStartLocation) && startRadius > 0) {
+    QPainterPath ring;
+    ring.addRect(area);
+    ring.addEllipse(QPointF(startCenter.x, startCenter.y), startRadius, startRadius);
+    clipDevice(*s, s->g.ctm.map(ring), true);
+  }
+  setupPainter(*s, s->g.ctm);
+  s->painter.fillRect(area, QBrush(rg));
+  s->painter.restore();
+}

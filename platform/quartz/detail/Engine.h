@@ -1,0 +1,56 @@
+#pragma once
+
+// Platform-internal: the animation engine, transaction state and completion groups.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/quartz/CAAnimation.h"
+
+class CALayer;
+
+namespace zv::detail {
+
+// Runs a completion once every animation holding the group has let go of it.
+class CompletionGroup {
+ public:
+  explicit CompletionGroup(std::function<void(bool)> fn) : fn_(std::move(fn)) {}
+  ~CompletionGroup();
+  void noteStop(bool finished) {
+    if (!finished) allFinished_ = false;
+  }
+
+ private:
+  std::function<void(bool)> fn_;
+  bool allFinished_ = true;
+};
+
+// The completion groups that an animation added now joins.
+std::vector<std::shared_ptr<CompletionGroup>> currentTransactionGroups();
+
+// Ticks layers with animations on the main run loop.
+class AnimationEngine {
+ public:
+  static AnimationEngine& shared();
+  void add(const std::shared_ptr<CALayer>& layer);
+  void schedule(NSTimeInterval at);
+  bool running() const { return !layers_.empty(); }
+  void reset();
+
+ private:
+  void tick();
+  std::vector<std::weak_ptr<CALayer>> layers_;
+  std::shared_ptr<class NSTimer> timer_;
+  NSTimeInterval timerAt_ = 0;
+};
+
+// Delegate and completion calls of one animation.
+void deliverStart(const std::shared_ptr<CAAnimation>& anim);
+void deliverStop(const std::shared_ptr<CAAnimation>& anim, bool finished);
+
+void notifyLayerTreeChanged();
+// While resetting between test cases no completion is posted.
+bool isResetting();
+
+}  // namespace zv::detail

@@ -1,0 +1,57 @@
+#pragma once
+
+// Platform-internal: the Qt objects behind images and contexts, for the other
+// platform libraries (UIKit's fonts, text and image decoding, the desktop
+// host). Never include this from app code.
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include "platform/quartz/CGContext.h"
+#include "platform/quartz/CGImage.h"
+#include "platform/quartz/CGPath.h"
+
+namespace zv::detail {
+
+struct CGImageData {
+  QImage image;  // Format_ARGB32_Premultiplied
+  double scale = 1;
+};
+
+// The image's pixels (premultiplied ARGB32).
+const QImage& qimage(const CGImage& image);
+// Wraps a QImage (converted to premultiplied ARGB32) with its point scale; null for a null image.
+CGImageRef makeImage(QImage image, double scale);
+
+QPainterPath toQPainterPath(const CGPath& path);
+QTransform toQTransform(const CGAffineTransform& t);
+QColor toQColor(const CGColor& c);
+
+// Gives the context's painter set up for drawing in the current user space:
+// transform = CTM, clip, opacity = alpha, antialiasing, composition mode.
+// The painter's state is restored when this object goes, so the text and
+// image drawing of UIKit can use any QPainter call in between.
+class NativePainter {
+ public:
+  explicit NativePainter(CGContextRef ctx);
+  ~NativePainter();
+  NativePainter(const NativePainter&) = delete;
+  NativePainter& operator=(const NativePainter&) = delete;
+  QPainter* operator->() { return painter_; }
+  QPainter& operator*() { return *painter_; }
+  // The current fill colour of the context (the colour text is drawn in).
+  QColor fillColor() const;
+
+ private:
+  QPainter* painter_;
+  CGContextRef ctx_;
+};
+
+// Makes sure a QGuiApplication exists (fonts and text layout need one). Call
+// on the main thread before using Qt fonts; safe to call often. Under tests
+// it uses the offscreen platform plugin (QT_QPA_PLATFORM).
+void ensureGuiApplication();
+
+}  // namespace zv::detail
