@@ -5,12 +5,19 @@
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/bluetooth/detail/QtBluetoothBackend.h"
 
-namespace zv::detail {
+namespace zv {
+
+bool SimulatedRadio::isSelected() {
+  const char* choice = std::getenv("ZV_BLUETOOTH_BACKEND");
+  return !(choice && std::string(choice) == "qt");
+}
+
+namespace detail {
 
 std::unique_ptr<CentralBackend> makeCentralBackend(std::weak_ptr<CentralBackendClient> client) {
-  const char* choice = std::getenv("ZV_BLUETOOTH_BACKEND");
-  if (choice && std::string(choice) == "qt") return makeQtBluetoothBackend(std::move(client));
+  if (!SimulatedRadio::isSelected()) return makeQtBluetoothBackend(std::move(client));
   return SimulatedRadio::shared().makeCentral(std::move(client));
 }
 
-}  // namespace zv::detail
+}  // namespace detail
+}  // namespace zv

@@ -69,6 +69,9 @@ class SimulatedConnection;
 class SimulatedRadio : public std::enable_shared_from_this<SimulatedRadio> {
  public:
   static SimulatedRadio& shared();
+  // Whether new central managers use this radio (ZV_BLUETOOTH_BACKEND is not "qt");
+  // the app's entry installs the default vehicles only then.
+  static bool isSelected();
 
   // Settings, with the defaults of a phone talking to a serial module.
   NSTimeInterval connectionInterval() const;  // 0.030 s
