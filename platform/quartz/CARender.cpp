@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/quartz/CAGradientLayer.h"
 #include "platform/quartz/CALayer.h"
@@ -53,28 +55,76 @@ void blurAlpha(QImage& img, double sigma) {
   if (sigma < 0.5) return;
   const int r = std::max(1, static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
   const int w = img.width(), h = img.height();
-  std::vector<int> line(std::max(w, h));
-  auto pass = [&](bool horizontal) {
-    const int n = horizontal ? w : h, m = horizontal ? h : w;
-    for (int j = 0; j < m; ++j) {
-      auto at = [&](int i) -> uchar& {
-        return horizontal ? img.scanLine(j)[i] : img.scanLine(i)[j];
-      };
-      for (int i = 0; i < n; ++i) line[i] = at(i);
+  uchar* bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
+  const int window = 2 * r + 1;
+  std::vector<int> line(w);
+  std::vector<uchar> copy(static_cast<size_t>(stride) * h);
+  std::vector<int> sums(w);
+  auto horizontal = [&] {
+    for (int y = 0; y < h; ++y) {
+      uchar* p = bits + y * stride;
+      for (int i = 0; i < w; ++i) line[i] = p[i];
       int sum = 0;
-      for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
-      for (int i = 0; i < n; ++i) {
-        at(i) = static_cast<uchar>(sum / (2 * r + 1));
-        const int out = i - r, in = i + r + 1;
-        if (out >= 0) sum -= line[out];
-        if (in < n) sum += line[in];
+      for (int i = 0; i <= r && i < w; ++i) sum += line[i];
+      for (int i = 0; i < w; ++i) {
+        p[i] = static_cast<uchar>(sum / window);
+        if (i - r >= 0) sum -= line[i - r];
+        if (i + r + 1 < w) sum += line[i + r + 1];
+      }
+    }
+  };
+  // Row by row with running column sums: walks memory in order.
+  auto vertical = [&] {
+    std::copy(bits, bits + copy.size(), copy.begin());
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y <= r && y < h; ++y) {
+      const uchar* row = copy.data() + y * stride;
+      for (int x = 0; x < w; ++x) sums[x] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      uchar* out = bits + y * stride;
+      for (int x = 0; x < w; ++x) out[x] = static_cast<uchar>(sums[x] / window);
+      if (y - r >= 0) {
+        const uchar* row = copy.data() + (y - r) * stride;
+        for (int x = 0; x < w; ++x) sums[x] -= row[x];
+      }
+      if (y + r + 1 < h) {
+        const uchar* row = copy.data() + (y + r + 1) * stride;
+        for (int x = 0; x < w; ++x) sums[x] += row[x];
       }
     }
   };
   for (int k = 0; k < 3; ++k) {
-    pass(true);
-    pass(false);
+    horizontal();
+    vertical();
   }
+}
+
+// Blurred shadow images by shape, colour and blur: a static screen reuses them every frame.
+struct ShadowKey {
+  std::vector<double> geometry;
+  bool operator==(const ShadowKey&) const = default;
+};
+struct ShadowKeyHash {
+  size_t operator()(const ShadowKey& k) const {
+    size_t h = k.geometry.size();
+    for (double v : k.geometry) h = h * 1000003u ^ std::hash<double>()(v);
+    return h;
+  }
+};
+std::unordered_map<ShadowKey, QImage, ShadowKeyHash>& shadowCache() {
+  static std::unordered_map<ShadowKey, QImage, ShadowKeyHash> cache;
+  return cache;
+}
+
+void paintShadow(zv::detail::CGContextState& s, const QRect& area, const QImage& color, double opacity) {
+  s.painter.save();
+  s.painter.setTransform(QTransform());
+  s.painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  s.painter.drawImage(area.topLeft(), color);
+  s.painter.restore();
 }
 
 void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
@@ -94,6 +144,20 @@ void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
   const double pad = 3 * sigma + 2;
   const QRect area = dev.boundingRect().adjusted(-pad, -pad, pad, pad).toAlignedRect().intersected(s.image.rect());
   if (area.isEmpty()) return;
+  ShadowKey key;
+  key.geometry = {sigma, static_cast<double>(area.width()), static_cast<double>(area.height()), v.shadowColor().red,
+                  v.shadowColor().green, v.shadowColor().blue, v.shadowColor().alpha};
+  for (int i = 0; i < dev.elementCount(); ++i) {
+    const auto e = dev.elementAt(i);
+    key.geometry.push_back(e.type);
+    key.geometry.push_back(e.x - area.x());
+    key.geometry.push_back(e.y - area.y());
+  }
+  auto& cache = shadowCache();
+  if (auto it = cache.find(key); it != cache.end()) {
+    paintShadow(s, area, it->second, alpha * v.shadowOpacity());
+    return;
+  }
   QImage mask(area.size(), QImage::Format_Alpha8);
   mask.fill(0);
   {
@@ -110,12 +174,14 @@ void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(0, 0, mask);
   }
-  s.painter.save();
-  s.painter.setTransform(QTransform());
-  s.painter.setOpacity(std::clamp(alpha * v.shadowOpacity(), 0.0, 1.0));
-  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(area.topLeft(), color);
-  s.painter.restore();
+  static size_t cachedBytes = 0;
+  if (cachedBytes > (64u << 20)) {
+    cache.clear();
+    cachedBytes = 0;
+  }
+  cachedBytes += static_cast<size_t>(color.sizeInBytes());
+  cache.emplace(std::move(key), color);
+  paintShadow(s, area, color, alpha * v.shadowOpacity());
 }
 
 void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, const QTransform& parentToDevice,
