@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ResetHooks.h"
@@ -124,6 +125,7 @@ std::function<void()>& changeHandler() {
 }
 
 std::atomic<bool> gResetting{false};
+std::atomic<bool> gExiting{false};
 
 struct ResetRegistration {
   ResetRegistration() {
@@ -152,8 +154,17 @@ void notifyLayerTreeChanged() {
 }
 bool isResetting() { return gResetting; }
 
+CompletionGroup::CompletionGroup(std::function<void(bool)> fn) : fn_(std::move(fn)) {
+  // Groups still alive when the process ends post nothing: the run loop is going away.
+  static const bool registered = [] {
+    std::atexit([] { gExiting = true; });
+    return true;
+  }();
+  (void)registered;
+}
+
 CompletionGroup::~CompletionGroup() {
-  if (!fn_ || gResetting) return;
+  if (!fn_ || gResetting || gExiting) return;
   auto fn = std::move(fn_);
   const bool finished = allFinished_;
   dispatch_async(dispatch_get_main_queue(), [fn, finished] { fn(finished); });
@@ -216,6 +227,14 @@ CALayer::~CALayer() {
       s->superlayer_ = nullptr;
       s->superlayerWeak_.reset();
     }
+  if (mask_ && mask_->superlayer_ == this) {
+    mask_->superlayer_ = nullptr;
+    mask_->superlayerWeak_.reset();
+  }
+  // Animations that die with their layer did not finish.
+  for (auto& a : animations_)
+    if (!a.animation->runState().stopped)
+      for (auto& g : a.animation->runState().groups) g->noteStop(false);
 }
 
 std::shared_ptr<CALayer> CALayer::presentationCopy() const { return std::make_shared<CALayer>(*this); }

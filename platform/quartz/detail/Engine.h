@@ -15,7 +15,7 @@ namespace zv::detail {
 // Runs a completion once every animation holding the group has let go of it.
 class CompletionGroup {
  public:
-  explicit CompletionGroup(std::function<void(bool)> fn) : fn_(std::move(fn)) {}
+  explicit CompletionGroup(std::function<void(bool)> fn);
   ~CompletionGroup();
   void noteStop(bool finished) {
     if (!finished) allFinished_ = false;

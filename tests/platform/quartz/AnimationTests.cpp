@@ -354,6 +354,75 @@ TEST(CAAnimation, ShapeStrokeEndAnimationDrawsPartOfThePath) {
   EXPECT_TRUE(colorNear(pixel(model, 70, 5), kRed));
 }
 
+TEST(CAAnimation, KeyframeValuesWithKeyTimesAndModes) {
+  const std::vector<CAValue> values = {0.0, 10.0, 40.0};
+  const struct {
+    CAAnimationCalculationMode mode;
+    std::vector<double> keyTimes;
+    double at, expected;
+  } cases[] = {
+      {kCAAnimationLinear, {}, 0.25, 5},          {kCAAnimationLinear, {}, 0.75, 25},
+      {kCAAnimationLinear, {0, 0.8, 1}, 0.4, 5},  {kCAAnimationLinear, {0, 0.8, 1}, 0.9, 25},
+      {kCAAnimationPaced, {}, 0.5, 20},           {kCAAnimationPaced, {0, 0.9, 1}, 0.125, 5},
+      {kCAAnimationDiscrete, {}, 0.2, 0},         {kCAAnimationDiscrete, {}, 0.5, 10},
+      {kCAAnimationDiscrete, {0, 0.1, 0.2}, 0.5, 40},
+  };
+  for (const auto& c : cases) {
+    auto l = committed();
+    auto a = CAKeyframeAnimation::animationWithKeyPath("position.x");
+    a->values = values;
+    a->keyTimes = c.keyTimes;
+    a->calculationMode = c.mode;
+    a->duration = 1;
+    l->addAnimation(a, "k");
+    Clock::advance(c.at);
+    EXPECT_NEAR(l->presentationLayer()->position().x, c.expected, 1e-6) << c.mode << " at " << c.at;
+  }
+}
+
+TEST(CAAnimation, TransformsInterpolateByRotationAndScale) {
+  const CATransform3D from = CATransform3DIdentity;
+  const CATransform3D to = CATransform3DScale(CATransform3DMakeRotation(kPi / 2, 0, 0, 1), 2, 2, 1);
+  const CATransform3D mid = CAValue::interpolate(from, to, 0.5).toTransform();
+  auto l = committed();
+  quietly([&] { l->setTransform(mid); });
+  EXPECT_NEAR(l->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 4, 1e-9);
+  EXPECT_NEAR(l->valueForKeyPath("transform.scale.x").toDouble(), 1.5, 1e-9);
+  // A matrix blend would have shrunk the layer half way; the decomposed one keeps its size.
+  EXPECT_GT(std::hypot(mid.m11, mid.m12), 1.4);
+}
+
+TEST(CAAnimation, CompletionOfAnAnimationWhoseLayerGoesAwayIsUnfinished) {
+  std::vector<int> results;
+  {
+    auto l = committed();
+    CATransaction::begin();
+    CATransaction::setCompletionBlock([&] { results.push_back(1); });
+    l->setOpacity(0);
+    CATransaction::commit();
+    Clock::advance(0.1);
+  }
+  Clock::flush();
+  EXPECT_EQ(results, std::vector<int>{1});  // the transaction still completes
+  bool finished = true;
+  {
+    auto l = committed();
+    l->setDelegate(nullptr);
+    zv::CAAnimationContext::Options o;
+    o.duration = 1;
+    o.completion = [&](bool f) { finished = f; };
+    zv::CAAnimationContext::begin(o);
+    auto anim = zv::CAAnimationContext::actionForLayer(l.get(), "opacity");
+    zv::CAAnimationContext::commit();
+    ASSERT_NE(anim, nullptr);
+    anim->runActionForKey("opacity", *l);
+    anim.reset();
+    Clock::advance(0.1);
+  }
+  Clock::flush();
+  EXPECT_FALSE(finished);
+}
+
 // What UIView does for its backing layer.
 class ViewLike : public CALayerDelegate {
  public:

@@ -252,6 +252,24 @@ TEST(CALayer, GradientLayerEndpointsAndLocations) {
   EXPECT_TRUE(colorNear(pixel(c2, 80, 5), kBlue, 0.03));
 }
 
+TEST(CALayer, ShadowFallsOutsideTheLayerOffsetAndBlurred) {
+  auto root = makeLayer(CGRectMake(0, 0, 60, 60), kWhite);
+  auto card = makeLayer(CGRectMake(10, 10, 30, 30), kWhite);
+  card->setShadowOpacity(1);
+  card->setShadowColor(kBlack);
+  card->setShadowOffset({10, 10});
+  card->setShadowRadius(2);
+  root->addSublayer(card);
+  auto ctx = CGContext::createBitmap(CGSizeMake(60, 60), 1);
+  root->renderInContext(ctx.get());
+  EXPECT_TRUE(colorNear(pixel(ctx, 25, 25), kWhite));   // the card covers its own shadow
+  EXPECT_LT(pixel(ctx, 45, 45).red, 0.2);               // shadow below and right
+  EXPECT_TRUE(colorNear(pixel(ctx, 5, 5), kWhite));     // none above and left
+  const double edge = pixel(ctx, 50, 45).red;           // soft at the shadow's edge
+  EXPECT_GT(edge, 0.2);
+  EXPECT_LT(edge, 0.8);
+}
+
 TEST(CALayer, PerspectiveTransformNarrowsTheFarSide) {
   auto root = makeLayer(CGRectMake(0, 0, 100, 100), kWhite);
   auto card = makeLayer(CGRectMake(20, 20, 60, 60), kBlack);
