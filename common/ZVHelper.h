@@ -1,14 +1,61 @@
 #pragma once
 
-// The shared services object. Only the disconnect alert exists so far; the
-// rest of the services, and the alert itself, arrive with the app's
-// foundation.
-class ZVHelper {
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSDate.h"
+
+// The services many screens share. One shared instance for the instance
+// services; the rest are class-level.
+class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
  public:
-  // Name of the notification the stand-in alert posts (main thread).
+  static std::shared_ptr<ZVHelper> sharedManager();
+
+  // Disconnect alert: tells the rider that the vehicle's link was lost. Its
+  // button posts "Notification_DismissAlertView" (closing every open alert)
+  // and pops the window's stack to its first screen.
+  static void disconnectAlertShow();
+  // Posted by disconnectAlertShow until the alert view exists (main thread).
   static constexpr const char* kDisconnectAlertShowNotification = "ZVHelper_disconnectAlertShow";
 
-  // Tells the rider the vehicle's link was lost. Stand-in: posts
-  // kDisconnectAlertShowNotification until the alert view exists.
-  static void disconnectAlertShow();
+  // Validation. Each matches the whole text.
+  bool validateEmail(const std::string& email) const;
+  // 6 to 20 ASCII letters and digits.
+  bool validateUserName(const std::string& name) const;
+  // A mainland mobile number (11 digits, 1 then 3-9); the partner-account
+  // variant also takes international numbers: optional "+", 6 to 15 digits.
+  bool validateMobile(const std::string& mobile, bool actVarNet) const;
+  // A resident identity card number: 15 digits, or 17 digits and a check
+  // character (digit or X) that matches the ISO 7064 checksum.
+  bool validateIdentityCard(const std::string& number) const;
+  // Whether the text holds a CJK ideograph.
+  static bool containChinese(const std::string& text);
+
+  // Dates and numbers.
+  bool isSameDay(const NSDate& date1, const NSDate& date2) const;
+  // "yyyy-MM-dd" of Unix seconds in the phone's zone, split: year, month, day.
+  std::vector<std::string> ZVDateArray(double unixSeconds) const;
+  // Hexadecimal text ("1f", "0x1F") as a number; 0 when it is not one.
+  static uint64_t strToInt16(const std::string& text);
+  // Number of bits set.
+  static int maskCount(int64_t mask);
+
+  // Medal image names for the phone's language.
+  static std::string medalNameNormal(int level);
+  static std::string medalNameGray(int level);
+
+  // Device and language.
+  // A random identifier made on first use and kept in the user defaults
+  // ("zv_device_uuid"); the "mac" field of requests.
+  std::string uuid() const;
+  // The phone's first preferred language ("en" when none).
+  static std::string getPreferredLanguage();
+  // The push tag of that language: "zh" for Chinese, else "en".
+  static std::string getPreferredPushTag();
+
+  // Signed request keys: lower-case MD5 of the built text followed by the
+  // request-signing salt (build setting ZV_REQUEST_SALT).
+  static std::string lotteryWithServerKey(const std::string& serverKey);
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The reply envelope's common fields: code ("01" reads 1) and desc. Minimal
+// until the request layer arrives; it only reads what the envelope holds.
+class ZVBaseModel {
+ public:
+  virtual ~ZVBaseModel() = default;
+
+  int64_t code = 0;
+  std::string desc;
+
+  // Reads "code" (a two-digit text or a number) and "desc"; anything else
+  // leaves them at 0 and "".
+  void readEnvelope(const nlohmann::json& reply) {
+    if (!reply.is_object()) return;
+    if (auto c = reply.find("code"); c != reply.end()) {
+      if (c->is_number_integer()) {
+        code = c->get<int64_t>();
+      } else if (c->is_string()) {
+        code = 0;
+        for (char ch : c->get<std::string>()) {
+          if (ch < '0' || ch > '9' || code > INT64_MAX / 10 - 9) break;
+          code = code * 10 + (ch - '0');
+        }
+      }
+    }
+    if (auto d = reply.find("desc"); d != reply.end() && d->is_string()) desc = d->get<std::string>();
+  }
+};
