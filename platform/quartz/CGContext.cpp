@@ -14,7 +14,9 @@ using zv::detail::toQColor;
 
 namespace {
 
+// A bitmap is capped in each side and in area; larger asks get a lower scale.
 constexpr int kMaxPixels = 16384;
+constexpr double kMaxArea = 16.0 * 1024 * 1024;
 
 QPainter::CompositionMode toComposition(CGBlendMode m) {
   switch (m) {
@@ -176,14 +178,17 @@ CGContext::~CGContext() {
 std::shared_ptr<CGContext> CGContext::createBitmap(CGSize size, CGFloat scale) {
   std::shared_ptr<CGContext> c(new CGContext);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  auto px = [&](CGFloat v) {
-    if (!(v > 0) || !std::isfinite(v)) return 0;
-    return static_cast<int>(std::min<double>(kMaxPixels, std::ceil(v * scale - 1e-6)));
-  };
   CGContextState& s = *c->state_;
+  const double rw = std::isfinite(size.width) ? std::max(0.0, size.width) : 0;
+  const double rh = std::isfinite(size.height) ? std::max(0.0, size.height) : 0;
+  // Shrink the scale of a bitmap that would be too large in a side or in area.
+  if (rw * scale > kMaxPixels) scale *= kMaxPixels / (rw * scale);
+  if (rh * scale > kMaxPixels) scale *= kMaxPixels / (rh * scale);
+  if (rw * rh * scale * scale > kMaxArea) scale *= std::sqrt(kMaxArea / (rw * rh * scale * scale));
+  auto px = [&](double v) { return static_cast<int>(std::min<double>(kMaxPixels, std::ceil(v * scale - 1e-6))); };
   s.scale = scale;
-  s.pointSize = {std::max(0.0, size.width), std::max(0.0, size.height)};
-  const int w = px(size.width), h = px(size.height);
+  s.pointSize = {rw, rh};
+  const int w = px(rw), h = px(rh);
   s.g.ctm = QTransform::fromScale(scale, scale);
   if (w > 0 && h > 0) {
     s.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);

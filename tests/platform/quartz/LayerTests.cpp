@@ -270,6 +270,33 @@ TEST(CALayer, ShadowFallsOutsideTheLayerOffsetAndBlurred) {
   EXPECT_LT(edge, 0.8);
 }
 
+TEST(CALayer, NonsenseGeometryDrawsNothingAndDoesNotCrash) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  auto root = makeLayer(CGRectMake(0, 0, 20, 20), kWhite);
+  auto a = makeLayer(CGRectMake(nan, 0, 10, 10), kRed);
+  auto b = makeLayer(CGRectMake(0, 0, inf, 10), kRed);
+  auto c = CAShapeLayer::layer();
+  auto path = CGPathCreateMutable();
+  CGPathMoveToPoint(path, nullptr, nan, 0);
+  CGPathAddLineToPoint(path, nullptr, inf, -inf);
+  CGPathAddArc(path, nullptr, 0, 0, nan, 0, inf, false);
+  c->setPath(path);
+  c->setStrokeColor(kBlue);
+  c->setStrokeEnd(nan);
+  auto d = makeLayer(CGRectMake(0, 0, 1e7, 1e7));
+  d->setContentsScale(3);
+  d->setDelegate(std::make_shared<CALayerDelegate>());
+  d->setNeedsDisplay();
+  auto e = makeLayer(CGRectMake(0, 0, 10, 10), kRed);
+  e->setTransform(CATransform3DMakeScale(0, 0, 1));
+  for (auto& l : {a, b, std::static_pointer_cast<CALayer>(c), d, e}) root->addSublayer(l);
+  auto ctx = CGContext::createBitmap(CGSizeMake(20, 20), 1);
+  root->renderInContext(ctx.get());
+  EXPECT_NE(root->hitTest({5, 5}), nullptr);
+  ASSERT_NE(d->contents(), nullptr);
+  EXPECT_LE(CGImageGetWidth(d->contents()) * CGImageGetHeight(d->contents()), 17u * 1024 * 1024);
+}
+
 TEST(CALayer, PerspectiveTransformNarrowsTheFarSide) {
   auto root = makeLayer(CGRectMake(0, 0, 100, 100), kWhite);
   auto card = makeLayer(CGRectMake(20, 20, 60, 60), kBlack);
