@@ -55,7 +55,9 @@ CAAnimation::Sample CAAnimation::sampleAt(NSTimeInterval mediaTime) const {
   }
   const double local = (mediaTime - beginTime) * sp + timeOffset;
   double t;
-  if (sp != 0 && mediaTime < beginTime) {
+  // Times within 0.1 microsecond of a boundary count as reaching it, so the
+  // engine's timer (in whole nanoseconds) never waits on a rounding error.
+  if (sp != 0 && mediaTime < beginTime - 1e-7) {
     s.phase = Phase::before;
     s.applies = fillMode == kCAFillModeBackwards || fillMode == kCAFillModeBoth;
     t = 0;

@@ -679,7 +679,8 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
       const double sp = a.animation->speed;
       const double end = sp > 0 ? a.animation->beginTime + a.animation->activeDuration() / sp
                                 : std::numeric_limits<double>::infinity();
-      next = std::min(next, s.phase == CAAnimation::Phase::before ? a.animation->beginTime : end);
+      const double boundary = s.phase == CAAnimation::Phase::before ? a.animation->beginTime : end;
+      if (boundary > now + 1e-7) next = std::min(next, boundary);
     }
     if (auto* p = dynamic_cast<CAPropertyAnimation*>(a.animation.get()); p && s.applies && needsDisplayForKey(rootKey(p->keyPath)))
       redraw = true;
