@@ -47,6 +47,158 @@ CATransform3D recompose(const TransformParts& p) {
   return t;
 }
 
+namespace {
+
+using M4 = double[4][4];
+
+void toArray(const CATransform3D& t, M4 m) {
+  const double* p = &t.m11;
+  for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = p[i];
+}
+
+CATransform3D fromArray(const M4 m) {
+  CATransform3D t;
+  double* p = &t.m11;
+  for (int i = 0; i < 16; ++i) p[i] = m[i / 4][i % 4];
+  return t;
+}
+
+double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+bool decompose3D(const CATransform3D& t, Transform3DParts& out) {
+  M4 m;
+  toArray(t, m);
+  if (m[3][3] == 0 || !std::isfinite(m[3][3])) return false;
+  for (auto& row : m)
+    for (double& v : row) v /= t.m44;
+  // The perspective part.
+  CATransform3D pm = fromArray(m);
+  pm.m14 = pm.m24 = pm.m34 = 0;
+  pm.m44 = 1;
+  const CATransform3D inv = CATransform3DInvert(pm);
+  if (inv == pm && !CATransform3DIsIdentity(pm)) return false;  // singular
+  if (m[0][3] != 0 || m[1][3] != 0 || m[2][3] != 0) {
+    const double rhs[4] = {m[0][3], m[1][3], m[2][3], m[3][3]};
+    M4 iv;
+    toArray(inv, iv);
+    // rhs * transpose(inverse): component i is the dot of rhs with row i of the inverse.
+    for (int i = 0; i < 4; ++i)
+      out.perspective[i] = rhs[0] * iv[i][0] + rhs[1] * iv[i][1] + rhs[2] * iv[i][2] + rhs[3] * iv[i][3];
+  } else {
+    out.perspective[0] = out.perspective[1] = out.perspective[2] = 0;
+    out.perspective[3] = 1;
+  }
+  for (int i = 0; i < 3; ++i) out.translate[i] = m[3][i];
+  double row[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) row[i][j] = m[i][j];
+  out.scale[0] = length3(row[0]);
+  if (out.scale[0] == 0) return false;
+  for (double& v : row[0]) v /= out.scale[0];
+  out.skew[0] = dot3(row[0], row[1]);
+  for (int j = 0; j < 3; ++j) row[1][j] -= out.skew[0] * row[0][j];
+  out.scale[1] = length3(row[1]);
+  if (out.scale[1] == 0) return false;
+  for (double& v : row[1]) v /= out.scale[1];
+  out.skew[0] /= out.scale[1];
+  out.skew[1] = dot3(row[0], row[2]);
+  for (int j = 0; j < 3; ++j) row[2][j] -= out.skew[1] * row[0][j];
+  out.skew[2] = dot3(row[1], row[2]);
+  for (int j = 0; j < 3; ++j) row[2][j] -= out.skew[2] * row[1][j];
+  out.scale[2] = length3(row[2]);
+  if (out.scale[2] == 0) return false;
+  for (double& v : row[2]) v /= out.scale[2];
+  out.skew[1] /= out.scale[2];
+  out.skew[2] /= out.scale[2];
+  const double cross[3] = {row[1][1] * row[2][2] - row[1][2] * row[2][1], row[1][2] * row[2][0] - row[1][0] * row[2][2],
+                           row[1][0] * row[2][1] - row[1][1] * row[2][0]};
+  if (dot3(row[0], cross) < 0) {
+    for (int i = 0; i < 3; ++i) {
+      out.scale[i] = -out.scale[i];
+      for (double& v : row[i]) v = -v;
+    }
+  }
+  double* q = out.quaternion;
+  q[0] = 0.5 * std::sqrt(std::max(1 + row[0][0] - row[1][1] - row[2][2], 0.0));
+  q[1] = 0.5 * std::sqrt(std::max(1 - row[0][0] + row[1][1] - row[2][2], 0.0));
+  q[2] = 0.5 * std::sqrt(std::max(1 - row[0][0] - row[1][1] + row[2][2], 0.0));
+  q[3] = 0.5 * std::sqrt(std::max(1 + row[0][0] + row[1][1] + row[2][2], 0.0));
+  if (row[2][1] > row[1][2]) q[0] = -q[0];
+  if (row[0][2] > row[2][0]) q[1] = -q[1];
+  if (row[1][0] > row[0][1]) q[2] = -q[2];
+  return true;
+}
+
+CATransform3D recompose3D(const Transform3DParts& p) {
+  M4 m = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  for (int i = 0; i < 4; ++i) m[i][3] = p.perspective[i];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) m[3][i] += p.translate[j] * m[j][i];
+  const double x = p.quaternion[0], y = p.quaternion[1], z = p.quaternion[2], w = p.quaternion[3];
+  CATransform3D r;
+  r.m11 = 1 - 2 * (y * y + z * z);
+  r.m12 = 2 * (x * y + z * w);
+  r.m13 = 2 * (x * z - y * w);
+  r.m21 = 2 * (x * y - z * w);
+  r.m22 = 1 - 2 * (x * x + z * z);
+  r.m23 = 2 * (y * z + x * w);
+  r.m31 = 2 * (x * z + y * w);
+  r.m32 = 2 * (y * z - x * w);
+  r.m33 = 1 - 2 * (x * x + y * y);
+  CATransform3D t = CATransform3DConcat(r, fromArray(m));
+  if (p.skew[2] != 0) {
+    CATransform3D k;
+    k.m32 = p.skew[2];
+    t = CATransform3DConcat(k, t);
+  }
+  if (p.skew[1] != 0) {
+    CATransform3D k;
+    k.m31 = p.skew[1];
+    t = CATransform3DConcat(k, t);
+  }
+  if (p.skew[0] != 0) {
+    CATransform3D k;
+    k.m21 = p.skew[0];
+    t = CATransform3DConcat(k, t);
+  }
+  return CATransform3DConcat(CATransform3DMakeScale(p.scale[0], p.scale[1], p.scale[2]), t);
+}
+
+Transform3DParts interpolate3D(const Transform3DParts& a, const Transform3DParts& b, double t) {
+  Transform3DParts r;
+  auto lerp = [t](double x, double y) { return x + (y - x) * t; };
+  for (int i = 0; i < 4; ++i) r.perspective[i] = lerp(a.perspective[i], b.perspective[i]);
+  for (int i = 0; i < 3; ++i) {
+    r.translate[i] = lerp(a.translate[i], b.translate[i]);
+    r.skew[i] = lerp(a.skew[i], b.skew[i]);
+    r.scale[i] = lerp(a.scale[i], b.scale[i]);
+  }
+  double qb[4] = {b.quaternion[0], b.quaternion[1], b.quaternion[2], b.quaternion[3]};
+  double d = a.quaternion[0] * qb[0] + a.quaternion[1] * qb[1] + a.quaternion[2] * qb[2] + a.quaternion[3] * qb[3];
+  if (d < 0) {
+    for (double& v : qb) v = -v;
+    d = -d;
+  }
+  double wa = 1 - t, wb = t;
+  if (d < 0.9995) {
+    const double theta = std::acos(std::min(d, 1.0)), s = std::sin(theta);
+    wa = std::sin((1 - t) * theta) / s;
+    wb = std::sin(t * theta) / s;
+  }
+  double n = 0;
+  for (int i = 0; i < 4; ++i) {
+    r.quaternion[i] = wa * a.quaternion[i] + wb * qb[i];
+    n += r.quaternion[i] * r.quaternion[i];
+  }
+  n = std::sqrt(n);
+  if (n > 0)
+    for (double& v : r.quaternion) v /= n;
+  return r;
+}
+
 }  // namespace zv::detail
 
 namespace {
@@ -69,7 +221,11 @@ CATransform3D lerpMatrix(const CATransform3D& a, const CATransform3D& b, double 
 
 CATransform3D lerpTransform(const CATransform3D& a, const CATransform3D& b, double t) {
   using namespace zv::detail;
-  if (!isPlanar(a) || !isPlanar(b)) return lerpMatrix(a, b, t);
+  if (!isPlanar(a) || !isPlanar(b)) {
+    Transform3DParts pa, pb;
+    if (!decompose3D(a, pa) || !decompose3D(b, pb)) return lerpMatrix(a, b, t);
+    return recompose3D(interpolate3D(pa, pb, t));
+  }
   TransformParts pa = decompose(a), pb = decompose(b), r;
   double dr = pb.rotation - pa.rotation;
   while (dr > kPi) dr -= 2 * kPi;

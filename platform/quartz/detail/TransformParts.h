@@ -15,6 +15,20 @@ struct TransformParts {
   double m14 = 0, m24 = 0, m34 = 0, m44 = 1;
 };
 
+// A general 3-D transform taken apart (perspective, translation, rotation as a
+// unit quaternion, skew, scale), for interpolating turns out of the screen plane.
+struct Transform3DParts {
+  double perspective[4] = {0, 0, 0, 1};
+  double translate[3] = {0, 0, 0};
+  double quaternion[4] = {0, 0, 0, 1};  // x, y, z, w
+  double skew[3] = {0, 0, 0};           // xy, xz, yz
+  double scale[3] = {1, 1, 1};
+};
+// False for a transform that cannot be taken apart (singular).
+bool decompose3D(const CATransform3D& t, Transform3DParts& out);
+CATransform3D recompose3D(const Transform3DParts& p);
+Transform3DParts interpolate3D(const Transform3DParts& a, const Transform3DParts& b, double t);
+
 // Whether the transform acts only in the x-y plane (perspective aside).
 bool isPlanar(const CATransform3D& t);
 TransformParts decompose(const CATransform3D& t);

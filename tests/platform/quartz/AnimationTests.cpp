@@ -392,6 +392,30 @@ TEST(CAAnimation, TransformsInterpolateByRotationAndScale) {
   EXPECT_GT(std::hypot(mid.m11, mid.m12), 1.4);
 }
 
+TEST(CAAnimation, TurnsOutOfThePlaneInterpolateAsRotations) {
+  CATransform3D perspective = CATransform3DIdentity;
+  perspective.m34 = -1.0 / 700;
+  const CATransform3D flat = perspective;
+  const CATransform3D tipped = CATransform3DRotate(perspective, kPi / 2, 1, 0, 0);
+  const struct {
+    double t, angle;
+  } cases[] = {{0, 0}, {0.25, kPi / 8}, {0.5, kPi / 4}, {1, kPi / 2}};
+  for (const auto& c : cases) {
+    const CATransform3D got = CAValue::interpolate(flat, tipped, c.t).toTransform();
+    const CATransform3D want = CATransform3DRotate(perspective, c.angle, 1, 0, 0);
+    const double* g = &got.m11;
+    const double* w = &want.m11;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(g[i] / got.m44, w[i] / want.m44, 1e-9) << c.t << " element " << i;
+  }
+  // A general transform comes back from a blend with itself unchanged.
+  const CATransform3D t = CATransform3DTranslate(
+      CATransform3DScale(CATransform3DRotate(perspective, 0.8, 1, 2, 3), 1.5, 0.5, 1), 10, -20, 3);
+  const CATransform3D same = CAValue::interpolate(t, t, 0.5).toTransform();
+  const double* a = &t.m11;
+  const double* b = &same.m11;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a[i] / t.m44, b[i] / same.m44, 1e-9) << i;
+}
+
 TEST(CAAnimation, CompletionOfAnAnimationWhoseLayerGoesAwayIsUnfinished) {
   std::vector<int> results;
   {
