@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -427,4 +428,38 @@ TEST_F(VehicleTest, TheRideModelMovesSpeedDistanceAndBatteryOnlyWhileConnected) 
   EXPECT_EQ(regs.word(39), 0);
   Clock::advance(10);
   EXPECT_EQ(regs.u32(41), parked);
+}
+
+TEST_F(VehicleTest, ArbitraryBytesAndFramesNeverHurtTheVehicle) {
+  auto vehicle = vehicleOf(3);
+  app->connect(vehicle);
+  const auto service = SimulatedVehicle::serviceUUID(SerialModule::ffe0);
+  const auto characteristic = SimulatedVehicle::writeUUID(SerialModule::ffe0);
+  std::mt19937 random(7);
+  auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+  const uint8_t targets[] = {4, 19, 20, 14, 37, 0};
+  const uint8_t commands[] = {1, 3, 5, 7, 8, 9, 10, 92, 0, 255};
+  size_t framesSent = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Bytes data(random() % 260);
+    for (auto& b : data) b = byte();
+    if (i % 3 == 0) {
+      vehicle->peripheralDidReceiveWrite(service, characteristic, data);  // junk
+    } else {
+      data.resize(std::min<size_t>(data.size(), zv::frames::kMaxData));
+      Frame f(zv::frames::kAppBoardId, targets[random() % 6], commands[random() % 10], byte(), data);
+      vehicle->peripheralDidReceiveWrite(service, characteristic, zv::frames::encode(f));
+      ++framesSent;
+    }
+    if (i % 50 == 0) Clock::advance(0.1);
+  }
+  Clock::advance(1);
+  EXPECT_GE(vehicle->receivedFrames().size(), framesSent * 9 / 10);
+  EXPECT_TRUE(vehicle->isConnected());
+  // Whatever happened to the registers, the vehicle still answers properly.
+  app->replies.clear();
+  app->read(4, 26, 2);
+  Clock::advance(0.1);
+  ASSERT_FALSE(app->replies.empty());
+  EXPECT_EQ(app->replies.back().index, 26);
 }
