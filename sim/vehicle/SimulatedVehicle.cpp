@@ -57,7 +57,10 @@ enum : int {
   kVoltage12 = 74,
   kVoltage5 = 75,
   kSystemCurrent = 80,
+  kPitch = 97,  // 97 pitch, 98 roll, 99 and 100 their rates
   kBoardVersions = 102,  // 102, 103, 104
+  kLock = 112,
+  kLimitMode = 115,
   kRemoteMaxSpeed = 125,
   kSound = 128,
   kStatus = 178,
@@ -132,6 +135,9 @@ void SimulatedVehicle::fillRegisters() {
   main.setWord(kVoltage12, 1210);
   main.setWord(kVoltage5, 502);
   main.setWord(kSystemCurrent, 120);
+  for (int i = 0; i < 4; ++i) main.setWord(kSystemCurrent + 1 + i, static_cast<int16_t>(55 + 5 * i));
+  main.setWord(kPitch, 120);   // 1.20 degrees
+  main.setWord(kPitch + 1, -35);
   // Driver / attitude / dashboard boards, or the battery and Bluetooth boards, by line.
   main.setWord(kBoardVersions, 0x0112);
   main.setWord(kBoardVersions + 1, 0x0105);
@@ -245,9 +251,20 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       if (data.empty()) return;
       reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
       return;
-    case 3:  // write words from the index on; no answer
+    case 3: {  // write words from the index on; no answer
       regs->writeBytes(frame.index, data.data(), data.size() & ~size_t{1});
+      if (me != line().mainBoard) return;
+      // The status word follows the lock and the speed limit.
+      const int end = frame.index + static_cast<int>(data.size() / 2);
+      auto follow = [&](int reg, int bit) {
+        if (frame.index > reg || end <= reg) return;
+        const auto status = static_cast<uint16_t>(regs->word(kStatus));
+        regs->setWord(kStatus, static_cast<int16_t>(regs->word(reg) ? status | (1 << bit) : status & ~(1 << bit)));
+      };
+      follow(kLock, 0);
+      follow(kLimitMode, 3);
       return;
+    }
     case 5: {  // black box: index = address low byte, data = [address high byte, 8]
       if (data.size() < 2 || data[1] != 8) {
         reply(me, frame.source, 5, kBlackBoxBadRequest, {});
@@ -333,7 +350,7 @@ void SimulatedVehicle::stopRide() {
 void SimulatedVehicle::rideTick() {
   auto& main = mainBoard();
   main.setWord(kRunTime, static_cast<int16_t>(main.word(kRunTime) + 1));
-  if (!riding_) {
+  if (!riding_ || (main.word(kStatus) & 1)) {  // a locked vehicle stands
     main.setWord(kLeftSpeed, 0);
     main.setWord(kRightSpeed, 0);
     return;

@@ -238,6 +238,15 @@ TEST_P(ModuleKinds, WritesChangeRegistersWithoutAnAnswer) {
   ASSERT_EQ(vehicle->receivedFrames().size(), 1u);
   EXPECT_EQ(vehicle->receivedFrames()[0].command, 3);
   EXPECT_EQ(vehicle->receivedByteCount(), 18u);
+
+  // Lock (112) and speed limit (115) show in status word 178, bits 0 and 3.
+  app->send(main, 3, 112, {1, 0});
+  app->send(main, 3, 115, {1, 0});
+  Clock::advance(0.1);
+  EXPECT_EQ(vehicle->mainBoard().word(178), 0b1001);
+  app->send(main, 3, 112, {0, 0});
+  Clock::advance(0.1);
+  EXPECT_EQ(vehicle->mainBoard().word(178), 0b1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModules, ModuleKinds, ::testing::Values(SerialModule::ffe0, SerialModule::nordicUart));
@@ -421,6 +430,12 @@ TEST_F(VehicleTest, TheRideModelMovesSpeedDistanceAndBatteryOnlyWhileConnected) 
   EXPECT_EQ(regs.word(37), regs.word(34) * 30);
   EXPECT_GT(regs.word(47), 100);  // this ride: more than 1 km
   EXPECT_GT(regs.word(59), 300);
+
+  // A locked vehicle stands.
+  regs.setWord(178, 1);
+  Clock::advance(2);
+  EXPECT_EQ(regs.word(39), 0);
+  regs.setWord(178, 0);
 
   vehicle->dropLink();
   Clock::advance(1);
