@@ -54,7 +54,9 @@ void AnimationEngine::tick() {
     auto layer = w.lock();
     if (!layer) continue;
     next = std::min(next, layer->tickAnimations(now, events));
-    if (layer->hasAnimations()) layers_.push_back(layer);
+    // Drawing may have added this layer again already.
+    const bool listed = std::any_of(layers_.begin(), layers_.end(), [&](const auto& w2) { return w2.lock() == layer; });
+    if (layer->hasAnimations() && !listed) layers_.push_back(layer);
   }
   notifyLayerTreeChanged();
   for (auto& [anim, kind] : events) {

@@ -476,7 +476,7 @@ void CALayer::setSublayers(std::vector<std::shared_ptr<CALayer>> layers) {
 void CALayer::removeFromSuperlayer() {
   CALayer* parent = superlayer_;
   if (!parent) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();  // stays alive until the parent lets go
   if (parent->mask_.get() == this) {
     parent->mask_.reset();
   } else {

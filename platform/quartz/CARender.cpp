@@ -189,7 +189,8 @@ void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, c
 
 void drawBody(CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& toDevice, double alpha, bool presentation) {
   auto& s = ctx->state();
-  CGContextSaveGState(ctx);
+  // Graphics state is kept by value here; only clips need the painter's save and restore.
+  const zv::detail::CGGState saved = s.g;
   s.g.ctm = toDevice;
   s.g.alpha = alpha;
   s.g.blend = CGBlendMode::normal;
@@ -197,27 +198,38 @@ void drawBody(CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& to
   drawShadow(ctx, v, alpha);
   v.renderContent(ctx);
   if (!model.sublayers().empty()) {
-    CGContextSaveGState(ctx);
-    if (v.masksToBounds()) clipToBounds(ctx, v);
+    const bool clip = v.masksToBounds();
+    if (clip) {
+      CGContextSaveGState(ctx);
+      clipToBounds(ctx, v);
+    }
     auto subs = model.sublayers();
     std::stable_sort(subs.begin(), subs.end(), [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
     for (auto& sub : subs) renderTree(*sub, &v, ctx, toDevice, alpha, presentation, false);
-    CGContextRestoreGState(ctx);
+    if (clip) CGContextRestoreGState(ctx);
   }
   if (v.borderWidth() > 0 && !CGColorIsClear(v.borderColor())) {
+    // The band between the bounds and the bounds inset by the width, filled: cheaper than a stroke.
     s.g.ctm = toDevice;
     s.g.alpha = alpha;
-    const double w = v.borderWidth();
-    const CGRect inner = CGRectInset(v.bounds(), w / 2, w / 2);
-    const double r = std::max(0.0, v.cornerRadius() - w / 2);
-    CGContextAddPath(ctx, r > 0 ? CGPathCreateWithRoundedRect(inner, r, r, nullptr) : CGPathCreateWithRect(inner, nullptr));
-    CGContextSetStrokeColorWithColor(ctx, v.borderColor());
-    CGContextSetLineWidth(ctx, w);
-    CGContextSetLineJoin(ctx, kCGLineJoinMiter);
-    CGContextSetLineDash(ctx, 0, nullptr, 0);
-    CGContextStrokePath(ctx);
+    const CGRect b = v.bounds();
+    const double w = std::min(v.borderWidth(), std::min(b.size.width, b.size.height) / 2);
+    const CGRect inner = CGRectInset(b, w, w);
+    const double r = std::max(0.0, std::min(v.cornerRadius(), std::min(b.size.width, b.size.height) / 2));
+    auto band = CGPathCreateMutable();
+    band->addPath(*roundedBounds(v));
+    if (!CGRectIsEmpty(inner)) {
+      const double ri = std::max(0.0, r - w);
+      if (ri > 0)
+        band->addRoundedRect(inner, ri, ri);
+      else
+        band->addRect(inner);
+    }
+    CGContextAddPath(ctx, band);
+    CGContextSetFillColorWithColor(ctx, v.borderColor());
+    CGContextEOFillPath(ctx);
   }
-  CGContextRestoreGState(ctx);
+  s.g = saved;
 }
 
 void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, const QTransform& parentToDevice,

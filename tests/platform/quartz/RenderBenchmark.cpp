@@ -159,6 +159,31 @@ void BM_RenderScreenRedrawingContents(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreenRedrawingContents)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Many small layers, as a long table of cells has: the cost of walking the tree.
+void BM_RenderManyLayers(benchmark::State& state) {
+  Clock::useVirtualTime();
+  auto root = CALayer::layer();
+  root->setFrame(CGRectMake(0, 0, 375, 667));
+  root->setBackgroundColor({1, 1, 1, 1});
+  for (int row = 0; row < 40; ++row)
+    for (int col = 0; col < 10; ++col) {
+      auto l = CALayer::layer();
+      l->setFrame(CGRectMake(4 + col * 37, 4 + row * 16.5, 33, 13));
+      l->setBackgroundColor({0.2, 0.5, 0.8, 1});
+      l->setCornerRadius(3);
+      l->setBorderWidth(0.5);
+      l->setBorderColor({0, 0, 0, 1});
+      root->addSublayer(l);
+    }
+  auto ctx = CGContext::createBitmap(CGSizeMake(375, 667), 2);
+  for (auto _ : state) {
+    root->renderPresentationInContext(ctx.get());
+    benchmark::DoNotOptimize(ctx.get());
+  }
+  state.SetLabel("400 layers, 750x1334");
+}
+BENCHMARK(BM_RenderManyLayers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();
