@@ -698,6 +698,11 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
   return next;
 }
 
+bool CALayer::hasLiveAnimations() const {
+  return std::any_of(animations_.begin(), animations_.end(),
+                     [](const Added& a) { return !a.animation->runState().stopped; });
+}
+
 // ---------------------------------------------------------------- presentation
 
 void CALayer::applyAnimations(CALayer& target, NSTimeInterval now) const {

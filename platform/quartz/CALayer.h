@@ -273,6 +273,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   // finished ones, redraws custom content; returns the next time something
   // starts or ends.
   NSTimeInterval tickAnimations(NSTimeInterval now, std::vector<std::pair<std::shared_ptr<CAAnimation>, int>>& events);
+  // Whether an animation has yet to end (ended ones kept by fillMode need no frames).
+  bool hasLiveAnimations() const;
   std::shared_ptr<CALayer> buildPresentation(NSTimeInterval now);
   void applyAnimations(CALayer& target, NSTimeInterval now) const;
 

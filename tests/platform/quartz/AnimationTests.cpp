@@ -246,6 +246,7 @@ TEST(CAAnimation, TimingRepeatAutoreverseFillAndBeginTime) {
     EXPECT_NEAR(l->presentationLayer()->opacity(), e.v, 1e-5) << e.t;
   }
   EXPECT_NE(l->animationForKey("pulse"), nullptr);  // kept, holding its end value
+  EXPECT_FALSE(zv::hasRunningAnimations());         // but it needs no more frames
 
   auto eased = CABasicAnimation::animationWithKeyPath("opacity");
   eased->fromValue = 0.0;
