@@ -252,6 +252,33 @@ TEST(CALayer, GradientLayerEndpointsAndLocations) {
   EXPECT_TRUE(colorNear(pixel(c2, 80, 5), kBlue, 0.03));
 }
 
+TEST(CALayer, RadialAndConicGradientLayers) {
+  auto radial = CAGradientLayer::layer();
+  radial->setFrame(CGRectMake(0, 0, 100, 100));
+  radial->setType(kCAGradientLayerRadial);
+  radial->setColors({kRed, kBlue});
+  radial->setStartPoint({0.5, 0.5});
+  radial->setEndPoint({1, 1});
+  auto c1 = whiteCanvas(100, 100);
+  radial->renderInContext(c1.get());
+  EXPECT_TRUE(colorNear(pixel(c1, 50, 50), kRed, 0.05));
+  EXPECT_TRUE(colorNear(pixel(c1, 99, 50), kBlue, 0.05));
+  EXPECT_TRUE(colorNear(pixel(c1, 2, 2), kBlue, 0.05));  // extended past the end
+
+  // Conic: sweeping clockwise on screen from the end point's direction (3 o'clock here).
+  auto conic = CAGradientLayer::layer();
+  conic->setFrame(CGRectMake(0, 0, 100, 100));
+  conic->setType(kCAGradientLayerConic);
+  conic->setColors({kRed, kBlue});
+  conic->setStartPoint({0.5, 0.5});
+  conic->setEndPoint({1, 0.5});
+  auto c2 = whiteCanvas(100, 100);
+  conic->renderInContext(c2.get());
+  EXPECT_TRUE(colorNear(pixel(c2, 90, 54), kRed, 0.1));   // just past the start, below
+  EXPECT_TRUE(colorNear(pixel(c2, 90, 46), kBlue, 0.1));  // just before the end, above
+  EXPECT_TRUE(colorNear(pixel(c2, 10, 50), {0.5, 0, 0.5, 1}, 0.1));  // half way round
+}
+
 TEST(CALayer, ShadowFallsOutsideTheLayerOffsetAndBlurred) {
   auto root = makeLayer(CGRectMake(0, 0, 60, 60), kWhite);
   auto card = makeLayer(CGRectMake(10, 10, 30, 30), kWhite);
