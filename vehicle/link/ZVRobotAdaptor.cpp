@@ -14,6 +14,7 @@
 #include "platform/foundation/NSThread.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/security/Keychain.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
@@ -520,3 +521,258 @@ std::optional<std::string> ZVRobotAdaptor::remainMileageTip() { return storedTex
 std::string ZVRobotAdaptor::errorCodeTimestamp() { return storedText(errorCodeTimestampKey()).value_or(""); }
 std::string ZVRobotAdaptor::warningCodeTimestamp() { return storedText(warningCodeTimestampKey()).value_or(""); }
 std::string ZVRobotAdaptor::dashboardHelpTimestamp() { return storedText(dashboardHelpTimestampKey()).value_or(""); }
+
+
+// ---- error and warning state -----------------------------------------------
+
+namespace {
+
+constexpr int kErrorCode = 180;
+constexpr int kWarningCode = 181;
+
+std::string temperatureText(double celsius) {
+  if (ZVRobotAdaptor::isMile()) return format("%.1f°F", celsius * 9 / 5 + 32);
+  return format("%.1f°C", celsius);
+}
+
+std::string versionText(uint16_t v) { return format("V%d.%d.%d", (v >> 8) & 0xF, (v >> 4) & 0xF, v & 0xF); }
+
+nlohmann::json row(const char* titleKey, const std::string& value) {
+  return {{"title", NSLocalizedString(titleKey)}, {"value", value}};
+}
+
+bool statusBit(int bit) { return (ZVCmdMap.u16(178) >> bit) & 1; }
+
+}  // namespace
+
+int ZVRobotAdaptor::isError() { return ZVCmdMap.u16(kErrorCode); }
+int ZVRobotAdaptor::isWarning() { return ZVCmdMap.u16(kWarningCode); }
+
+std::vector<std::string> ZVRobotAdaptor::errorStr() {
+  const int code = isError();
+  if (code == 0) return {"", ""};
+  const std::string number = std::to_string(code);
+  // The server's text for the code, when the dashboard has fetched it.
+  auto text = storedText(errorCode(number));
+  return {NSLocalizedString("s_vehicleError") + " " + number,
+          text && !text->empty() ? *text : NSLocalizedString("s_unknownError")};
+}
+
+std::string ZVRobotAdaptor::warningStr() {
+  const int code = isWarning();
+  if (code == 0) return "";
+  auto text = storedText(warningCode(std::to_string(code)));
+  return text && !text->empty() ? *text : NSLocalizedString("s_vehicleWarning") + " " + std::to_string(code);
+}
+
+// ---- further values --------------------------------------------------------
+
+std::string ZVRobotAdaptor::totalRunningTime() {
+  const uint64_t total = uint64_t{ZVCmdMap.u32(52)} + ZVCmdMap.u32(54) + ZVCmdMap.u32(56);
+  return ZVDateHelper::formatDate(static_cast<int>(std::min<uint64_t>(total, INT32_MAX)));
+}
+
+std::string ZVRobotAdaptor::driverTemp() { return temperatureText(ZVCmdMap[187]); }
+std::string ZVRobotAdaptor::current() { return systemCurrent(); }
+std::string ZVRobotAdaptor::voltage() { return driveVoltage(); }
+std::string ZVRobotAdaptor::power() { return format("%.1fW", ZVCmdMap[71] / 100.0 * (ZVCmdMap[80] / 100.0)); }
+
+std::string ZVRobotAdaptor::firmwareVersionStr() {
+  const uint16_t v = ZVCmdMap.u16(26);
+  return format("%d.%d.%d", (v >> 8) & 0xF, (v >> 4) & 0xF, v & 0xF);
+}
+
+float ZVRobotAdaptor::averageSpeedValue() {
+  const int seconds = ZVCmdMap[59];
+  if (seconds <= 0) return 0;
+  const double kmh = (ZVCmdMap[47] / 100.0) / (seconds / 3600.0);
+  return static_cast<float>(isMile() ? kmh * kMileFactor : kmh);
+}
+
+std::string ZVRobotAdaptor::normalSpeed() {
+  const double kmh = ZVCmdMap[115] / 1000.0;
+  return format("%.1f", isMile() ? kmh * kMileFactor : kmh);
+}
+
+std::vector<std::string> ZVRobotAdaptor::normalSpeedArray() {
+  // Above the highest limit-mode speed, up to the end of the line's gauge.
+  static const int kFullScale[] = {30, 30, 30, 20, 40};
+  std::vector<std::string> out;
+  for (int v = 11; v <= kFullScale[line()]; ++v) out.push_back(mileValue(v));
+  return out;
+}
+
+// ---- battery board ---------------------------------------------------------
+
+namespace {
+constexpr int kBmsStatus = 27, kBmsTemperature = 28, kBmsCapacity = 29, kBmsCycles = 30, kBmsCycleTime = 31,
+              kBmsProduced = 33, kBmsLevel = 34;
+}  // namespace
+
+std::string ZVRobotAdaptor::batteryStatus() { return getBitStringForInt(ZVBmsCmdMap[kBmsStatus]); }
+std::string ZVRobotAdaptor::batteryTemp() { return temperatureText(ZVBmsCmdMap[kBmsTemperature] / 10.0); }
+std::string ZVRobotAdaptor::batteryLevel() { return format("%d%%", ZVBmsCmdMap[kBmsLevel]); }
+std::string ZVRobotAdaptor::batteryPercent() { return format("%d", ZVBmsCmdMap[kBmsLevel]); }
+
+std::string ZVRobotAdaptor::batteryProducer() {
+  // The maker's two characters follow "BT" in the pack serial.
+  const std::string serial = ZVBmsCmdMap.text(16, 14);
+  if (serial.size() < 4 || serial.compare(0, 2, "BT") != 0) return "";
+  return filterSerial(serial.substr(2, 2));
+}
+
+std::string ZVRobotAdaptor::produceDate() {
+  const uint16_t packed = ZVBmsCmdMap.u16(kBmsProduced);
+  const int year = 2000 + (packed >> 9), month = (packed >> 5) & 0xF, day = packed & 0x1F;
+  if (packed == 0 || month < 1 || month > 12 || day < 1) return "";
+  return format("%04d-%02d-%02d", year, month, day);
+}
+
+std::string ZVRobotAdaptor::batteryCapacitance() { return format("%umAh", unsigned{ZVBmsCmdMap.u16(kBmsCapacity)}); }
+std::string ZVRobotAdaptor::batteryVersion() { return versionText(ZVBmsCmdMap.u16(26)); }
+std::string ZVRobotAdaptor::batteryCycleCount() { return format("%u", unsigned{ZVBmsCmdMap.u16(kBmsCycles)}); }
+std::string ZVRobotAdaptor::batteryCycleTime() {
+  return ZVDateHelper::formatDate(static_cast<int>(std::min<uint32_t>(ZVBmsCmdMap.u32(kBmsCycleTime), INT32_MAX)));
+}
+
+bool ZVRobotAdaptor::bms1availabel() { return line() == 3 && ZVCmdMap[102] != 0; }
+bool ZVRobotAdaptor::bms2availabel() { return line() == 3 && ZVCmdMap[103] != 0; }
+int ZVRobotAdaptor::checkTessarBMSStatus() { return (bms1availabel() ? 1 : 0) | (bms2availabel() ? 2 : 0); }
+bool ZVRobotAdaptor::isDoubleBatteryDefault() { return bms1availabel() && bms2availabel(); }
+
+// ---- status word, further bits ---------------------------------------------
+
+bool ZVRobotAdaptor::isTeachStepOk() { return statusBit(7); }
+bool ZVRobotAdaptor::isReadNewFirstState() { return statusBit(8); }
+bool ZVRobotAdaptor::isPractice() { return statusBit(10); }
+bool ZVRobotAdaptor::isNeedTip() { return statusBit(11); }
+bool ZVRobotAdaptor::isMaxSpeedRemote() { return statusBit(12); }
+
+// ---- pairing code ----------------------------------------------------------
+
+std::string ZVRobotAdaptor::pairCodeKey(const std::string& serial) { return "ble_paircode_" + serial; }
+
+bool ZVRobotAdaptor::noNeedToInputPairCode() {
+  // Without a serial there is no vehicle to remember a code for.
+  const std::string serial = robotSerialNumber();
+  if (serial.empty()) return false;
+  const auto stored = zv::Keychain::stringForKey(pairCodeKey(serial));
+  // A code changed on the vehicle since (by another phone) must be asked for.
+  return stored && stored->size() == 6 && *stored == blePairingCode();
+}
+
+// ---- information rows ------------------------------------------------------
+
+nlohmann::json ZVRobotAdaptor::baseInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_serialNumber", filterSerial(robotSerialNumber())));
+  rows.push_back(row("s_firmwareVersion", firmVersion()));
+  if (auto battery = batterySerialNumber()) rows.push_back(row("s_batterySerialNumber", filterSerial(*battery)));
+  rows.push_back(row("s_workMode", NSLocalizedString(robotCurrentWorkMode())));
+  rows.push_back(row("s_bodyTemperature", bodyTemp()));
+  return rows;
+}
+
+nlohmann::json ZVRobotAdaptor::batteryInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_batteryLevel", batteryLevel()));
+  rows.push_back(row("s_batteryTemperature", batteryTemp()));
+  rows.push_back(row("s_batteryCapacity", batteryCapacitance()));
+  rows.push_back(row("s_batteryCycleCount", batteryCycleCount()));
+  rows.push_back(row("s_batteryCycleTime", batteryCycleTime()));
+  rows.push_back(row("s_batteryProducer", batteryProducer()));
+  rows.push_back(row("s_batteryProduceDate", produceDate()));
+  rows.push_back(row("s_batteryVersion", batteryVersion()));
+  return rows;
+}
+
+nlohmann::json ZVRobotAdaptor::speedDistanceInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_remainMileage", residualRidMileage()));
+  rows.push_back(row("s_leftSpeed", currentLeftSpeed()));
+  rows.push_back(row("s_rightSpeed", currentRightSpeed()));
+  rows.push_back(row("s_totalMileage", totalDistance()));
+  rows.push_back(row("list_single_mileage", singleRidMileage()));
+  return rows;
+}
+
+nlohmann::json ZVRobotAdaptor::runTimeInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_totalRunningTime", totalRunningTime()));
+  rows.push_back(row("s_totalRidTime", totalRidTime()));
+  rows.push_back(row("s_totalAssistanceTime", totalAssistanceTime()));
+  rows.push_back(row("s_totalRemoteTime", totalRemoTime()));
+  rows.push_back(row("s_singleRunTime", singleRunTime()));
+  rows.push_back(row("s_singelTime", singleRidTime()));
+  rows.push_back(row("s_singleAssistanceTime", singleAssistanceTime()));
+  rows.push_back(row("s_singleRemoteTime", singleRemoteTime()));
+  return rows;
+}
+
+nlohmann::json ZVRobotAdaptor::BatteryAndVoltageInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_batteryLevel", batteryElectriVehicle()));
+  if (line() == 3) {
+    rows.push_back(row("s_battery1Level", batteryElectric1()));
+    rows.push_back(row("s_battery2Level", batteryElectric2()));
+  }
+  rows.push_back(row("s_driveVoltage", driveVoltage()));
+  if (line() == 3) {
+    rows.push_back(row("s_battery1Voltage", voltageBattery1()));
+    rows.push_back(row("s_battery2Voltage", voltageBattery2()));
+  }
+  rows.push_back(row("s_voltage12", voltage12()));
+  rows.push_back(row("s_voltage5", voltage5()));
+  rows.push_back(row("s_systemCurrent", systemCurrent()));
+  rows.push_back(row("s_motorCurrent1", currentMOT11()));
+  rows.push_back(row("s_motorCurrent2", currentMOT12()));
+  rows.push_back(row("s_power", power()));
+  return rows;
+}
+
+nlohmann::json ZVRobotAdaptor::gestureInfor() {
+  nlohmann::json rows = nlohmann::json::array();
+  rows.push_back(row("s_pitchAngle", pitchAngle()));
+  rows.push_back(row("s_rollAngle", rollAngle()));
+  rows.push_back(row("s_pitchGyroSpeed", pitchGyroSpeed()));
+  rows.push_back(row("s_rollGyroSpeed", rollGyroSpeed()));
+  return rows;
+}
+
+std::vector<std::string> ZVRobotAdaptor::baseInforDateSourceTitle() {
+  std::vector<std::string> titles = {NSLocalizedString("s_baseInfor"), NSLocalizedString("s_speedDistanceInfor"),
+                                     NSLocalizedString("s_runTimeInfor"), NSLocalizedString("s_batteryAndVoltageInfor"),
+                                     NSLocalizedString("s_gestureInfor")};
+  if (line() >= 2) titles.push_back(NSLocalizedString("s_batteryInfor"));
+  if (line() == 2) titles.push_back(NSLocalizedString("s_cellVoltage"));
+  return titles;
+}
+
+nlohmann::json ZVRobotAdaptor::cellandVoltage() {
+  // Sixteen cells; each register holds the cell's offset from the base.
+  nlohmann::json rows = nlohmann::json::array();
+  for (int cell = 1; cell <= 16; ++cell) {
+    rows.push_back({{"title", format("%s %d", NSLocalizedString("s_cell").c_str(), cell)}, {"register", 64 + cell}});
+  }
+  return rows;
+}
+
+// ---- serial numbers --------------------------------------------------------
+
+std::string ZVRobotAdaptor::filterSerial(const std::string& serial) {
+  // Only letters and digits reach the screen, upper case, at most 14.
+  std::string out;
+  for (char c : serial) {
+    if (out.size() == 14) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out.push_back(c);
+  }
+  return out;
+}
+
+std::string ZVRobotAdaptor::nameFromSerial(const std::string& serial) {
+  static const char* const kNames[] = {"Keld", "Uvar", "Bexa", "Tessar", "Pivlo"};
+  const std::string clean = filterSerial(serial);
+  if (clean.size() < 3 || clean.compare(0, 2, "ZV") != 0 || clean[2] < '0' || clean[2] > '4') return "";
+  return kNames[clean[2] - '0'];
+}

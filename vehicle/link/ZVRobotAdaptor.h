@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 // The vehicle facade: every screen and server request reaches the vehicle
 // through these class methods. The command side adds the current line's
 // target board; the getters turn mirror registers into values and texts.
@@ -152,4 +154,69 @@ class ZVRobotAdaptor {
   static std::string errorCodeTimestamp();
   static std::string warningCodeTimestamp();
   static std::string dashboardHelpTimestamp();
+
+  // Error and warning state (registers 180, 181) and their server texts.
+  static int isError();
+  static int isWarning();
+  // [title, message]; two empty texts without an error.
+  static std::vector<std::string> errorStr();
+  static std::string warningStr();
+
+  // Further dashboard and information values.
+  static std::string totalRunningTime();
+  static std::string driverTemp();
+  static std::string current();
+  static std::string voltage();
+  static std::string power();
+  static std::string firmwareVersionStr();
+  static float averageSpeedValue();
+  static std::string normalSpeed();
+  static std::vector<std::string> normalSpeedArray();
+
+  // The battery board of the line (battery mirror).
+  static std::string batteryStatus();
+  static std::string batteryTemp();
+  static std::string batteryLevel();
+  static std::string batteryPercent();
+  static std::string batteryProducer();
+  static std::string produceDate();
+  static std::string batteryCapacitance();
+  static std::string batteryVersion();
+  static std::string batteryCycleCount();
+  static std::string batteryCycleTime();
+  static bool bms1availabel();
+  static bool bms2availabel();
+  // Bit 0: Tessar battery board 1 answers; bit 1: board 2 answers.
+  static int checkTessarBMSStatus();
+  static bool isDoubleBatteryDefault();
+
+  // Status word 178, further bits.
+  static bool isTeachStepOk();
+  static bool isReadNewFirstState();
+  static bool isPractice();
+  static bool isNeedTip();
+  static bool isMaxSpeedRemote();
+
+  // The confirmed pairing code of this vehicle is stored and still matches
+  // the vehicle's own: no need to ask the rider again.
+  static bool noNeedToInputPairCode();
+  // The secure-store key of a vehicle's confirmed pairing code.
+  static std::string pairCodeKey(const std::string& serial);
+
+  // Rows of the information pages: arrays of {"title", "value"}.
+  static nlohmann::json baseInfor();
+  static nlohmann::json batteryInfor();
+  static nlohmann::json speedDistanceInfor();
+  static nlohmann::json runTimeInfor();
+  static nlohmann::json BatteryAndVoltageInfor();
+  static nlohmann::json gestureInfor();
+  // Titles of the information pages the settings menu lists.
+  static std::vector<std::string> baseInforDateSourceTitle();
+  // Cell rows of the battery: {"title", "register"}; the register of the
+  // battery mirror holds the cell's offset from the base in register 64.
+  static nlohmann::json cellandVoltage();
+
+  // Serial numbers shown to people.
+  static std::string nameFromSerial(const std::string& serial);
+  static std::string filterSerial(const std::string& serial);
 };

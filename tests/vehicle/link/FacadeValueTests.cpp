@@ -7,6 +7,7 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/media/AudioToolbox.h"
+#include "platform/security/Keychain.h"
 #include "vehicle/link/SerialGATT.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -206,6 +207,191 @@ TEST(FacadeValues, GuardWordFromIdentityWords) {
   const uint32_t w0 = 0x22221111, w1 = 0x44443333, w2 = 0x66665555;
   const uint32_t expected = w0 ^ ((w1 << 8) | (w1 >> 24)) ^ ((w2 << 16) | (w2 >> 16));
   EXPECT_EQ(ZVRobotAdaptor::mileageGuardWord(), expected);
+}
+
+TEST(FacadeValues, ErrorAndWarningTextsComeFromTheServerCache) {
+  gRobotType = 2;
+  EXPECT_EQ(ZVRobotAdaptor::isError(), 0);
+  EXPECT_EQ(ZVRobotAdaptor::errorStr(), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(ZVRobotAdaptor::warningStr(), "");
+
+  ZVCmdMap.set(180, 12);
+  ZVCmdMap.set(181, 7);
+  EXPECT_EQ(ZVRobotAdaptor::isError(), 12);
+  EXPECT_EQ(ZVRobotAdaptor::isWarning(), 7);
+  // Nothing fetched yet: a text of our own, never an empty alert.
+  auto texts = ZVRobotAdaptor::errorStr();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("12"), std::string::npos);
+  EXPECT_FALSE(texts[1].empty());
+  EXPECT_NE(ZVRobotAdaptor::warningStr().find("7"), std::string::npos);
+
+  auto defaults = NSUserDefaults::standardUserDefaults();
+  defaults->setObject("Motor overheated", ZVRobotAdaptor::errorCode("12"));
+  defaults->setObject("Battery low", ZVRobotAdaptor::warningCode("7"));
+  EXPECT_EQ(ZVRobotAdaptor::errorStr()[1], "Motor overheated");
+  EXPECT_EQ(ZVRobotAdaptor::warningStr(), "Battery low");
+  // The cache is per line: another line's text does not show.
+  gRobotType = 3;
+  EXPECT_NE(ZVRobotAdaptor::errorStr()[1], "Motor overheated");
+  // A negative word is a large code, not a missing one.
+  ZVCmdMap.set(180, -1);
+  EXPECT_EQ(ZVRobotAdaptor::isError(), 65535);
+}
+
+TEST(FacadeValues, BatteryBoardTexts) {
+  ZVBmsCmdMap.storeBytes(16, reinterpret_cast<const uint8_t*>("BTQ70000000001"), 14);
+  ZVBmsCmdMap.set(26, 0x0102);
+  ZVBmsCmdMap.set(28, 315);
+  ZVBmsCmdMap.set(29, static_cast<int16_t>(40000));
+  ZVBmsCmdMap.set(30, 123);
+  ZVBmsCmdMap.set(31, 3725);
+  ZVBmsCmdMap.set(32, 0);
+  ZVBmsCmdMap.set(33, static_cast<int16_t>((26 << 9) | (3 << 5) | 14));
+  ZVBmsCmdMap.set(34, 86);
+  EXPECT_EQ(ZVRobotAdaptor::batteryVersion(), "V1.0.2");
+  EXPECT_EQ(ZVRobotAdaptor::batteryTemp(), "31.5°C");
+  EXPECT_EQ(ZVRobotAdaptor::batteryCapacitance(), "40000mAh");
+  EXPECT_EQ(ZVRobotAdaptor::batteryCycleCount(), "123");
+  EXPECT_EQ(ZVRobotAdaptor::produceDate(), "2026-03-14");
+  EXPECT_EQ(ZVRobotAdaptor::batteryLevel(), "86%");
+  EXPECT_EQ(ZVRobotAdaptor::batteryPercent(), "86");
+  EXPECT_EQ(ZVRobotAdaptor::batteryProducer(), "Q7");
+  setMile(true);
+  EXPECT_EQ(ZVRobotAdaptor::batteryTemp(), "88.7°F");
+  setMile(false);
+
+  // Unset or impossible values read as nothing rather than a made-up date.
+  for (int16_t packed : {int16_t{0}, static_cast<int16_t>((26 << 9) | (13 << 5) | 1),
+                         static_cast<int16_t>((26 << 9) | (3 << 5))}) {
+    ZVBmsCmdMap.set(33, packed);
+    EXPECT_EQ(ZVRobotAdaptor::produceDate(), "") << packed;
+  }
+  ZVBmsCmdMap.storeBytes(16, reinterpret_cast<const uint8_t*>("XX"), 2);
+  EXPECT_EQ(ZVRobotAdaptor::batteryProducer(), "");
+}
+
+TEST(FacadeValues, TessarBatteryBoards) {
+  struct Case {
+    int line;
+    int16_t reg102, reg103;
+    int status;
+  };
+  const Case cases[] = {{3, 0, 0, 0}, {3, 0x101, 0, 1}, {3, 0, 0x101, 2}, {3, 0x101, 0x101, 3}, {2, 0x101, 0x101, 0}};
+  for (const auto& c : cases) {
+    gRobotType = c.line;
+    ZVCmdMap.set(102, c.reg102);
+    ZVCmdMap.set(103, c.reg103);
+    EXPECT_EQ(ZVRobotAdaptor::checkTessarBMSStatus(), c.status) << c.line << " " << c.reg102 << " " << c.reg103;
+    EXPECT_EQ(ZVRobotAdaptor::isDoubleBatteryDefault(), c.status == 3);
+  }
+}
+
+TEST(FacadeValues, StatusWordBitsAndRideValues) {
+  ZVCmdMap.set(178, static_cast<int16_t>(1 << 7 | 1 << 11));
+  EXPECT_TRUE(ZVRobotAdaptor::isTeachStepOk());
+  EXPECT_FALSE(ZVRobotAdaptor::isReadNewFirstState());
+  EXPECT_FALSE(ZVRobotAdaptor::isPractice());
+  EXPECT_TRUE(ZVRobotAdaptor::isNeedTip());
+  EXPECT_FALSE(ZVRobotAdaptor::isMaxSpeedRemote());
+  EXPECT_FALSE(ZVRobotAdaptor::isHandleAvailable());
+
+  ZVCmdMap.set(47, 500);  // 5 km
+  ZVCmdMap.set(59, 1200);  // in 20 minutes
+  EXPECT_FLOAT_EQ(ZVRobotAdaptor::averageSpeedValue(), 15.0f);
+  ZVCmdMap.set(59, 0);
+  EXPECT_EQ(ZVRobotAdaptor::averageSpeedValue(), 0.0f);
+  ZVCmdMap.set(59, -5);
+  EXPECT_EQ(ZVRobotAdaptor::averageSpeedValue(), 0.0f);
+
+  ZVCmdMap.set(71, 5000);
+  ZVCmdMap.set(80, -250);
+  EXPECT_EQ(ZVRobotAdaptor::power(), "-125.0W");
+  ZVCmdMap.set(26, 0x0123);
+  EXPECT_EQ(ZVRobotAdaptor::firmwareVersionStr(), "1.2.3");
+
+  // Total running time adds three 32-bit counters without overflowing.
+  for (int r = 52; r <= 57; ++r) ZVCmdMap.set(r, -1);
+  EXPECT_FALSE(ZVRobotAdaptor::totalRunningTime().empty());
+
+  gRobotType = 3;
+  const auto normal = ZVRobotAdaptor::normalSpeedArray();
+  ASSERT_FALSE(normal.empty());
+  EXPECT_EQ(normal.front(), "11.0");
+  EXPECT_EQ(normal.back(), "20.0");
+}
+
+TEST(FacadeValues, SerialTextsForPeople) {
+  struct Case {
+    const char* serial;
+    const char* filtered;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"ZV3A0000000001", "ZV3A0000000001", "Tessar"},
+      {"zv0a12", "ZV0A12", "Keld"},
+      {" ZV4A-00\n01 ", "ZV4A0001", "Pivlo"},
+      {"ZV9A0000000001", "ZV9A0000000001", ""},
+      {"BT2A0000000001", "BT2A0000000001", ""},
+      {"ZV", "ZV", ""},
+      {"", "", ""},
+      {"ZV2A000000000123456", "ZV2A0000000001", "Bexa"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZVRobotAdaptor::filterSerial(c.serial), c.filtered) << c.serial;
+    EXPECT_EQ(ZVRobotAdaptor::nameFromSerial(c.serial), c.name) << c.serial;
+  }
+}
+
+TEST(FacadeValues, InformationRowsFollowTheLine) {
+  for (int line = 0; line <= 4; ++line) {
+    gRobotType = line;
+    for (const auto& rows : {ZVRobotAdaptor::baseInfor(), ZVRobotAdaptor::batteryInfor(),
+                             ZVRobotAdaptor::speedDistanceInfor(), ZVRobotAdaptor::runTimeInfor(),
+                             ZVRobotAdaptor::BatteryAndVoltageInfor(), ZVRobotAdaptor::gestureInfor()}) {
+      ASSERT_TRUE(rows.is_array());
+      EXPECT_FALSE(rows.empty());
+      for (const auto& row : rows) {
+        EXPECT_TRUE(row["title"].is_string());
+        EXPECT_TRUE(row["value"].is_string());
+      }
+    }
+  }
+  gRobotType = 0;
+  EXPECT_EQ(ZVRobotAdaptor::baseInfor().size(), 4u);  // no battery serial on line 0
+  gRobotType = 2;
+  EXPECT_EQ(ZVRobotAdaptor::baseInfor().size(), 5u);
+  const auto cells = ZVRobotAdaptor::cellandVoltage();
+  ASSERT_EQ(cells.size(), 16u);
+  EXPECT_EQ(cells[0]["register"], 65);
+  EXPECT_EQ(cells[15]["register"], 80);
+}
+
+TEST(FacadeValues, PairCodeIsNeededUntilTheConfirmedOneMatches) {
+  const std::string serial = "ZV3A0000000001";
+  // No serial read yet: ask, even when an empty serial's key exists.
+  zv::Keychain::setString("123456", ZVRobotAdaptor::pairCodeKey(""));
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  ZVCmdMap.storeBytes(16, reinterpret_cast<const uint8_t*>(serial.data()), serial.size());
+  ZVCmdMap.storeBytes(23, reinterpret_cast<const uint8_t*>("123456"), 6);
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());  // nothing stored for this vehicle
+
+  ASSERT_TRUE(zv::Keychain::setString("123456", "ble_paircode_" + serial));
+  EXPECT_TRUE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  // The vehicle's code changed since it was confirmed.
+  ZVCmdMap.storeBytes(23, reinterpret_cast<const uint8_t*>("654321"), 6);
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  // Digit values in the registers read as the same code.
+  const uint8_t digits[] = {1, 2, 3, 4, 5, 6};
+  ZVCmdMap.storeBytes(23, digits, 6);
+  EXPECT_TRUE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  // Removed by the form that sets a new code.
+  zv::Keychain::removeItemForKey("ble_paircode_" + serial);
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
 }
 
 TEST(TransportHelpers, UUIDTexts) {

@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/security/Keychain.h"
 #include "sim/vehicle/DefaultVehicles.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "ui/ZVProgressHUD.h"
@@ -271,6 +272,73 @@ TEST_F(WithVehicles, DamagedAndJunkBytesDoNotReachTheMirror) {
   ZVRobotAdaptor::robotSendReadCmd(16, 14);
   Clock::advance(0.3);
   EXPECT_EQ(ZVRobotAdaptor::robotSerialNumber(), v->serial());
+}
+
+// Switches the phone's radio back on however a case ends.
+struct RadioBackOn {
+  ~RadioBackOn() { zv::SimulatedRadio::shared().setPoweredOn(true); }
+};
+
+// The radio switched off ends the link without a disconnect report: the
+// transport still holds the peripheral, and only the watchdog can notice.
+TEST_F(WithVehicles, WatchdogNoticesALossTheTransportNeverHeard) {
+  RadioBackOn restore;
+  auto v = install(2);
+  connect(v);
+  auto sensor = manager->sensor();
+  ASSERT_TRUE(sensor && sensor->activePeripheral());
+  Clock::advance(2.0);  // ticks while connected say nothing
+  EXPECT_EQ(alerts, 0);
+
+  zv::SimulatedRadio::shared().setPoweredOn(false);
+  Clock::advance(0.5);
+  EXPECT_TRUE(sensor->activePeripheral()) << "the transport was told nothing";
+  EXPECT_EQ(alerts, 0);
+  Clock::advance(1.0);
+  EXPECT_EQ(alerts, 1);
+  Clock::advance(5.0);
+  EXPECT_EQ(alerts, 1) << "one alert per loss, not one per tick";
+}
+
+TEST_F(WithVehicles, WatchdogStaysQuietInTheUserCentreAndAfterAReportedDrop) {
+  RadioBackOn restore;
+  auto v = install(3);
+  connect(v);
+  g_inUserCenter = true;
+  zv::SimulatedRadio::shared().setPoweredOn(false);
+  Clock::advance(3.0);
+  EXPECT_EQ(alerts, 0);
+  zv::SimulatedRadio::shared().setPoweredOn(true);
+  g_inUserCenter = false;
+
+  // A drop the transport hears is its alert alone; the watchdog adds none.
+  connect(v);
+  v->dropLink();
+  Clock::advance(3.0);
+  EXPECT_EQ(alerts, 1);
+
+  // A silent vehicle keeps the link up: neither speaks.
+  connect(v);
+  v->setSilent(true);
+  Clock::advance(3.0);
+  EXPECT_EQ(alerts, 1);
+}
+
+TEST_F(WithVehicles, ConfirmedPairCodeSkipsThePromptUntilTheVehicleChangesIt) {
+  auto v = install(2);
+  connect(v);
+  ZVRobotAdaptor::robotSendReadCmd(16, 14);
+  ZVRobotAdaptor::robotSendReadCmd(23, 6);
+  Clock::advance(0.5);
+  ASSERT_EQ(ZVRobotAdaptor::robotSerialNumber(), v->serial());
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  // What the search screen stores once the rider typed the right code.
+  ASSERT_TRUE(zv::Keychain::setString(ZVRobotAdaptor::blePairingCode(), "ble_paircode_" + v->serial()));
+  EXPECT_TRUE(ZVRobotAdaptor::noNeedToInputPairCode());
+
+  EXPECT_EQ(offMain([] { return ZVRobotAdaptor::bleCodePairFromVehicle("246810"); }, 1.0), 1);
+  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
 }
 
 }  // namespace
