@@ -190,7 +190,7 @@ bool ZVRobotAdaptor::unlock() {
 }
 
 bool ZVRobotAdaptor::limitMode() {
-  robotSendWriteSingleCmd(120, 1);
+  robotSendWriteSingleCmd(115, 1);
   return link()->isConnect();
 }
 
@@ -590,7 +590,7 @@ float ZVRobotAdaptor::averageSpeedValue() {
 }
 
 std::string ZVRobotAdaptor::normalSpeed() {
-  const double kmh = ZVCmdMap[115] / 1000.0;
+  const double kmh = ZVCmdMap[119] / 1000.0;
   return format("%.1f", isMile() ? kmh * kMileFactor : kmh);
 }
 

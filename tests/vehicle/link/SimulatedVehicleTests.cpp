@@ -341,4 +341,23 @@ TEST_F(WithVehicles, ConfirmedPairCodeSkipsThePromptUntilTheVehicleChangesIt) {
   EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
 }
 
+TEST_F(WithVehicles, LockAndSpeedLimitReadBackInTheStatusWord) {
+  auto v = install(4);
+  connect(v);
+  ZVRobotAdaptor::lock();
+  ZVRobotAdaptor::limitMode();
+  Clock::advance(0.2);
+  ZVCmdMap.set(178, 0);
+  ZVRobotAdaptor::readBool();
+  Clock::advance(0.3);
+  EXPECT_TRUE(ZVRobotAdaptor::isLock());
+  EXPECT_TRUE(ZVRobotAdaptor::isLimitspeed());
+  EXPECT_TRUE(ZVRobotAdaptor::unlock());
+  Clock::advance(0.2);
+  ZVRobotAdaptor::readBool();
+  Clock::advance(0.3);
+  EXPECT_FALSE(ZVRobotAdaptor::isLock());
+  EXPECT_TRUE(ZVRobotAdaptor::isLimitspeed());
+}
+
 }  // namespace
