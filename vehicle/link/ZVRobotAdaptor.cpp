@@ -212,7 +212,7 @@ bool ZVRobotAdaptor::readCmd() {
 }
 
 bool ZVRobotAdaptor::powerOffCmd() {
-  robotSendWriteSingleCmd(113, 1);
+  robotSendWriteSingleCmd(121, 1);
   return link()->isConnect();
 }
 

@@ -3,6 +3,8 @@
 // read, and the two kinds of disconnect.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -289,6 +291,38 @@ TEST_F(Link, SendsCarryTheLineTargetAndCutIndexes) {
   EXPECT_EQ(write.data.size(), 8u);
   EXPECT_EQ(v->main()[132], 4);
   EXPECT_EQ(v->received[before + 2].target, 15);
+}
+
+// Each single command lands on its own register; a wrong one could reboot
+// (0x78) or switch off (0x79) a vehicle being ridden.
+TEST_F(Link, SingleCommandsHitTheirRegisters) {
+  auto v = addVehicle(13, "Bexa-0013", 2);
+  connectTo(v);
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    uint8_t command, index;
+    std::vector<uint8_t> data;
+  };
+  const Case cases[] = {
+      {"lock", [] { ZVRobotAdaptor::lock(); }, 3, 112, {1, 0}},
+      {"unlock", [] { ZVRobotAdaptor::unlock(); }, 3, 112, {0, 0}},
+      {"limitMode", [] { ZVRobotAdaptor::limitMode(); }, 3, 115, {1, 0}},
+      {"powerOffCmd", [] { ZVRobotAdaptor::powerOffCmd(); }, 3, 121, {1, 0}},
+      {"readCmd", [] { ZVRobotAdaptor::readCmd(); }, 1, 178, {2}},
+      {"sendUpdateCmd", [] { ZVRobotAdaptor::sendUpdateCmd(); }, 1, 31, {64}},
+  };
+  for (const auto& c : cases) {
+    const size_t before = v->received.size();
+    c.send();
+    Clock::advance(0.1);
+    ASSERT_EQ(v->received.size(), before + 1) << c.name;
+    const auto& frame = v->received[before];
+    EXPECT_EQ(frame.target, 3) << c.name;
+    EXPECT_EQ(frame.command, c.command) << c.name;
+    EXPECT_EQ(frame.index, c.index) << c.name;
+    EXPECT_EQ(frame.data, c.data) << c.name;
+  }
 }
 
 TEST_F(Link, ClearCmdLeaves178ZeroUntilTheReply) {
