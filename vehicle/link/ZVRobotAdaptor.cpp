@@ -776,3 +776,47 @@ std::string ZVRobotAdaptor::nameFromSerial(const std::string& serial) {
   if (clean.size() < 3 || clean.compare(0, 2, "ZV") != 0 || clean[2] < '0' || clean[2] > '4') return "";
   return kNames[clean[2] - '0'];
 }
+
+// ---- settings rows ---------------------------------------------------------
+
+namespace {
+std::vector<std::string> localised(std::initializer_list<const char*> keys) {
+  std::vector<std::string> out;
+  for (const char* key : keys) out.push_back(NSLocalizedString(key));
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> ZVRobotAdaptor::speedArray() {
+  return localised({"s_normalSpeed", "s_limitSpeed", "s_rideFeel", "s_backFast"});
+}
+
+std::vector<std::string> ZVRobotAdaptor::sensorArray() {
+  auto rows = localised({"s_balanceCalibration", "s_steeringCalibration"});
+  if (line() == 3) rows.push_back(NSLocalizedString("s_footSensor"));
+  return rows;
+}
+
+std::vector<std::string> ZVRobotAdaptor::otherSetting() {
+  std::vector<std::string> rows;
+  const int l = line();
+  if (l == 2 || l == 3) rows.push_back(NSLocalizedString("s_changeBLE_name"));
+  if (l == 2 || l == 4) rows.push_back(NSLocalizedString("s_syncMileage"));
+  if (l == 0) rows.push_back(NSLocalizedString("s_reboot"));
+  if (l == 0 || l == 2) rows.push_back(NSLocalizedString("s_shutDown"));
+  rows.push_back(NSLocalizedString("s_backgroundRun"));
+  return rows;
+}
+
+std::vector<std::string> ZVRobotAdaptor::lightMode() {
+  if (line() == 4) return localised({"s_lightAlways", "s_lightFlash"});
+  return localised({"s_lightAlways", "s_lightFlash", "s_lightBreath"});
+}
+
+std::vector<std::string> ZVRobotAdaptor::instructions(bool chinese) {
+  std::vector<std::string> pictures;
+  for (int page = 1; page <= 4; ++page) {
+    pictures.push_back(robotTag() + "_instruction_" + std::to_string(page) + (chinese ? "_zh" : ""));
+  }
+  return pictures;
+}

@@ -216,6 +216,15 @@ class ZVRobotAdaptor {
   // battery mirror holds the cell's offset from the base in register 64.
   static nlohmann::json cellandVoltage();
 
+  // Row titles of the settings screens (localised texts), by line.
+  static std::vector<std::string> speedArray();
+  static std::vector<std::string> sensorArray();
+  static std::vector<std::string> otherSetting();
+  static std::vector<std::string> lightMode();
+  // Picture names of the riding instructions of the line; chinese picks the
+  // pictures with Chinese captions.
+  static std::vector<std::string> instructions(bool chinese);
+
   // Serial numbers shown to people.
   static std::string nameFromSerial(const std::string& serial);
   static std::string filterSerial(const std::string& serial);

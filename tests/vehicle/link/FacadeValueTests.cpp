@@ -367,6 +367,24 @@ TEST(FacadeValues, InformationRowsFollowTheLine) {
   EXPECT_EQ(cells[15]["register"], 80);
 }
 
+TEST(FacadeValues, SettingsRowsFollowTheLine) {
+  struct Case {
+    int line;
+    size_t sensors, others, lights;
+  };
+  const Case cases[] = {{0, 2, 3, 3}, {1, 2, 1, 3}, {2, 2, 4, 3}, {3, 3, 2, 3}, {4, 2, 2, 2}};
+  for (const auto& c : cases) {
+    gRobotType = c.line;
+    EXPECT_EQ(ZVRobotAdaptor::speedArray().size(), 4u) << c.line;
+    EXPECT_EQ(ZVRobotAdaptor::sensorArray().size(), c.sensors) << c.line;
+    EXPECT_EQ(ZVRobotAdaptor::otherSetting().size(), c.others) << c.line;
+    EXPECT_EQ(ZVRobotAdaptor::lightMode().size(), c.lights) << c.line;
+  }
+  gRobotType = 3;
+  EXPECT_EQ(ZVRobotAdaptor::instructions(false).front(), "Tessar_instruction_1");
+  EXPECT_EQ(ZVRobotAdaptor::instructions(true).back(), "Tessar_instruction_4_zh");
+}
+
 TEST(FacadeValues, PairCodeIsNeededUntilTheConfirmedOneMatches) {
   const std::string serial = "ZV3A0000000001";
   // No serial read yet: ask, even when an empty serial's key exists.
