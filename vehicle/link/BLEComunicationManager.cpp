@@ -132,7 +132,7 @@ void BLEComunicationManager::connTimerAction(NSTimer*) {
     }
     return;
   }
-  if (isConnect() && connTicks_ % kConnReadEvery == 0) ZVRobotAdaptor::robotSendReadCmd(26, 2);
+  if (isConnect() && connTicks_ % kConnReadEvery == 0) ZVRobotAdaptor::robotSendReadCmd(16, 22);
 }
 
 std::string BLEComunicationManager::lastPeripheralIdentifier() const {

@@ -206,7 +206,7 @@ TEST_F(Link, SilentVehicleIsGivenUpAsAFailedConnection) {
   EXPECT_FALSE(manager->isConnect());
   EXPECT_FALSE(manager->sensor()->disconnectByNoData());  // consumed
   EXPECT_EQ(alerts, 0);
-  EXPECT_GT(v->readsOf(26), 10);
+  EXPECT_GT(v->readsOf(16), 10);  // registers 16 to 26: serial, pairing code, version
   EXPECT_EQ(manager->lastPeripheralIdentifier(), "");
   (void)start;
 }
@@ -382,12 +382,13 @@ TEST_P(IdentityCheck, SilentVehicleFailsWithinItsBudget) {
   connectTo(v);
   v->silent = true;
   ZVCmdMap.zero();
+  const int before = v->readsOf(16);  // the connection's own reads
   auto outcome = run(10.0);
   EXPECT_EQ(outcome->success, 0);
   EXPECT_EQ(outcome->failure, 1);
   const bool variantB = ZVRobotAdaptor::identityCheckVariant() == 'B';
   // The serial wait: 20 requests in 2 s, or 30 in 3 s for variant B.
-  EXPECT_EQ(v->readsOf(16), variantB ? 30 : 20);
+  EXPECT_EQ(v->readsOf(16) - before, variantB ? 30 : 20);
   EXPECT_NEAR(outcome->at, variantB ? 3.0 : 2.0, 0.05);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,16 +327,38 @@ TEST_F(WithVehicles, WatchdogStaysQuietInTheUserCentreAndAfterAReportedDrop) {
 
 TEST_F(WithVehicles, ConfirmedPairCodeSkipsThePromptUntilTheVehicleChangesIt) {
   auto v = install(2);
+  // What the search screen sees when it hears deviceDidConnected: the
+  // connection's own read brought the serial and the pairing code.
+  std::string serialAtConnect, codeAtConnect;
+  bool askAtConnect = false;
+  struct Probe : Screen {
+    std::function<void()> onConnected;
+    void deviceDidConnected() override {
+      Screen::deviceDidConnected();
+      if (onConnected) onConnected();
+    }
+  };
+  auto probe = std::make_shared<Probe>();
+  probe->onConnected = [&] {
+    serialAtConnect = ZVRobotAdaptor::robotSerialNumber();
+    codeAtConnect = ZVRobotAdaptor::blePairingCode();
+    askAtConnect = !ZVRobotAdaptor::noNeedToInputPairCode();
+  };
+  screen = probe;
+  manager->setDelegate(screen);
   connect(v);
-  ZVRobotAdaptor::robotSendReadCmd(16, 14);
-  ZVRobotAdaptor::robotSendReadCmd(23, 6);
-  Clock::advance(0.5);
-  ASSERT_EQ(ZVRobotAdaptor::robotSerialNumber(), v->serial());
-  EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
+  EXPECT_EQ(serialAtConnect, v->serial());
+  EXPECT_EQ(codeAtConnect, v->mainBoard().text(23, 6));
+  EXPECT_TRUE(askAtConnect);
 
   // What the search screen stores once the rider typed the right code.
-  ASSERT_TRUE(zv::Keychain::setString(ZVRobotAdaptor::blePairingCode(), "ble_paircode_" + v->serial()));
+  ASSERT_TRUE(zv::Keychain::setString(codeAtConnect, "ble_paircode_" + v->serial()));
   EXPECT_TRUE(ZVRobotAdaptor::noNeedToInputPairCode());
+  // The next connection skips the prompt.
+  manager->disconnectDevice();
+  Clock::advance(0.5);
+  connect(v);
+  EXPECT_FALSE(askAtConnect);
 
   EXPECT_EQ(offMain([] { return ZVRobotAdaptor::bleCodePairFromVehicle("246810"); }, 1.0), 1);
   EXPECT_FALSE(ZVRobotAdaptor::noNeedToInputPairCode());
