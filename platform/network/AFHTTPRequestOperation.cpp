@@ -1,0 +1,133 @@
+#include "platform/network/AFHTTPRequestOperation.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
+#include "platform/network/NSURLError.h"
+#include "platform/network/detail/NetworkEngine.h"
+
+using zv::detail::NetworkEngine;
+
+namespace {
+
+NSError urlError(int64_t code, const char* description, const std::string& url) {
+  return NSError(NSURLErrorDomain, code,
+                 {{NSLocalizedDescriptionKey, description}, {NSURLErrorFailingURLStringErrorKey, url}});
+}
+
+}  // namespace
+
+std::shared_ptr<AFHTTPRequestOperation> AFHTTPRequestOperation::initWithRequest(NSMutableURLRequest request) {
+  return std::make_shared<AFHTTPRequestOperation>(std::move(request));
+}
+
+AFHTTPRequestOperation::AFHTTPRequestOperation(NSMutableURLRequest request)
+    : request_(std::move(request)), responseSerializer_(AFHTTPResponseSerializer::serializer()) {}
+
+AFHTTPRequestOperation::~AFHTTPRequestOperation() = default;
+
+void AFHTTPRequestOperation::setResponseSerializer(std::shared_ptr<AFHTTPResponseSerializer> serializer) {
+  if (serializer) responseSerializer_ = std::move(serializer);
+}
+
+void AFHTTPRequestOperation::setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure) {
+  success_ = std::move(success);
+  failure_ = std::move(failure);
+}
+
+void AFHTTPRequestOperation::start() {
+  if (started_) return;
+  started_ = true;
+  auto self = shared_from_this();
+  if (cancelled_) {
+    dispatch_async(dispatch_get_main_queue(), [self] {
+      self->finishWithError(urlError(NSURLErrorCancelled, "cancelled", self->request_.URL));
+    });
+    return;
+  }
+
+  zv::detail::Transfer transfer;
+  transfer.method = request_.HTTPMethod;
+  transfer.URL = request_.URL;
+  transfer.headers = request_.allHTTPHeaderFields;
+  transfer.body = request_.HTTPBody;
+  if (outputStream_) {
+    transfer.outputPath = outputStream_->path();
+    transfer.appendToOutput = outputStream_->append();
+  }
+
+  zv::detail::TransferCallbacks callbacks;
+  if (downloadProgress_) {
+    callbacks.progress = [self](uint64_t bytesRead, int64_t total, int64_t expected) {
+      dispatch_async(dispatch_get_main_queue(),
+                     [self, bytesRead, total, expected] { self->deliverProgress(bytesRead, total, expected); });
+    };
+  }
+  callbacks.finished = [self](NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> error) {
+    dispatch_async(dispatch_get_main_queue(), [self, response = std::move(response), body = std::move(body),
+                                               error = std::move(error)]() mutable {
+      self->finishWithReply(std::move(response), std::move(body), std::move(error));
+    });
+  };
+  transferId_ = NetworkEngine::shared().start(std::move(transfer), std::move(callbacks));
+  if (cancelled_) NetworkEngine::shared().cancel(transferId_);
+
+  if (request_.timeoutInterval > 0) {
+    std::weak_ptr<AFHTTPRequestOperation> weak = self;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(request_.timeoutInterval)), dispatch_get_main_queue(), [weak] {
+      auto operation = weak.lock();
+      if (!operation || operation->finished_) return;
+      NetworkEngine::shared().cancel(operation->transferId_);
+      operation->finishWithError(urlError(NSURLErrorTimedOut, "The request timed out.", operation->request_.URL));
+    });
+  }
+}
+
+void AFHTTPRequestOperation::cancel() {
+  if (cancelled_.exchange(true)) return;
+  if (started_ && transferId_) NetworkEngine::shared().cancel(transferId_);
+}
+
+void AFHTTPRequestOperation::deliverProgress(uint64_t bytesRead, int64_t total, int64_t expected) {
+  if (finished_ || cancelled_) return;
+  if (downloadProgress_) downloadProgress_(bytesRead, total, expected);
+}
+
+void AFHTTPRequestOperation::finishWithReply(NSHTTPURLResponse response, std::vector<uint8_t> body,
+                                             std::optional<NSError> transportError) {
+  if (finished_) return;
+  if (cancelled_) {
+    finishWithError(urlError(NSURLErrorCancelled, "cancelled", request_.URL));
+    return;
+  }
+  if (transportError) {
+    finishWithError(*transportError);
+    return;
+  }
+  finished_ = true;
+  response_ = std::move(response);
+  if (!outputStream_) responseData_ = std::move(body);
+  std::optional<NSError> error;
+  responseObject_ = responseSerializer_->responseObjectForResponse(*response_, responseData_, error);
+  error_ = std::move(error);
+  complete();
+}
+
+void AFHTTPRequestOperation::finishWithError(const NSError& error) {
+  if (finished_) return;
+  finished_ = true;
+  error_ = error;
+  complete();
+}
+
+void AFHTTPRequestOperation::complete() {
+  auto self = shared_from_this();
+  auto success = std::move(success_);
+  auto failure = std::move(failure_);
+  downloadProgress_ = nullptr;
+  if (auto queue = queue_.lock()) queue->operationFinished(this);
+  if (error_) {
+    if (failure) failure(self, *error_);
+  } else if (success) {
+    success(self, responseObject_);
+  }
+}

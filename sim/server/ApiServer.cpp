@@ -1,0 +1,554 @@
+#include "sim/server/ApiServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/detail/QtApplication.h"
+#include "platform/kits/CheckCodeKit.h"
+
+#ifndef ZV_SIM_FIXTURES_SOURCE_DIR
+#define ZV_SIM_FIXTURES_SOURCE_DIR ""
+#endif
+
+namespace zv::sim {
+
+namespace {
+
+constexpr size_t kMaxHeadSize = 64 * 1024;
+constexpr size_t kMaxBodySize = 64 * 1024 * 1024;
+constexpr const char* kActionPrefix = "/newapp/index.php/Home/";
+
+std::string lowerCase(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecode(const std::string& text, bool plusIsSpace) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int high = hexValue(text[i + 1]);
+      const int low = hexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parsePairs(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    if (!piece.empty()) {
+      const auto equals = piece.find('=');
+      if (equals == std::string::npos) out.emplace_back(percentDecode(piece, true), "");
+      else out.emplace_back(percentDecode(piece.substr(0, equals), true), percentDecode(piece.substr(equals + 1), true));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// The value of a parameter in a header such as Content-Disposition or Content-Type.
+std::optional<std::string> headerParameter(const std::string& header, const std::string& name) {
+  size_t at = 0;
+  const std::string lower = lowerCase(header);
+  while ((at = lower.find(name + "=", at)) != std::string::npos) {
+    const bool boundaryBefore = at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ' || lower[at - 1] == '\t';
+    if (!boundaryBefore) {
+      at += name.size();
+      continue;
+    }
+    size_t value = at + name.size() + 1;
+    if (value < header.size() && header[value] == '"') {
+      const auto close = header.find('"', value + 1);
+      if (close == std::string::npos) return header.substr(value + 1);
+      return header.substr(value + 1, close - value - 1);
+    }
+    auto end = header.find(';', value);
+    return trim(header.substr(value, end == std::string::npos ? std::string::npos : end - value));
+  }
+  return std::nullopt;
+}
+
+void parseMultipart(ReceivedRequest& request, const std::string& boundary) {
+  const std::string body(request.body.begin(), request.body.end());
+  const std::string delimiter = "--" + boundary;
+  size_t at = body.find(delimiter);
+  while (at != std::string::npos) {
+    at += delimiter.size();
+    if (body.compare(at, 2, "--") == 0) break;
+    if (body.compare(at, 2, "\r\n") != 0) break;
+    at += 2;
+    const auto headEnd = body.find("\r\n\r\n", at);
+    if (headEnd == std::string::npos) break;
+    const auto next = body.find("\r\n" + delimiter, headEnd + 4);
+    if (next == std::string::npos) break;
+    ReceivedPart part;
+    std::istringstream head(body.substr(at, headEnd - at));
+    std::string line;
+    while (std::getline(head, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = lowerCase(trim(line.substr(0, colon)));
+      const std::string value = trim(line.substr(colon + 1));
+      if (name == "content-disposition") {
+        part.name = headerParameter(value, "name").value_or("");
+        part.fileName = headerParameter(value, "filename");
+      } else if (name == "content-type") {
+        part.mimeType = value;
+      }
+    }
+    part.data.assign(body.begin() + static_cast<std::ptrdiff_t>(headEnd + 4),
+                     body.begin() + static_cast<std::ptrdiff_t>(next));
+    if (!part.fileName) request.form.emplace_back(part.name, std::string(part.data.begin(), part.data.end()));
+    request.parts.push_back(std::move(part));
+    at = next + 2;
+  }
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A request path names a fixture only when every piece is a plain name.
+bool isPlainName(const std::string& piece) {
+  if (piece.empty() || piece == "." || piece == "..") return false;
+  return std::all_of(piece.begin(), piece.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+std::string reasonPhrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+std::string ReceivedRequest::header(const std::string& name) const {
+  auto it = headers.find(lowerCase(name));
+  return it == headers.end() ? std::string() : it->second;
+}
+
+std::optional<std::string> ReceivedRequest::field(const std::string& name) const {
+  for (const auto& [key, value] : form) {
+    if (key == name) return value;
+  }
+  for (const auto& [key, value] : query) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::map<std::string, std::string> ReceivedRequest::fields() const {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : query) out.emplace(key, value);
+  for (const auto& [key, value] : form) out[key] = value;
+  return out;
+}
+
+std::vector<const ReceivedPart*> ReceivedRequest::fileParts() const {
+  std::vector<const ReceivedPart*> out;
+  for (const auto& part : parts) {
+    if (part.fileName) out.push_back(&part);
+  }
+  return out;
+}
+
+ScriptedReply ScriptedReply::withCode(std::string code, std::string desc, nlohmann::json data) {
+  ScriptedReply reply;
+  reply.code = std::move(code);
+  reply.desc = std::move(desc);
+  reply.data = std::move(data);
+  return reply;
+}
+
+ScriptedReply ScriptedReply::rawBody(std::string body, std::string contentType, int status) {
+  ScriptedReply reply;
+  reply.kind = Kind::body;
+  reply.body = std::move(body);
+  reply.contentType = std::move(contentType);
+  reply.status = status;
+  return reply;
+}
+
+ScriptedReply ScriptedReply::dropConnection() {
+  ScriptedReply reply;
+  reply.kind = Kind::drop;
+  return reply;
+}
+
+ScriptedReply ScriptedReply::hold() {
+  ScriptedReply reply;
+  reply.kind = Kind::hold;
+  return reply;
+}
+
+struct ApiServer::Impl {
+  struct Connection {
+    QPointer<QTcpSocket> socket;
+    std::string buffer;
+    bool answered = false;
+  };
+
+  Options options;
+  QThread thread;
+  QObject* context = nullptr;  // on the thread
+  std::vector<QTcpServer*> listeners;
+  uint16_t port = 0;
+
+  mutable std::mutex mutex;
+  std::vector<ReceivedRequest> received;
+  std::map<std::string, std::deque<ScriptedReply>> scripted;
+
+  ApiServer* owner = nullptr;
+
+  void run(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+  }
+
+  bool listen() {
+    auto* v4 = new QTcpServer(context);
+    if (!v4->listen(QHostAddress::LocalHost, options.port)) {
+      delete v4;
+      return false;
+    }
+    port = v4->serverPort();
+    listeners.push_back(v4);
+    auto* v6 = new QTcpServer(context);
+    if (v6->listen(QHostAddress::LocalHostIPv6, port)) listeners.push_back(v6);
+    else delete v6;
+    for (auto* listener : listeners) {
+      QObject::connect(listener, &QTcpServer::newConnection, context, [this, listener] {
+        while (QTcpSocket* socket = listener->nextPendingConnection()) accept(socket);
+      });
+    }
+    return true;
+  }
+
+  void close() {
+    for (auto* listener : listeners) {
+      listener->close();
+      delete listener;
+    }
+    listeners.clear();
+    for (QObject* child : context->children()) {
+      if (auto* socket = qobject_cast<QTcpSocket*>(child)) {
+        socket->abort();
+        socket->deleteLater();
+      }
+    }
+  }
+
+  void accept(QTcpSocket* socket) {
+    socket->setParent(context);
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    QObject::connect(socket, &QTcpSocket::readyRead, context, [this, connection] { readMore(*connection); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  }
+
+  void fail(Connection& connection, int status) {
+    connection.answered = true;
+    nlohmann::json envelope = {{"code", "00"}, {"desc", "bad request"}};
+    ScriptedReply reply = ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", status);
+    send(connection, reply);
+  }
+
+  void readMore(Connection& connection) {
+    if (!connection.socket || connection.answered) return;
+    const QByteArray chunk = connection.socket->readAll();
+    connection.buffer.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+    const auto headEnd = connection.buffer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+      if (connection.buffer.size() > kMaxHeadSize) fail(connection, 400);
+      return;
+    }
+    ReceivedRequest request;
+    std::istringstream head(connection.buffer.substr(0, headEnd));
+    std::string line;
+    std::getline(head, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream requestLine(line);
+    std::string version;
+    requestLine >> request.method >> request.target >> version;
+    if (request.method.empty() || request.target.empty() || request.target[0] != '/') {
+      fail(connection, 400);
+      return;
+    }
+    while (std::getline(head, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = lowerCase(trim(line.substr(0, colon)));
+      const std::string value = trim(line.substr(colon + 1));
+      auto [it, inserted] = request.headers.emplace(name, value);
+      if (!inserted) it->second += (name == "cookie" ? "; " : ", ") + value;
+    }
+    size_t length = 0;
+    const std::string lengthText = request.header("content-length");
+    if (!lengthText.empty()) {
+      char* end = nullptr;
+      const unsigned long long value = std::strtoull(lengthText.c_str(), &end, 10);
+      if (!end || *end != '\0' || value > kMaxBodySize) {
+        fail(connection, 400);
+        return;
+      }
+      length = static_cast<size_t>(value);
+    }
+    if (connection.buffer.size() < headEnd + 4 + length) return;  // wait for the rest of the body
+    request.body.assign(connection.buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4),
+                        connection.buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4 + length));
+    connection.answered = true;
+
+    const auto question = request.target.find('?');
+    request.path = percentDecode(request.target.substr(0, question), false);
+    if (question != std::string::npos) request.query = parsePairs(request.target.substr(question + 1));
+    if (request.path.rfind(kActionPrefix, 0) == 0) request.action = request.path.substr(std::string(kActionPrefix).size());
+    const std::string contentType = lowerCase(request.header("content-type"));
+    if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) {
+      request.form = parsePairs(std::string(request.body.begin(), request.body.end()));
+    } else if (contentType.rfind("multipart/form-data", 0) == 0) {
+      if (auto boundary = headerParameter(request.header("content-type"), "boundary")) parseMultipart(request, *boundary);
+    }
+
+    std::optional<ScriptedReply> reply;
+    {
+      std::lock_guard lock(mutex);
+      received.push_back(request);
+      for (const std::string& key : {request.action, request.path}) {
+        auto it = scripted.find(key);
+        if (!key.empty() && it != scripted.end() && !it->second.empty()) {
+          reply = std::move(it->second.front());
+          it->second.pop_front();
+          break;
+        }
+      }
+    }
+    // Wakes the main run loop, so that a test waiting with runUntil() sees the request.
+    dispatch_async(dispatch_get_main_queue(), [] {});
+    if (!reply) reply = fromFixtures(request);
+    answer(connection.socket, *reply);
+  }
+
+  ScriptedReply fromFixtures(const ReceivedRequest& request) const {
+    if (!request.action.empty()) {
+      nlohmann::json envelope = owner->fixtureReply(request.action, request);
+      if (!envelope.is_null()) return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 200);
+    } else if (request.method == "GET" && request.path.rfind("/files/", 0) == 0) {
+      const std::string name = request.path.substr(7);
+      if (isPlainName(name)) {
+        if (auto bytes = readFile(std::filesystem::path(options.fixturesDirectory) / "files" / name)) {
+          return ScriptedReply::rawBody(*bytes, "application/octet-stream", 200);
+        }
+      }
+    }
+    nlohmann::json envelope = {{"code", "00"}, {"desc", "no such action"}};
+    return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 404);
+  }
+
+  void answer(QPointer<QTcpSocket> socket, ScriptedReply reply) {
+    if (reply.delayMilliseconds > 0) {
+      const int delay = reply.delayMilliseconds;
+      reply.delayMilliseconds = 0;
+      QTimer::singleShot(delay, context, [this, socket, reply] { answer(socket, reply); });
+      return;
+    }
+    if (!socket) return;
+    Connection connection;
+    connection.socket = socket;
+    send(connection, reply);
+  }
+
+  void send(Connection& connection, const ScriptedReply& reply) {
+    QTcpSocket* socket = connection.socket;
+    if (!socket) return;
+    switch (reply.kind) {
+      case ScriptedReply::Kind::hold: return;
+      case ScriptedReply::Kind::drop: {
+        // Half a reply, then the connection goes: a client cannot take it for
+        // an idle connection closed before the request and send it again.
+        const std::string partial = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"code\":";
+        socket->write(partial.data(), static_cast<qint64>(partial.size()));
+        socket->flush();
+        socket->abort();
+        return;
+      }
+      default: break;
+    }
+    std::string body = reply.body;
+    if (reply.kind == ScriptedReply::Kind::envelope) {
+      nlohmann::json envelope = {{"code", reply.code}, {"desc", reply.desc}};
+      if (!reply.data.is_null()) envelope["data"] = reply.data;
+      body = envelope.dump();
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    if (!reply.unknownLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head.data(), static_cast<qint64>(head.size()));
+    socket->write(body.data(), static_cast<qint64>(body.size()));
+    socket->disconnectFromHost();
+  }
+};
+
+ApiServer::ApiServer() : ApiServer(Options{}) {}
+
+ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
+  if (options.fixturesDirectory.empty()) options.fixturesDirectory = defaultFixturesDirectory();
+  impl_->options = std::move(options);
+  impl_->owner = this;
+  zv::detail::ensureQtApplication();
+  impl_->thread.setObjectName("zv.sim.server");
+  impl_->thread.start();
+  impl_->context = new QObject;
+  impl_->context->moveToThread(&impl_->thread);
+}
+
+ApiServer::~ApiServer() {
+  stop();
+  QObject* context = impl_->context;
+  QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+  impl_->thread.quit();
+  impl_->thread.wait();
+}
+
+std::string ApiServer::defaultFixturesDirectory() {
+  const char* value = std::getenv("ZV_SIM_FIXTURES_DIR");
+  if (value && *value) return value;
+  return ZV_SIM_FIXTURES_SOURCE_DIR;
+}
+
+bool ApiServer::start() {
+  bool ok = false;
+  impl_->run([&] { ok = impl_->listeners.empty() ? impl_->listen() : true; });
+  return ok;
+}
+
+void ApiServer::stop() {
+  impl_->run([&] { impl_->close(); });
+}
+
+uint16_t ApiServer::port() const { return impl_->port; }
+
+std::string ApiServer::baseAddress() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
+
+const std::string& ApiServer::fixturesDirectory() const { return impl_->options.fixturesDirectory; }
+
+void ApiServer::scriptNextReply(const std::string& actionOrPath, ScriptedReply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->scripted[actionOrPath].push_back(std::move(reply));
+}
+
+std::vector<ReceivedRequest> ApiServer::receivedRequests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->received;
+}
+
+size_t ApiServer::requestCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->received.size();
+}
+
+std::optional<ReceivedRequest> ApiServer::lastRequest(const std::string& action) const {
+  std::lock_guard lock(impl_->mutex);
+  for (auto it = impl_->received.rbegin(); it != impl_->received.rend(); ++it) {
+    if (action.empty() || it->action == action || it->path == action) return *it;
+  }
+  return std::nullopt;
+}
+
+void ApiServer::clearReceivedRequests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->received.clear();
+}
+
+nlohmann::json ApiServer::fixtureReply(const std::string& action, const ReceivedRequest& request) const {
+  const auto slash = action.find('/');
+  if (slash == std::string::npos) return nullptr;
+  const std::string controller = action.substr(0, slash);
+  const std::string name = action.substr(slash + 1);
+  if (!isPlainName(controller) || !isPlainName(name)) return nullptr;
+  auto text = readFile(std::filesystem::path(impl_->options.fixturesDirectory) / controller / (name + ".json"));
+  if (!text) return nullptr;
+  nlohmann::json fixture = nlohmann::json::parse(*text, nullptr, false);
+  if (!fixture.is_object()) return nullptr;
+
+  nlohmann::json reply = fixture;
+  if (auto variants = fixture.find("_variants"); variants != fixture.end() && variants->is_array()) {
+    reply = nullptr;
+    for (const auto& variant : *variants) {
+      if (!variant.is_object() || !variant.contains("reply")) continue;
+      auto condition = variant.find("if_field");
+      bool matches = condition == variant.end();
+      if (!matches && condition->is_string()) {
+        auto value = request.field(condition->get<std::string>());
+        auto equals = variant.find("equals");
+        matches = value && (equals == variant.end() || (equals->is_string() && *value == equals->get<std::string>()));
+      }
+      if (matches) {
+        reply = variant["reply"];
+        break;
+      }
+    }
+    if (!reply.is_object()) return nullptr;
+  }
+  if (auto style = reply.find("_checkcode"); style != reply.end()) {
+    const int dataStyle = style->is_number_integer() ? style->get<int>() : 2;
+    reply.erase("_checkcode");
+    reply["data"] = CheckCodeKit::encode(reply.value("data", nlohmann::json()).dump(), dataStyle);
+  }
+  return reply;
+}
+
+}  // namespace zv::sim

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zv::sim {
+
+// One part of a multipart body as the server received it.
+struct ReceivedPart {
+  std::string name;
+  std::optional<std::string> fileName;
+  std::optional<std::string> mimeType;
+  std::vector<uint8_t> data;
+  size_t size() const { return data.size(); }
+};
+
+// One request as the server received it.
+struct ReceivedRequest {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::string path;    // percent-decoded, without the query
+  std::string action;  // "Controller/action" below "newapp/index.php/Home/", else empty
+  std::map<std::string, std::string> headers;            // names in lower case
+  std::vector<std::pair<std::string, std::string>> query;  // decoded
+  std::vector<std::pair<std::string, std::string>> form;   // form-encoded body, or the plain parts of a multipart body
+  std::vector<ReceivedPart> parts;                         // every part of a multipart body, in order
+  std::vector<uint8_t> body;
+
+  std::string header(const std::string& name) const;
+  // The first form field (else query field) of the name.
+  std::optional<std::string> field(const std::string& name) const;
+  std::map<std::string, std::string> fields() const;
+  std::vector<const ReceivedPart*> fileParts() const;
+};
+
+// What the server does with the next request of an action, instead of the
+// fixture.
+struct ScriptedReply {
+  enum class Kind { envelope, body, drop, hold };
+  Kind kind = Kind::envelope;
+  // envelope: {"code": code, "desc": desc, "data": data (when not null)}
+  std::string code = "01";
+  std::string desc;
+  nlohmann::json data;
+  // body: sent as it stands
+  std::string body;
+  std::string contentType = "application/json; charset=utf-8";
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // e.g. Set-Cookie
+  bool unknownLength = false;  // no Content-Length: the body ends when the connection closes
+  int delayMilliseconds = 0;   // real time before answering
+
+  static ScriptedReply withCode(std::string code, std::string desc = "", nlohmann::json data = nullptr);
+  static ScriptedReply rawBody(std::string body, std::string contentType = "text/html; charset=utf-8", int status = 200);
+  static ScriptedReply dropConnection();  // sends part of a reply, then closes the connection
+  static ScriptedReply hold();            // never answers; the connection closes when the server stops
+};
+
+// The stand-in API server on loopback, on a thread of its own. It answers
+// "newapp/index.php/Home/<Controller>/<action>" from the fixture file
+// <fixtures>/<Controller>/<action>.json, GET "files/<name>" from
+// <fixtures>/files/<name>, and records every request it receives.
+//
+// A fixture is the reply envelope; a "_checkcode": style entry has the server
+// check-code the JSON text of "data" (the codec of the check-code kit), and
+// "_variants": [{"if_field": name, "equals": text, "reply": {...}}, ...,
+// {"reply": {...}}] picks the first reply whose field the request carries
+// (with that value, when "equals" is given).
+class ApiServer {
+ public:
+  struct Options {
+    std::string fixturesDirectory;  // empty: ZV_SIM_FIXTURES_DIR, else the source tree's fixtures
+    uint16_t port = 0;              // 0: any free port
+  };
+
+  ApiServer();
+  explicit ApiServer(Options options);
+  ~ApiServer();
+  ApiServer(const ApiServer&) = delete;
+  ApiServer& operator=(const ApiServer&) = delete;
+
+  // Listens on 127.0.0.1 (and ::1 where it can); false when the port is taken.
+  bool start();
+  void stop();
+
+  uint16_t port() const;
+  // "http://127.0.0.1:<port>/"
+  std::string baseAddress() const;
+  const std::string& fixturesDirectory() const;
+
+  // Queues a reply for the next request of the action ("Controller/action") or
+  // of the path ("/files/x.bin").
+  void scriptNextReply(const std::string& actionOrPath, ScriptedReply reply);
+
+  std::vector<ReceivedRequest> receivedRequests() const;
+  size_t requestCount() const;
+  // The last request of the action (any action when empty).
+  std::optional<ReceivedRequest> lastRequest(const std::string& action = "") const;
+  void clearReceivedRequests();
+
+  // The fixture's reply envelope for an action as the server would send it, or null.
+  nlohmann::json fixtureReply(const std::string& action, const ReceivedRequest& request) const;
+
+  static std::string defaultFixturesDirectory();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zv::sim
