@@ -27,6 +27,11 @@ class CAValue {
   CAValue(int v) : v_(static_cast<double>(v)) {}
   CAValue(long v) : v_(static_cast<double>(v)) {}
   CAValue(long long v) : v_(static_cast<double>(v)) {}
+  CAValue(unsigned v) : v_(static_cast<double>(v)) {}
+  CAValue(unsigned long v) : v_(static_cast<double>(v)) {}
+  CAValue(unsigned long long v) : v_(static_cast<double>(v)) {}
+  // Text is an object (CAValue::object(std::string(...))), never a flag by accident.
+  CAValue(const char*) = delete;
   CAValue(bool v) : v_(v) {}
   CAValue(CGPoint v) : v_(v) {}
   CAValue(CGSize v) : v_(v) {}
