@@ -21,7 +21,7 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zv_test_support GTest::gmock GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_RESOURCE_DIR=${ZV_RESOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_RESOURCE_DIR=${ZV_RESOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp"
     TIMEOUT 900)
 endfunction()
 

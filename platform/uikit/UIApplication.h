@@ -1,0 +1,140 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSData.h"
+#include "platform/uikit/UIResponder.h"
+
+class UIApplication;
+class UIWindow;
+
+enum class UIApplicationState : int64_t { Active = 0, Inactive = 1, Background = 2 };
+inline constexpr UIApplicationState UIApplicationStateActive = UIApplicationState::Active;
+inline constexpr UIApplicationState UIApplicationStateInactive = UIApplicationState::Inactive;
+inline constexpr UIApplicationState UIApplicationStateBackground = UIApplicationState::Background;
+
+enum class UIStatusBarStyle : int64_t { Default = 0, LightContent = 1 };
+inline constexpr UIStatusBarStyle UIStatusBarStyleDefault = UIStatusBarStyle::Default;
+inline constexpr UIStatusBarStyle UIStatusBarStyleLightContent = UIStatusBarStyle::LightContent;
+
+enum class UIBackgroundFetchResult : int64_t { NewData = 0, NoData = 1, Failed = 2 };
+
+// Notifications posted by the application at its life-cycle events.
+inline const std::string UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline const std::string UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline const std::string UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline const std::string UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline const std::string UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline const std::string UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+// What the app does at the application's events. All optional.
+class UIApplicationDelegate {
+ public:
+  virtual ~UIApplicationDelegate() = default;
+  virtual bool applicationDidFinishLaunchingWithOptions(UIApplication* application, const nlohmann::json& options) {
+    (void)application, (void)options;
+    return true;
+  }
+  virtual void applicationWillResignActive(UIApplication* application) { (void)application; }
+  virtual void applicationDidEnterBackground(UIApplication* application) { (void)application; }
+  virtual void applicationWillEnterForeground(UIApplication* application) { (void)application; }
+  virtual void applicationDidBecomeActive(UIApplication* application) { (void)application; }
+  virtual void applicationWillTerminate(UIApplication* application) { (void)application; }
+  virtual bool applicationHandleOpenURL(UIApplication* application, const std::string& url) {
+    (void)application, (void)url;
+    return false;
+  }
+  virtual bool applicationOpenURL(UIApplication* application, const std::string& url,
+                                  const std::string& sourceApplication, const nlohmann::json& annotation) {
+    return applicationHandleOpenURL(application, url) || ((void)sourceApplication, (void)annotation, false);
+  }
+  virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication* application,
+                                                                            const NSData& deviceToken) {
+    (void)application, (void)deviceToken;
+  }
+  virtual void applicationDidReceiveRemoteNotification(UIApplication* application, const nlohmann::json& userInfo) {
+    (void)application, (void)userInfo;
+  }
+  virtual void applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+      UIApplication* application, const nlohmann::json& userInfo,
+      const std::function<void(UIBackgroundFetchResult)>& completionHandler) {
+    applicationDidReceiveRemoteNotification(application, userInfo);
+    if (completionHandler) completionHandler(UIBackgroundFetchResult::NoData);
+  }
+  virtual void applicationDidReceiveLocalNotification(UIApplication* application, const nlohmann::json& notification) {
+    (void)application, (void)notification;
+  }
+  // The window the app shows; the application's keyWindow when null.
+  virtual std::shared_ptr<UIWindow> window() const { return nullptr; }
+};
+
+// The running application: its delegate, state, windows and the life-cycle
+// events that a host (or a test) fires.
+class UIApplication : public UIResponder {
+ public:
+  static UIApplication* sharedApplication();
+
+  std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
+  void setDelegate(const std::shared_ptr<UIApplicationDelegate>& delegate) { delegate_ = delegate; }
+  UIApplicationState applicationState() const { return state_; }
+  int64_t applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(int64_t n) { badge_ = n < 0 ? 0 : n; }
+  std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_.lock(); }
+  std::vector<std::shared_ptr<UIWindow>> windows() const;
+  UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(UIStatusBarStyle style) { statusBarStyle_ = style; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
+
+  void beginIgnoringInteractionEvents() { ++ignoring_; }
+  void endIgnoringInteractionEvents() {
+    if (ignoring_ > 0) --ignoring_;
+  }
+  bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
+
+  // Outgoing URLs go to a handler registered for their scheme (the host
+  // registers what the desktop can open; tests register recorders).
+  using URLHandler = std::function<bool(const std::string& url)>;
+  void setURLHandler(const std::string& scheme, URLHandler handler);
+  bool canOpenURL(const std::string& url) const;
+  bool openURL(const std::string& url);
+
+  // Life-cycle events, in the platform's order of states. Each calls the
+  // delegate and posts the matching notification.
+  void finishLaunching(const nlohmann::json& options = nlohmann::json::object());
+  void resignActive();
+  void enterBackground();
+  void enterForeground();
+  void becomeActive();
+  void terminate();
+  // An incoming URL (another app opening this one): asks the delegate.
+  bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = "");
+
+  // Internal to the platform.
+  void windowBecameKey(const std::shared_ptr<UIWindow>& window);
+  void windowBecameVisible(const std::shared_ptr<UIWindow>& window);
+  void windowGone(const UIWindow* window);
+  std::shared_ptr<UIResponder> nextResponder() const override { return nullptr; }
+
+ private:
+  UIApplication() = default;
+  std::shared_ptr<UIApplicationDelegate> delegate_;
+  UIApplicationState state_ = UIApplicationState::Inactive;
+  int64_t badge_ = 0;
+  std::weak_ptr<UIWindow> keyWindow_;
+  std::vector<std::weak_ptr<UIWindow>> windows_;
+  std::map<std::string, URLHandler> urlHandlers_;
+  UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
+  bool statusBarHidden_ = false;
+  bool idleTimerDisabled_ = false;
+  int ignoring_ = 0;
+  bool launched_ = false;
+};

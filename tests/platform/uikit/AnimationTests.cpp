@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/quartz/CALayer.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+
+struct AnimationTest : testing::Test {
+  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  std::shared_ptr<UIView> v = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  void SetUp() override {
+    window->addSubview(v);
+    window->makeKeyAndVisible();
+  }
+  CGPoint shownCenter() { return v->layer()->presentationLayer()->position(); }
+};
+
+TEST_F(AnimationTest, ModelChangesAtOncePresentationMovesOnTheClock) {
+  bool done = false, finished = false;
+  UIView::animateWithDuration(1.0, [&] { v->setCenter({150, 50}); }, [&](bool f) {
+    done = true;
+    finished = f;
+  });
+  EXPECT_EQ(v->center(), CGPointMake(150, 50));
+  Clock::advance(0.5);
+  const CGPoint mid = shownCenter();
+  EXPECT_GT(mid.x, 50);
+  EXPECT_LT(mid.x, 150);
+  EXPECT_FALSE(done);
+  Clock::advance(0.6);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(shownCenter(), CGPointMake(150, 50));
+}
+
+TEST_F(AnimationTest, CompletionsChainOneAfterAnother) {
+  std::vector<std::pair<double, CGPoint>> steps;
+  const double t0 = Clock::now();
+  UIView::animateWithDuration(0.5, [&] { v->setCenter({60, 50}); }, [&](bool) {
+    steps.push_back({Clock::now() - t0, v->center()});
+    UIView::animateWithDuration(0.5, [&] { v->setCenter({60, 60}); }, [&](bool) {
+      steps.push_back({Clock::now() - t0, v->center()});
+      UIView::animateWithDuration(0.25, 0.25, UIViewAnimationOptionCurveLinear, [&] { v->setAlpha(0.5); },
+                                  [&](bool) { steps.push_back({Clock::now() - t0, v->center()}); });
+    });
+  });
+  Clock::advance(2);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_NEAR(steps[0].first, 0.5, 0.02);
+  EXPECT_EQ(steps[0].second, CGPointMake(60, 50));
+  EXPECT_NEAR(steps[1].first, 1.0, 0.04);
+  EXPECT_EQ(steps[1].second, CGPointMake(60, 60));
+  EXPECT_NEAR(steps[2].first, 1.5, 0.06);
+  EXPECT_DOUBLE_EQ(v->alpha(), 0.5);
+}
+
+TEST_F(AnimationTest, ACutShortAnimationReportsUnfinished) {
+  std::map<std::string, bool> results;
+  UIView::animateWithDuration(1.0, [&] { v->setCenter({200, 50}); }, [&](bool f) { results["long"] = f; });
+  Clock::advance(0.3);
+  UIView::animateWithDuration(0, 0, UIViewAnimationOptionBeginFromCurrentState, [&] { v->setCenter({10, 10}); },
+                              [&](bool f) { results["instant"] = f; });
+  EXPECT_EQ(shownCenter(), CGPointMake(10, 10));  // at once, not at the end of the long one
+  Clock::advance(2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results["long"]);
+  EXPECT_TRUE(results["instant"]);
+  EXPECT_EQ(v->center(), CGPointMake(10, 10));
+}
+
+TEST_F(AnimationTest, NothingToAnimateStillCompletes) {
+  bool done = false;
+  UIView::animateWithDuration(0.3, nullptr, [&](bool f) { done = f; });
+  EXPECT_FALSE(done);
+  Clock::advance(0.5);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(AnimationTest, OutsideABlockChangesDoNotAnimate) {
+  v->setCenter({300, 300});
+  EXPECT_FALSE(v->layer()->hasAnimations());
+  UIView::performWithoutAnimation([&] {
+    UIView::animateWithDuration(1, [&] { v->setCenter({0, 0}); });
+  });
+  EXPECT_EQ(shownCenter(), CGPointMake(0, 0));
+}
+
+TEST_F(AnimationTest, AnimatingViewsIgnoreTouchesUnlessAllowed) {
+  UIView::animateWithDuration(1, [&] { v->setAlpha(0.9); });
+  EXPECT_EQ(window->hitTest({50, 50}, nullptr), window);
+  Clock::advance(1.1);
+  EXPECT_EQ(window->hitTest({50, 50}, nullptr), v);
+  UIView::animateWithDuration(1, 0, UIViewAnimationOptionAllowUserInteraction, [&] { v->setAlpha(0.8); });
+  EXPECT_EQ(window->hitTest({50, 50}, nullptr), v);
+}
+
+TEST_F(AnimationTest, RepeatingAutoreverseKeepsGoing) {
+  int completions = 0;
+  UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionRepeat | UIViewAnimationOptionAutoreverse,
+                              [&] { v->setAlpha(0.2); }, [&](bool) { ++completions; });
+  Clock::advance(5);
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(v->layer()->hasAnimations());
+  v->layer()->removeAllAnimations();
+  Clock::advance(0.1);
+  EXPECT_EQ(completions, 1);
+}
+
+}  // namespace
