@@ -2,10 +2,18 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,6 +180,41 @@ std::string reasonPhrase(int status) {
   }
 }
 
+// A throwaway key and self-signed certificate for 127.0.0.1, as PEM texts.
+std::optional<std::pair<QByteArray, QByteArray>> makeSelfSignedCertificate() {
+  EVP_PKEY* key = EVP_EC_gen("prime256v1");
+  X509* certificate = X509_new();
+  std::optional<std::pair<QByteArray, QByteArray>> result;
+  if (key && certificate) {
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    if (X509_sign(certificate, key, EVP_sha256()) > 0) {
+      auto pem = [](auto write) {
+        BIO* bio = BIO_new(BIO_s_mem());
+        write(bio);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray out(data, static_cast<qsizetype>(size));
+        BIO_free(bio);
+        return out;
+      };
+      const QByteArray keyPem =
+          pem([&](BIO* bio) { PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
+      const QByteArray certificatePem = pem([&](BIO* bio) { PEM_write_bio_X509(bio, certificate); });
+      result = std::make_pair(keyPem, certificatePem);
+    }
+  }
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+  return result;
+}
+
 }  // namespace
 
 std::string ReceivedRequest::header(const std::string& name) const {
@@ -256,15 +299,29 @@ struct ApiServer::Impl {
     QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
   }
 
+  QTcpServer* makeListener() {
+    if (!options.selfSignedTLS) return new QTcpServer(context);
+    auto* server = new QSslServer(context);
+    auto pems = makeSelfSignedCertificate();
+    if (pems) {
+      QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+      configuration.setPrivateKey(QSslKey(pems->first, QSsl::Ec));
+      configuration.setLocalCertificate(QSslCertificate(pems->second));
+      configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+      server->setSslConfiguration(configuration);
+    }
+    return server;
+  }
+
   bool listen() {
-    auto* v4 = new QTcpServer(context);
+    auto* v4 = makeListener();
     if (!v4->listen(QHostAddress::LocalHost, options.port)) {
       delete v4;
       return false;
     }
     port = v4->serverPort();
     listeners.push_back(v4);
-    auto* v6 = new QTcpServer(context);
+    auto* v6 = makeListener();
     if (v6->listen(QHostAddress::LocalHostIPv6, port)) listeners.push_back(v6);
     else delete v6;
     for (auto* listener : listeners) {
@@ -481,7 +538,9 @@ void ApiServer::stop() {
 
 uint16_t ApiServer::port() const { return impl_->port; }
 
-std::string ApiServer::baseAddress() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
+std::string ApiServer::baseAddress() const {
+  return (impl_->options.selfSignedTLS ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port) + "/";
+}
 
 const std::string& ApiServer::fixturesDirectory() const { return impl_->options.fixturesDirectory; }
 

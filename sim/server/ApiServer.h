@@ -78,6 +78,9 @@ class ApiServer {
   struct Options {
     std::string fixturesDirectory;  // empty: ZV_SIM_FIXTURES_DIR, else the source tree's fixtures
     uint16_t port = 0;              // 0: any free port
+    // Serve HTTPS with a freshly made self-signed certificate (for showing
+    // that clients refuse it); baseAddress() then starts with "https://".
+    bool selfSignedTLS = false;
   };
 
   ApiServer();
@@ -91,7 +94,7 @@ class ApiServer {
   void stop();
 
   uint16_t port() const;
-  // "http://127.0.0.1:<port>/"
+  // "http://127.0.0.1:<port>/" ("https://" with selfSignedTLS)
   std::string baseAddress() const;
   const std::string& fixturesDirectory() const;
 

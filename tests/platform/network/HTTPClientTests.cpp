@@ -377,6 +377,25 @@ TEST_F(HTTPClientTest, CookiesAreKeptPerHost) {
   EXPECT_EQ(server.lastRequest("App/app")->header("cookie"), "");
 }
 
+// There is no switch that turns the checks off: a server whose certificate
+// nobody vouches for is refused, and nothing reaches it.
+TEST(HTTPSTest, SelfSignedServerIsRefused) {
+  ApiServer::Options options;
+  options.selfSignedTLS = true;
+  ApiServer secure(options);
+  ASSERT_TRUE(secure.start());
+  ASSERT_EQ(secure.baseAddress().rfind("https://", 0), 0u);
+  auto manager = AFHTTPRequestOperationManager::manager();
+  Outcome outcome;
+  manager->POST(secure.baseAddress() + "newapp/index.php/Home/Member/login", {{"password", "secret"}}, outcome.success(),
+                outcome.failure());
+  ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+  EXPECT_FALSE(outcome.succeeded);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->code(), NSURLErrorServerCertificateUntrusted) << outcome.error->description();
+  EXPECT_EQ(secure.requestCount(), 0u);
+}
+
 TEST(APIBaseAddressTest, SettingEnvironmentAndDefault) {
   unsetenv("ZV_API_BASE_URL");
   EXPECT_EQ(zv::apiBaseAddress(), zv::kDefaultAPIBaseAddress);
