@@ -16,7 +16,7 @@ run() {
   fi
 }
 
-if ! run "$check" --probe >/dev/null 2>&1; then
+if ! ASAN_OPTIONS=detect_leaks=0 run "$check" --probe >/dev/null 2>&1; then
   echo "no X server could be started: skipped"
   exit 77
 fi
