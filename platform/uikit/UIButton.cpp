@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -16,7 +17,9 @@ std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
   return b;
 }
 
-UIButton::UIButton(CGRect frame) : UIControl(frame) {
+UIButton::UIButton(CGRect frame) : UIButton(frame, CALayer::layer()) {}
+
+UIButton::UIButton(CGRect frame, std::shared_ptr<CALayer> layer) : UIControl(frame, std::move(layer)) {
   titleLabel_ = std::make_shared<UILabel>(CGRectZero);
   titleLabel_->setFont(UIFont::systemFontOfSize(18));
   titleLabel_->setTextAlignment(NSTextAlignment::Center);

@@ -69,6 +69,8 @@ class UIButton : public UIControl {
   void didMoveToSuperview() override;
 
  protected:
+  // For a button class with a layer class of its own.
+  UIButton(CGRect frame, std::shared_ptr<CALayer> layer);
   void stateChanged() override;
 
  private:

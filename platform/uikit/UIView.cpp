@@ -365,7 +365,45 @@ std::shared_ptr<UIView> UIView::viewWithTag(int64_t tag) {
 
 // Layout.
 
-void UIView::setNeedsLayout() { needsLayout_ = true; }
+namespace {
+
+// Windows with views waiting for layout; laid out at the end of the run
+// loop's turn, as on the platform.
+struct PendingLayout {
+  std::vector<std::weak_ptr<UIView>> windows;
+  bool scheduled = false;
+};
+
+PendingLayout& pendingLayout() {
+  static PendingLayout pending;
+  static bool hooked = [] {
+    zv::ResetHooks::add([] { pendingLayout() = PendingLayout(); });
+    return true;
+  }();
+  (void)hooked;
+  return pending;
+}
+
+}  // namespace
+
+void UIView::setNeedsLayout() {
+  needsLayout_ = true;
+  auto w = window();
+  if (!w) return;
+  auto& pending = pendingLayout();
+  bool known = false;
+  for (const auto& p : pending.windows)
+    if (p.lock() == w) known = true;
+  if (!known) pending.windows.push_back(w);
+  if (pending.scheduled) return;
+  pending.scheduled = true;
+  dispatch_async(dispatch_get_main_queue(), [] {
+    auto windows = std::move(pendingLayout().windows);
+    pendingLayout() = PendingLayout();
+    for (const auto& weak : windows)
+      if (auto window = weak.lock()) window->layoutIfNeeded();
+  });
+}
 
 void UIView::layoutIfNeeded() {
   if (needsLayout_) {

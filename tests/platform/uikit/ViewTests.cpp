@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/quartz/CALayer.h"
+#include "platform/quartz/CAShapeLayer.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -213,6 +216,48 @@ TEST(UIView, ReleasedWithItsTree) {
     parent->addSubview(child);
   }
   EXPECT_TRUE(weakChild.expired());
+}
+
+}  // namespace
+
+namespace {
+
+class CountingView : public UIView {
+ public:
+  using UIView::UIView;
+  int layouts = 0;
+  void layoutSubviews() override { ++layouts; }
+};
+
+TEST(UIView, WindowsLayOutAtTheEndOfTheTurn) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  auto v = std::make_shared<CountingView>(CGRectMake(0, 0, 10, 10));
+  window->addSubview(v);
+  Clock::flush();
+  const int before = v->layouts;
+  EXPECT_GE(before, 1);
+  v->setNeedsLayout();
+  v->setNeedsLayout();
+  EXPECT_EQ(v->layouts, before);
+  Clock::flush();
+  EXPECT_EQ(v->layouts, before + 1);
+  // Outside a window nothing is scheduled.
+  auto loose = std::make_shared<CountingView>(CGRectMake(0, 0, 10, 10));
+  loose->setNeedsLayout();
+  Clock::flush();
+  EXPECT_EQ(loose->layouts, 0);
+}
+
+class LayerButton : public UIButton {
+ public:
+  explicit LayerButton(CGRect frame) : UIButton(frame, std::make_shared<CAShapeLayer>()) {}
+};
+
+TEST(UIView, AButtonCanHaveALayerOfItsOwnClass) {
+  auto b = std::make_shared<LayerButton>(CGRectMake(0, 0, 50, 50));
+  EXPECT_NE(std::dynamic_pointer_cast<CAShapeLayer>(b->layer()), nullptr);
+  EXPECT_EQ(b->frame(), CGRectMake(0, 0, 50, 50));
+  EXPECT_EQ(b->layer()->delegate() != nullptr, true);
 }
 
 }  // namespace
