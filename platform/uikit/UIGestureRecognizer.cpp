@@ -21,6 +21,8 @@ UIGestureRecognizer::UIGestureRecognizer(Action action) {
   if (action) targets_.push_back({nullptr, std::move(action)});
 }
 
+std::shared_ptr<UIView> UIGestureRecognizer::view() const { return view_ ? view_->selfOrNull() : nullptr; }
+
 void UIGestureRecognizer::addTarget(const void* owner, Action action) {
   if (action) targets_.push_back({owner, std::move(action)});
 }

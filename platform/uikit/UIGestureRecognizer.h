@@ -56,7 +56,7 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   void removeTarget(const void* owner);
 
   UIGestureRecognizerState state() const { return state_; }
-  std::shared_ptr<UIView> view() const { return view_.lock(); }
+  std::shared_ptr<UIView> view() const;
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
   bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
@@ -79,7 +79,8 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
   virtual void reset();
 
   // Internal to the platform.
-  void attachToView(const std::shared_ptr<UIView>& view) { view_ = view; }
+  void attachToView(UIView* view) { view_ = view; }
+  UIView* attachedView() const { return view_; }
   void setState(UIGestureRecognizerState state);
   bool isTracking(const std::shared_ptr<UITouch>& touch) const;
   void forget(const std::shared_ptr<UITouch>& touch);
@@ -101,7 +102,7 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
     Action action;
   };
   std::vector<Target> targets_;
-  std::weak_ptr<UIView> view_;
+  UIView* view_ = nullptr;  // the view detaches its recognisers when it goes
   std::weak_ptr<UIGestureRecognizerDelegate> delegate_;
   std::weak_ptr<UIGestureRecognizer> mustFail_;
   UIGestureRecognizerState state_ = UIGestureRecognizerState::Possible;

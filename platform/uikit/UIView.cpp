@@ -95,7 +95,7 @@ UIView::UIView(CGRect frame, std::shared_ptr<CALayer> layer)
 
 UIView::~UIView() {
   for (auto& r : recognizers_) r->attachToView(nullptr);
-  for (auto& s : subviews_) s->superview_.reset();
+  for (auto& s : subviews_) s->superview_ = nullptr;
 }
 
 void UIView::drawRect(CGRect) { baseDrawRectRan_ = true; }
@@ -198,7 +198,7 @@ void UIView::setBackgroundColor(const std::shared_ptr<UIColor>& color) {
 }
 
 std::shared_ptr<UIColor> UIView::tintColor() const {
-  for (const UIView* v = this; v; v = v->superview_.lock().get()) {
+  for (const UIView* v = this; v; v = v->superview_) {
     if (v->tintColor_) return v->tintColor_;
   }
   return UIColor::colorWithRed(0, 122.0 / 255, 1, 1);
@@ -218,18 +218,22 @@ void UIView::setContentScaleFactor(CGFloat scale) {
 
 // Tree.
 
+std::shared_ptr<UIView> UIView::superview() const {
+  return superview_ ? std::static_pointer_cast<UIView>(superview_->weak_from_this().lock()) : nullptr;
+}
+
 std::shared_ptr<UIWindow> UIView::window() const {
   const UIView* v = this;
-  while (auto parent = v->superview_.lock()) v = parent.get();
+  while (v->superview_) v = v->superview_;
   if (auto* w = dynamic_cast<const UIWindow*>(v)) {
-    return std::static_pointer_cast<UIWindow>(const_cast<UIWindow*>(w)->shared_from_this());
+    return std::static_pointer_cast<UIWindow>(const_cast<UIWindow*>(w)->weak_from_this().lock());
   }
   return nullptr;
 }
 
 bool UIView::isDescendantOfView(const std::shared_ptr<const UIView>& view) const {
   if (!view) return false;
-  for (const UIView* v = this; v; v = v->superview_.lock().get())
+  for (const UIView* v = this; v; v = v->superview_)
     if (v == view.get()) return true;
   return false;
 }
@@ -251,8 +255,8 @@ void didMoveToWindowTree(UIView* view) {
 void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
   if (!view || view.get() == this || isDescendantOfView(view)) return;
   auto keep = view;
-  auto oldSuper = view->superview();
-  if (oldSuper.get() == this) {
+  UIView* oldSuper = view->superview_;
+  if (oldSuper == this) {
     // Reordering among siblings: no move hooks.
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     const size_t from = static_cast<size_t>(it - subviews_.begin());
@@ -264,7 +268,7 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
     const auto oldWindow = view->window();
     const auto newWindow = window();
     const bool windowChanges = oldWindow != newWindow;
-    view->willMoveToSuperview(self());
+    view->willMoveToSuperview(selfOrNull());
     if (windowChanges) willMoveToWindowTree(view.get(), newWindow);
     if (oldSuper) {
       oldSuper->willRemoveSubview(view);
@@ -273,7 +277,7 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-    view->superview_ = self();
+    view->superview_ = this;
     view->layer_->removeFromSuperlayer();
     if (index + 1 < subviews_.size()) {
       layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_.get());
@@ -335,9 +339,9 @@ void UIView::exchangeSubviewAtIndex(int64_t index1, int64_t index2) {
 }
 
 void UIView::removeFromSuperview() {
-  auto parent = superview();
+  UIView* parent = superview_;
   if (!parent) return;
-  auto keep = self();
+  auto keep = selfOrNull();
   const auto oldWindow = window();
   willMoveToSuperview(nullptr);
   if (oldWindow) willMoveToWindowTree(this, nullptr);
@@ -349,7 +353,7 @@ void UIView::removeFromSuperview() {
     }
   }
   std::erase(parent->subviews_, keep);
-  superview_.reset();
+  superview_ = nullptr;
   layer_->removeFromSuperlayer();
   parent->setNeedsLayout();
   didMoveToSuperview();
@@ -457,9 +461,9 @@ CGPoint UIView::fromSuperview(CGPoint p) const {
 CGPoint UIView::toRoot(CGPoint p) const {
   const UIView* v = this;
   // The root view's own space is the shared space (a window's is the screen's).
-  while (auto parent = v->superview_.lock()) {
+  while (v->superview_) {
     p = v->toSuperview(p);
-    v = parent.get();
+    v = v->superview_;
   }
   if (dynamic_cast<const UIWindow*>(v) == nullptr) p = v->toSuperview(p);
   return p;
@@ -467,7 +471,7 @@ CGPoint UIView::toRoot(CGPoint p) const {
 
 CGPoint UIView::fromRoot(CGPoint p) const {
   std::vector<const UIView*> chain;
-  for (const UIView* v = this; v; v = v->superview_.lock().get()) chain.push_back(v);
+  for (const UIView* v = this; v; v = v->superview_) chain.push_back(v);
   const UIView* root = chain.back();
   if (dynamic_cast<const UIWindow*>(root) == nullptr) p = root->fromSuperview(p);
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) p = (*it)->fromSuperview(p);
@@ -532,10 +536,10 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
 
 void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
   if (!recognizer) return;
-  if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
+  if (auto* old = recognizer->attachedView(); old && old != this) old->removeGestureRecognizer(recognizer);
   if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end())
     recognizers_.push_back(recognizer);
-  recognizer->attachToView(self());
+  recognizer->attachToView(this);
 }
 
 void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {

@@ -86,6 +86,8 @@ class UIView : public UIResponder {
   ~UIView() override;
 
   std::shared_ptr<UIView> self() { return std::static_pointer_cast<UIView>(shared_from_this()); }
+  // Null while the view is still being constructed.
+  std::shared_ptr<UIView> selfOrNull() { return std::static_pointer_cast<UIView>(weak_from_this().lock()); }
   std::shared_ptr<const UIView> self() const { return std::static_pointer_cast<const UIView>(shared_from_this()); }
 
   // Geometry. frame is in the superview's coordinates (undefined under a
@@ -134,7 +136,7 @@ class UIView : public UIResponder {
   const std::shared_ptr<CALayer>& layer() const { return layer_; }
 
   // Tree.
-  std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+  std::shared_ptr<UIView> superview() const;
   const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
   std::shared_ptr<UIWindow> window() const;
   void addSubview(const std::shared_ptr<UIView>& view);
@@ -230,7 +232,9 @@ class UIView : public UIResponder {
 
   std::shared_ptr<CALayer> layer_;
   std::shared_ptr<class UIViewLayerDelegate> layerDelegate_;
-  std::weak_ptr<UIView> superview_;
+  // Raw: a view builds its subviews in its constructor, before any shared_ptr
+  // owns it. The superview clears it when it goes.
+  UIView* superview_ = nullptr;
   enum class Drawing { unknown, yes, no };
   Drawing drawing_ = Drawing::unknown;
   bool baseDrawRectRan_ = false;

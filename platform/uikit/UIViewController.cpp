@@ -20,7 +20,7 @@ std::shared_ptr<UIView> UIViewController::view() {
   if (!view_) {
     loadView();
     if (!view_) view_ = std::make_shared<UIView>(UIScreen::mainScreen()->bounds());
-    view_->viewDelegate_ = self();
+    view_->viewDelegate_ = std::static_pointer_cast<UIViewController>(weak_from_this().lock());
     viewDidLoad();
   }
   return view_;
@@ -29,7 +29,7 @@ std::shared_ptr<UIView> UIViewController::view() {
 void UIViewController::setView(const std::shared_ptr<UIView>& view) {
   if (view_) view_->viewDelegate_.reset();
   view_ = view;
-  if (view_) view_->viewDelegate_ = weak_from_this().expired() ? std::weak_ptr<UIViewController>() : self();
+  if (view_) view_->viewDelegate_ = std::static_pointer_cast<UIViewController>(weak_from_this().lock());
 }
 
 void UIViewController::loadView() {
@@ -61,9 +61,10 @@ void UIViewController::addChildViewController(const std::shared_ptr<UIViewContro
   if (!child || child.get() == this) return;
   if (child->parent_.lock().get() == this) return;
   if (child->parent_.lock()) child->removeFromParentViewController();
-  child->willMoveToParentViewController(self());
+  auto me = std::static_pointer_cast<UIViewController>(weak_from_this().lock());
+  child->willMoveToParentViewController(me);
   children_.push_back(child);
-  child->parent_ = self();
+  child->parent_ = me;
 }
 
 void UIViewController::removeFromParentViewController() {

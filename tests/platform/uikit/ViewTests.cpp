@@ -7,6 +7,8 @@
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -258,6 +260,34 @@ TEST(UIView, AButtonCanHaveALayerOfItsOwnClass) {
   EXPECT_NE(std::dynamic_pointer_cast<CAShapeLayer>(b->layer()), nullptr);
   EXPECT_EQ(b->frame(), CGRectMake(0, 0, 50, 50));
   EXPECT_EQ(b->layer()->delegate() != nullptr, true);
+}
+
+}  // namespace
+
+namespace {
+
+// Builds its subviews and recognisers in its constructor, as views do.
+class Composite : public UIButton {
+ public:
+  explicit Composite(CGRect frame) : UIButton(frame) {
+    inner = std::make_shared<UIView>(CGRectMake(1, 1, 5, 5));
+    addSubview(inner);
+    setTitle("made in the constructor", UIControlStateNormal);
+    tap = std::make_shared<UITapGestureRecognizer>();
+    addGestureRecognizer(tap);
+  }
+  std::shared_ptr<UIView> inner;
+  std::shared_ptr<UITapGestureRecognizer> tap;
+};
+
+TEST(UIView, SubviewsCanBeAddedWhileConstructing) {
+  auto c = std::make_shared<Composite>(CGRectMake(0, 0, 100, 40));
+  EXPECT_EQ(c->inner->superview(), c);
+  EXPECT_EQ(c->titleLabel()->superview(), c);
+  EXPECT_EQ(c->tap->view(), c);
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  window->addSubview(c);
+  EXPECT_EQ(c->inner->window(), window);
 }
 
 }  // namespace
