@@ -38,6 +38,11 @@ void UINavigationController::viewDidLoad() {
     for (const auto& c : stack_) c->didMoveToParentViewController(self());
   }
   auto bar = navigationBar();
+  // Set here rather than with the bar: a subclass may make the bar in its constructor.
+  std::weak_ptr<UIResponder> weak = weak_from_this();
+  bar->onBack = [weak] {
+    if (auto nav = std::static_pointer_cast<UINavigationController>(weak.lock())) nav->popViewControllerAnimated(true);
+  };
   view()->addSubview(bar);
   updateBar();
 }
@@ -46,10 +51,6 @@ std::shared_ptr<UINavigationBar> UINavigationController::navigationBar() {
   if (!bar_) {
     const CGFloat w = UIScreen::mainScreen()->bounds().size.width;
     bar_ = std::make_shared<UINavigationBar>(CGRectMake(0, kStatusBarHeight, w, kBarHeight));
-    std::weak_ptr<UIResponder> weak = weak_from_this();
-    bar_->onBack = [weak] {
-      if (auto nav = std::static_pointer_cast<UINavigationController>(weak.lock())) nav->popViewControllerAnimated(true);
-    };
   }
   return bar_;
 }
