@@ -15,6 +15,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
 #include "platform/security/Keychain.h"
+#include "platform/uikit/UIColor.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
@@ -819,4 +820,10 @@ std::vector<std::string> ZVRobotAdaptor::instructions(bool chinese) {
     pictures.push_back(robotTag() + "_instruction_" + std::to_string(page) + (chinese ? "_zh" : ""));
   }
   return pictures;
+}
+
+std::shared_ptr<UIColor> ZVRobotAdaptor::batteryValueChangeColor(short level) {
+  if (level <= 20) return UIColor::colorWithRed(250 / 255.0, 80 / 255.0, 0, 1);
+  if (level <= 50) return UIColor::colorWithRed(255 / 255.0, 180 / 255.0, 0, 1);
+  return UIColor::colorWithRed(1 / 255.0, 220 / 255.0, 242 / 255.0, 1);
 }

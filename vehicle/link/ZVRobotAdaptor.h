@@ -12,6 +12,8 @@
 // The vehicle facade: every screen and server request reaches the vehicle
 // through these class methods. The command side adds the current line's
 // target board; the getters turn mirror registers into values and texts.
+class UIColor;
+
 class ZVRobotAdaptor {
  public:
   using Block = std::function<void()>;
@@ -224,6 +226,9 @@ class ZVRobotAdaptor {
   // Picture names of the riding instructions of the line; chinese picks the
   // pictures with Chinese captions.
   static std::vector<std::string> instructions(bool chinese);
+
+  // Battery colour by level: red up to 20 %, orange up to 50 %, else cyan.
+  static std::shared_ptr<UIColor> batteryValueChangeColor(short level);
 
   // Serial numbers shown to people.
   static std::string nameFromSerial(const std::string& serial);

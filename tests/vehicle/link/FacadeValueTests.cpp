@@ -8,6 +8,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/media/AudioToolbox.h"
 #include "platform/security/Keychain.h"
+#include "platform/uikit/UIColor.h"
 #include "vehicle/link/SerialGATT.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -383,6 +384,18 @@ TEST(FacadeValues, SettingsRowsFollowTheLine) {
   gRobotType = 3;
   EXPECT_EQ(ZVRobotAdaptor::instructions(false).front(), "Tessar_instruction_1");
   EXPECT_EQ(ZVRobotAdaptor::instructions(true).back(), "Tessar_instruction_4_zh");
+}
+
+TEST(FacadeValues, BatteryColourByLevel) {
+  auto red = ZVRobotAdaptor::batteryValueChangeColor(20);
+  auto orange = ZVRobotAdaptor::batteryValueChangeColor(21);
+  auto cyan = ZVRobotAdaptor::batteryValueChangeColor(51);
+  ASSERT_TRUE(red && orange && cyan);
+  EXPECT_FALSE(red->isEqual(*orange));
+  EXPECT_FALSE(orange->isEqual(*cyan));
+  EXPECT_TRUE(ZVRobotAdaptor::batteryValueChangeColor(-5)->isEqual(*red));
+  EXPECT_TRUE(ZVRobotAdaptor::batteryValueChangeColor(50)->isEqual(*orange));
+  EXPECT_TRUE(ZVRobotAdaptor::batteryValueChangeColor(100)->isEqual(*cyan));
 }
 
 TEST(FacadeValues, PairCodeIsNeededUntilTheConfirmedOneMatches) {
