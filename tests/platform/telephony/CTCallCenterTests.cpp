@@ -31,11 +31,19 @@ TEST(CTCallCenter, ADestroyedCentreGetsNoPendingEvent) {
   std::atomic<int> calls{0};
   {
     CTCallCenter centre;
-    centre.setCallEventHandler([&](const std::shared_ptr<CTCall>&) { ++calls; });
+    // The first event holds the telephony queue, so the second is still
+    // pending when the centre goes away.
+    centre.setCallEventHandler([&](const std::shared_ptr<CTCall>&) {
+      ++calls;
+      NSThread::sleepForTimeInterval(1);
+    });
     zv::TelephonySimulator::fireCallEvent(CTCallStateDialing);
+    zv::TelephonySimulator::fireCallEvent(CTCallStateConnected);
+    Clock::flush();
+    EXPECT_EQ(calls, 1);
   }
-  Clock::flush();
-  EXPECT_EQ(calls, 0);
+  Clock::advance(2);
+  EXPECT_EQ(calls, 1);
 
   CTCallCenter without;  // no handler set: nothing to call
   zv::TelephonySimulator::fireCallEvent(CTCallStateDialing);
