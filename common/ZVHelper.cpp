@@ -10,7 +10,6 @@
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSLocale.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
@@ -50,10 +49,6 @@ std::shared_ptr<ZVHelper> ZVHelper::sharedManager() {
   }
   if (!shared) shared = std::make_shared<ZVHelper>();
   return shared;
-}
-
-void ZVHelper::disconnectAlertShow() {
-  NSNotificationCenter::defaultCenter()->postNotificationName(kDisconnectAlertShowNotification);
 }
 
 // Hand-written matchers instead of std::regex: its recursive matcher can

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NSDate.h"
+#include "platform/quartz/CGGeometry.h"
+
+class UIBarButtonItem;
+class UIImage;
+class UIImageView;
+class UILabel;
+class UIView;
+class UIViewController;
+class UINavigationController;
 
 // The services many screens share. One shared instance for the instance
 // services; the rest are class-level.
@@ -17,8 +27,39 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   // button posts "Notification_DismissAlertView" (closing every open alert)
   // and pops the window's stack to its first screen.
   static void disconnectAlertShow();
-  // Posted by disconnectAlertShow until the alert view exists (main thread).
+  // What the alert's button does.
+  static void disconnectAlertDismiss();
+  // Posted each time the disconnect alert shows (main thread).
   static constexpr const char* kDisconnectAlertShowNotification = "ZVHelper_disconnectAlertShow";
+
+  // Screen stack. The window is the application delegate's; its root is the
+  // navigation controller that setRootVC installed.
+  // Wraps the screen in a new ZVNavigationController and makes it the root;
+  // the old stack is released.
+  static void setRootVC(const std::shared_ptr<UIViewController>& controller);
+  static std::shared_ptr<UINavigationController> rootNavigationController();
+  // The top screen of the root's stack; null without a stack.
+  static std::shared_ptr<UIViewController> currentVC();
+  static bool isSearchVC();
+  // The screen below the top one; null when there is none.
+  static std::shared_ptr<UIViewController> previousVC();
+  void popToVC(const std::shared_ptr<UIViewController>& controller);
+
+  // View services.
+  // A bar button of the image whose tap runs the action: a 30-point
+  // container at (-10, 0) holding the image at (5, 0), tag 99999.
+  std::shared_ptr<UIBarButtonItem> UIBarLeft(const std::shared_ptr<UIImage>& image, std::function<void()> action);
+  // Moves the view by the displacement over the duration (animation kit).
+  void ViewMove(const std::shared_ptr<UIView>& view, CGPoint displacement, float duration);
+  static void viewShowAnimate(const std::shared_ptr<UIView>& view);
+  static void viewHideAnimate(const std::shared_ptr<UIView>& view);
+  // Speed digits in the warning colour: "digit_warn_%zi" images and an orange label.
+  void ZVWarnSpeed(unsigned d1, unsigned d2, unsigned d3, const std::shared_ptr<UIImageView>& imgL,
+                   const std::shared_ptr<UIImageView>& imgR, const std::shared_ptr<UIImageView>& imgPoint,
+                   const std::shared_ptr<UILabel>& label);
+  // True when WeChat is there and speaks the kit's API; otherwise tells the
+  // rider ("s_app_intro") and returns false.
+  static bool isWXAppInstalled();
 
   // Validation. Each matches the whole text.
   bool validateEmail(const std::string& email) const;

@@ -1,0 +1,103 @@
+#include "common/ZVHelper.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSString.h"
+#include "platform/kits/wechat/WXApi.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
+#include "ui/UIView+UIAnimationCatagory.h"
+#include "ui/ZVUIAlertView.h"
+
+void ZVHelper::disconnectAlertShow() {
+  ZVUIAlertView::initWithTitle("", NSLocalizedString("s_ble_disconnected"), NSLocalizedString("Sure"), "", {},
+                               [] { disconnectAlertDismiss(); });
+  NSNotificationCenter::defaultCenter()->postNotificationName(kDisconnectAlertShowNotification);
+}
+
+void ZVHelper::disconnectAlertDismiss() {
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
+  if (auto navigation = rootNavigationController()) navigation->popToRootViewControllerAnimated(true);
+}
+
+std::shared_ptr<UINavigationController> ZVHelper::rootNavigationController() {
+  auto delegate = UIApplication::sharedApplication()->delegate();
+  auto window = delegate ? delegate->window() : nullptr;
+  if (!window) return nullptr;
+  return std::dynamic_pointer_cast<UINavigationController>(window->rootViewController());
+}
+
+std::shared_ptr<UIViewController> ZVHelper::currentVC() {
+  auto navigation = rootNavigationController();
+  if (!navigation || navigation->viewControllers().empty()) return nullptr;
+  return navigation->viewControllers().back();
+}
+
+std::shared_ptr<UIViewController> ZVHelper::previousVC() {
+  auto navigation = rootNavigationController();
+  if (!navigation) return nullptr;
+  const auto& stack = navigation->viewControllers();
+  return stack.size() < 2 ? nullptr : stack[stack.size() - 2];
+}
+
+void ZVHelper::popToVC(const std::shared_ptr<UIViewController>& controller) {
+  auto navigation = rootNavigationController();
+  if (!navigation || !controller) return;
+  const auto& stack = navigation->viewControllers();
+  if (std::find(stack.begin(), stack.end(), controller) == stack.end()) return;  // not on the stack: stay
+  navigation->popToViewController(controller, true);
+}
+
+std::shared_ptr<UIBarButtonItem> ZVHelper::UIBarLeft(const std::shared_ptr<UIImage>& image,
+                                                     std::function<void()> action) {
+  auto container = std::make_shared<UIView>(CGRectMake(-10, 0, 30, 30));
+  auto imageView = std::make_shared<UIImageView>(image);
+  imageView->setFrame(CGRectMake(5, 0, 30, 30));
+  imageView->setTag(99999);
+  container->addSubview(imageView);
+  auto tap = std::make_shared<UITapGestureRecognizer>();
+  tap->addTarget(container.get(), [action](UIGestureRecognizer*) {
+    if (action) action();
+  });
+  container->addGestureRecognizer(tap);
+  CGRect bounds = container->bounds();
+  bounds.origin.x += 7;
+  container->setBounds(bounds);
+  return std::make_shared<UIBarButtonItem>(container);
+}
+
+void ZVHelper::ViewMove(const std::shared_ptr<UIView>& view, CGPoint displacement, float duration) {
+  auto sequence = std::make_shared<UIAnimationSequence>();
+  sequence->addAction(UIDisplaceAnimation::actionByPoint(displacement, duration));
+  UIViewUIAnimationCatagory::runAction(view, sequence);
+}
+
+void ZVHelper::viewShowAnimate(const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  UIView::animateWithDuration(0.5, 0, 7 << 20, [view] { view->setAlpha(1); }, [](bool) {});
+}
+
+void ZVHelper::viewHideAnimate(const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  UIView::animateWithDuration(0.5, 0, 256, [view] { view->setAlpha(0); }, [](bool) {});
+}
+
+void ZVHelper::ZVWarnSpeed(unsigned d1, unsigned d2, unsigned d3, const std::shared_ptr<UIImageView>& imgL,
+                           const std::shared_ptr<UIImageView>& imgR, const std::shared_ptr<UIImageView>& imgPoint,
+                           const std::shared_ptr<UILabel>& label) {
+  auto digit = [](unsigned d) { return UIImage::imageNamed(NSString::stringWithFormat("digit_warn_%zi", d)); };
+  if (imgL) imgL->setImage(digit(d1));
+  if (imgR) imgR->setImage(digit(d2));
+  if (imgPoint) imgPoint->setImage(digit(d3));
+  if (label) label->setTextColor(UIColor::orangeColor());
+}
+
+bool ZVHelper::isWXAppInstalled() {
+  if (WXApi::isWXAppInstalled() && WXApi::isWXAppSupportApi()) return true;
+  ZVUIAlertView::initWithTitle("", NSLocalizedString("s_app_intro"), NSLocalizedString("Sure"), "", {}, {});
+  return false;
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "account/ZVLoginVC.h"
+#include "account/ZVUserCenterVC.h"
+#include "app/ZVBaseVC.h"
+#include "app/ZVNavigationController.h"
+#include "app/ZVSecondLevelBaseVC.h"
+#include "common/ZVHelper.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/kits/hud/ProgressHUDOverlay.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
+#include "ui/ZVProgressHUD.h"
+#include "ui/ZVUIAlertView.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/link/ZVSearchDeviceVC.h"
+
+namespace {
+
+struct TestDelegate : UIApplicationDelegate {
+  std::shared_ptr<UIWindow> window_;
+  std::shared_ptr<UIWindow> window() const override { return window_; }
+};
+
+class Pushed : public ZVSecondLevelBaseVC {};
+
+struct AppTest : testing::Test {
+  std::shared_ptr<TestDelegate> delegate = std::make_shared<TestDelegate>();
+  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+
+  void SetUp() override {
+    delegate->window_ = window;
+    UIApplication::sharedApplication()->setDelegate(delegate);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
+
+  std::shared_ptr<ZVNavigationController> nav() {
+    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
+  }
+  void drag(float fromX, float toX) {
+    window->sendTouch(1, UITouchPhase::Began, {fromX, 200});
+    for (float x = fromX + 5; x <= toX; x += 5) window->sendTouch(1, UITouchPhase::Moved, {x, 200});
+    window->sendTouch(1, UITouchPhase::Ended, {toX, 200});
+  }
+};
+
+}  // namespace
+
+TEST_F(AppTest, SetRootVCWrapsTheScreenAndReleasesTheOldStack) {
+  auto login = std::make_shared<ZVLoginVC>();
+  ZVHelper::setRootVC(login);
+  ASSERT_TRUE(nav());
+  EXPECT_EQ(nav()->viewControllers().front(), login);
+  EXPECT_EQ(ZVHelper::currentVC(), login);
+  EXPECT_FALSE(ZVHelper::isSearchVC());
+
+  std::weak_ptr<UIViewController> oldStack = nav();
+  std::weak_ptr<UIViewController> oldLogin = login;
+  login.reset();
+  ZVHelper::setRootVC(std::make_shared<ZVSearchDeviceVC>());
+  EXPECT_TRUE(ZVHelper::isSearchVC());
+  EXPECT_TRUE(oldStack.expired());
+  EXPECT_TRUE(oldLogin.expired());
+}
+
+TEST_F(AppTest, MoveViewWithXFollowsTheDragWithinItsWidth) {
+  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  nav()->pushViewController(std::make_shared<Pushed>(), false);
+  struct Case {
+    float x, origin, scale, alpha;
+  } cases[] = {{160, 160, 0.975f, 0.2f}, {-20, 0, 0.95f, 0.4f}, {400, 320, 1.0f, 0.0f}, {0, 0, 0.95f, 0.4f}};
+  for (const auto& c : cases) {
+    nav()->moveViewWithX(c.x);
+    EXPECT_EQ(nav()->view()->frame().origin.x, c.origin) << c.x;
+    EXPECT_EQ(nav()->view()->frame().size.width, 320);
+    EXPECT_FLOAT_EQ(static_cast<float>(nav()->lastScreenShotView()->transform().a), c.scale) << c.x;
+    EXPECT_FLOAT_EQ(static_cast<float>(nav()->lastScreenShotView()->transform().d), c.scale) << c.x;
+    EXPECT_FLOAT_EQ(static_cast<float>(nav()->blackMask()->alpha()), c.alpha) << c.x;
+  }
+}
+
+TEST_F(AppTest, ALongDragPopsAShortOneSnapsBack) {
+  auto root = std::make_shared<ZVLoginVC>();
+  ZVHelper::setRootVC(root);
+  auto pushed = std::make_shared<Pushed>();
+  nav()->pushViewController(pushed, false);
+  ASSERT_EQ(nav()->screenShotsList().size(), 1u);
+
+  drag(20, 60);  // too short
+  EXPECT_TRUE(nav()->isMoving());
+  Clock::advance(1);
+  EXPECT_FALSE(nav()->isMoving());
+  EXPECT_EQ(nav()->topViewController(), pushed);
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+  EXPECT_TRUE(nav()->backgroundView()->isHidden());
+
+  drag(20, 220);
+  Clock::advance(1);
+  EXPECT_EQ(nav()->topViewController(), root);
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+  EXPECT_TRUE(nav()->screenShotsList().empty());
+
+  // Switched off: no drag.
+  nav()->pushViewController(std::make_shared<Pushed>(), false);
+  nav()->setCanDragBack(false);
+  drag(20, 220);
+  Clock::advance(1);
+  EXPECT_EQ(nav()->viewControllers().size(), 2u);
+  EXPECT_FALSE(nav()->isMoving());
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+}
+
+TEST_F(AppTest, ScreenshotsStayInStepWithTheStack) {
+  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  auto n = nav();
+  std::vector<std::shared_ptr<UIViewController>> screens;
+  for (int i = 0; i < 4; ++i) {
+    screens.push_back(std::make_shared<Pushed>());
+    n->pushViewController(screens.back(), false);
+  }
+  auto below = [&] { return n->viewControllers().size() - 1; };
+  EXPECT_EQ(n->screenShotsList().size(), below());
+  auto shots = n->screenShotsList();
+
+  n->popToViewController(screens[1], false);
+  EXPECT_EQ(n->screenShotsList().size(), below());
+  EXPECT_EQ(n->screenShotsList()[1], shots[1]);  // the picture of the screen now below the top
+
+  n->setViewControllers({n->viewControllers()[0], screens[3], screens[2]}, false);
+  EXPECT_EQ(n->screenShotsList().size(), below());
+  EXPECT_EQ(n->screenShotsList()[0], shots[0]);
+  EXPECT_TRUE(n->screenShotsList()[1]);
+
+  n->popToRootViewControllerAnimated(false);
+  EXPECT_TRUE(n->screenShotsList().empty());
+  n->popViewControllerAnimated(false);  // at the root: nothing
+  EXPECT_TRUE(n->screenShotsList().empty());
+}
+
+TEST_F(AppTest, LeavingAPushedScreenHidesTheHud) {
+  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  nav()->pushViewController(std::make_shared<Pushed>(), false);
+  ZVProgressHUD::showWithStatus("busy");
+  ASSERT_TRUE(ProgressHUDOverlay::isVisible());
+  nav()->popViewControllerAnimated(false);
+  EXPECT_FALSE(ProgressHUDOverlay::isVisible());
+}
+
+TEST_F(AppTest, DisconnectAlertClosesEveryAlertAndPopsToTheFirstScreen) {
+  auto root = std::make_shared<ZVSearchDeviceVC>();
+  ZVHelper::setRootVC(root);
+  for (int i = 0; i < 3; ++i) nav()->pushViewController(std::make_shared<Pushed>(), false);
+  int blocks = 0;
+  ZVUIAlertView::initWithTitle("", "other", "Cancel", "Sure", [&] { ++blocks; }, [&] { ++blocks; });
+  ZVHelper::disconnectAlertShow();
+  auto alerts = ZVAlertViewBase::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  auto disconnect = alerts.back();
+  EXPECT_EQ(disconnect->numberOfButtons(), 1);
+  disconnect->tapButtonAtIndex(0);
+  Clock::advance(1);
+  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  EXPECT_EQ(blocks, 0);
+  EXPECT_EQ(nav()->topViewController(), root);
+  EXPECT_EQ(ZVHelper::previousVC(), nullptr);
+}
+
+namespace {
+class CountingBase : public ZVBaseVC {
+ public:
+  int* requests = nullptr;
+  void requestMessageData() override { ++*requests; }
+};
+}  // namespace
+
+TEST_F(AppTest, UnreadPollStopsAndNeverKeepsAClosedScreen) {
+  int requests = 0;
+  auto screen = std::make_shared<CountingBase>();
+  screen->requests = &requests;
+  screen->messageStartTimer();
+  screen->messageStartTimer();  // a second start keeps one poll
+  Clock::advance(ZVBaseVC::kMessageInterval * 2 + 1);
+  EXPECT_EQ(requests, 2);
+  screen->messageStopTimer();
+  Clock::advance(ZVBaseVC::kMessageInterval * 2);
+  EXPECT_EQ(requests, 2);
+
+  screen->messageStartTimer();
+  std::weak_ptr<ZVBaseVC> weak = screen;
+  auto timer = screen->messageTimer();
+  screen.reset();
+  EXPECT_TRUE(weak.expired());  // the timer does not keep the screen
+  EXPECT_FALSE(timer->isValid());
+  Clock::advance(ZVBaseVC::kMessageInterval * 2);
+  EXPECT_EQ(requests, 2);
+}
+
+TEST_F(AppTest, UserItemMarksTheUserCentreAndPushesIt) {
+  auto root = std::make_shared<ZVLoginVC>();
+  ZVHelper::setRootVC(root);
+  g_inUserCenter = false;
+  root->item();
+  EXPECT_TRUE(root->isUserIndterfaceShow());
+  EXPECT_TRUE(g_inUserCenter);
+  EXPECT_EQ(nav()->topViewController(), root->userVC());
+  root->markCommunityUnread();
+  EXPECT_TRUE(root->userVC()->isMesShow());
+  g_inUserCenter = false;
+}
+
+TEST_F(AppTest, BarLeftAndViewServices) {
+  int taps = 0;
+  auto item = ZVHelper::sharedManager()->UIBarLeft(UIImage::imageNamed("back"), [&] { ++taps; });
+  auto container = item->customView();
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->frame(), CGRectMake(-10, 0, 30, 30));
+  EXPECT_EQ(container->bounds().origin.x, 7);
+  auto image = container->viewWithTag(99999);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->frame(), CGRectMake(5, 0, 30, 30));
+
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  ZVHelper::sharedManager()->ViewMove(view, {20, 5}, 0.3f);
+  EXPECT_EQ(view->center(), CGPointMake(25, 10));
+  ZVHelper::viewHideAnimate(view);
+  EXPECT_EQ(view->alpha(), 0);
+  ZVHelper::viewShowAnimate(view);
+  EXPECT_EQ(view->alpha(), 1);
+
+  auto l = std::make_shared<UIImageView>(), r = std::make_shared<UIImageView>(), p = std::make_shared<UIImageView>();
+  auto label = std::make_shared<UILabel>();
+  ZVHelper::sharedManager()->ZVWarnSpeed(1, 2, 3, l, r, p, label);
+  EXPECT_TRUE(label->textColor()->isEqual(*UIColor::orangeColor()));
+  Clock::advance(1);
+}

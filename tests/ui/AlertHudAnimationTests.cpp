@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/kits/hud/ProgressHUDOverlay.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
+#include "ui/UIView+UIAnimationCatagory.h"
+#include "ui/ZVProgressHUD.h"
+#include "ui/ZVUIAlertView.h"
+
+namespace {
+
+struct WindowTest : testing::Test {
+  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  void SetUp() override { window->makeKeyAndVisible(); }
+};
+
+using AlertTest = WindowTest;
+using HudTest = WindowTest;
+using AnimationTest = WindowTest;
+
+bool onScreen(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIWindow>& window) {
+  return view->window() == window;
+}
+
+}  // namespace
+
+TEST_F(AlertTest, ShowsOnCreationAndRunsTheBlockOfTheTappedButton) {
+  std::vector<std::string> ran;
+  auto question = ZVUIAlertView::initWithTitle("", "Update?", "Cancel", "Sure", [&] { ran.push_back("ok"); },
+                                               [&] { ran.push_back("cancel"); });
+  EXPECT_TRUE(question->isVisible());
+  EXPECT_TRUE(onScreen(question, window));
+  EXPECT_EQ(question->numberOfButtons(), 2);
+  question->tapButtonAtIndex(1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"ok"}));
+  EXPECT_FALSE(question->isVisible());
+  EXPECT_FALSE(onScreen(question, window));
+
+  auto notice = ZVUIAlertView::initWithTitle("", "Done", "Sure", "", [&] { ran.push_back("ok2"); },
+                                             [&] { ran.push_back("cancel2"); });
+  EXPECT_EQ(notice->numberOfButtons(), 1);
+  notice->tapButtonAtIndex(0);
+  EXPECT_EQ(ran.back(), "cancel2");
+
+  auto silent = ZVUIAlertView::initWithTitle("", "x", "Cancel", "Sure", {}, {});
+  silent->tapButtonAtIndex(1);  // empty blocks are skipped
+  EXPECT_FALSE(silent->isVisible());
+}
+
+TEST_F(AlertTest, TheDismissNotificationClosesEveryOpenAlertAndRunsNoBlock) {
+  int runs = 0;
+  std::weak_ptr<ZVUIAlertView> first;
+  {
+    // Callers keep no reference: shown alerts live until closed.
+    first = ZVUIAlertView::initWithTitle("", "1", "Cancel", "Sure", [&] { ++runs; }, [&] { ++runs; });
+    ZVUIAlertView::initWithTitle("", "2", "Sure", "", [&] { ++runs; }, [&] { ++runs; });
+    ZVUIAlertView::initWithTitle("t", "3", "Cancel", "Sure", [&] { ++runs; }, [&] { ++runs; });
+  }
+  ASSERT_FALSE(first.expired());
+  EXPECT_EQ(ZVAlertViewBase::visibleAlerts().size(), 3u);
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
+  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(first.expired());  // released once closed
+
+  auto later = ZVUIAlertView::initWithTitle("", "4", "Sure", "", {}, {});
+  EXPECT_TRUE(later->isVisible());
+}
+
+TEST_F(HudTest, FacadeCallsReachTheOverlay) {
+  using Kind = ProgressHUDOverlay::Kind;
+  ZVProgressHUD::show();
+  EXPECT_EQ(ProgressHUDOverlay::kind(), Kind::spinner);
+  EXPECT_EQ(ProgressHUDOverlay::status(), "Loading...");
+  EXPECT_TRUE(onScreen(ProgressHUDOverlay::view(), window));
+  Clock::advance(60);
+  EXPECT_TRUE(ProgressHUDOverlay::isVisible());  // a spinner stays
+
+  struct Case {
+    void (*show)(const std::string&);
+    Kind kind;
+    ProgressHUDOverlay::Style style;
+  } cases[] = {
+      {ZVProgressHUD::showWithStatus, Kind::spinner, ProgressHUDOverlay::Style::dark},
+      {ZVProgressHUD::showWarningWithStatus, Kind::info, ProgressHUDOverlay::Style::dark},
+      {ZVProgressHUD::showSuccessWithStatus, Kind::success, ProgressHUDOverlay::Style::dark},
+      {ZVProgressHUD::showSuccessWithStatus_light, Kind::success, ProgressHUDOverlay::Style::light},
+      {ZVProgressHUD::showErrorWithStatus, Kind::error, ProgressHUDOverlay::Style::dark},
+  };
+  for (const auto& c : cases) {
+    c.show("text");
+    EXPECT_EQ(ProgressHUDOverlay::kind(), c.kind);
+    EXPECT_EQ(ProgressHUDOverlay::style(), c.style);
+    EXPECT_EQ(ProgressHUDOverlay::status(), "text");
+  }
+  // An icon hides itself.
+  Clock::advance(ProgressHUDOverlay::displayDuration() + 0.01);
+  EXPECT_FALSE(ProgressHUDOverlay::isVisible());
+
+  int dismissals = 0;
+  NSNotificationCenter::defaultCenter()->addObserver(this, ZVProgressHUD::kDismissNotification,
+                                                     [&](const NSNotification&) { ++dismissals; });
+  ZVProgressHUD::showWithStatus("busy");
+  ZVProgressHUD::dismiss();
+  EXPECT_FALSE(ProgressHUDOverlay::isVisible());
+  EXPECT_FALSE(onScreen(ProgressHUDOverlay::view(), window));
+  EXPECT_EQ(dismissals, 1);
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+TEST_F(HudTest, PointsNoticeKeepsItsMinimumDisplayTimeForLaterHuds) {
+  ZVProgressHUD::showSuccessWithStatus("ok");
+  EXPECT_LT(ProgressHUDOverlay::displayDuration(), 3.0);
+  ZVProgressHUD::showSuccessWithStatus_ZCoin("+5");
+  EXPECT_DOUBLE_EQ(ProgressHUDOverlay::displayDuration(), 3.0);
+  ZVProgressHUD::showErrorWithStatus("no");
+  EXPECT_DOUBLE_EQ(ProgressHUDOverlay::displayDuration(), 3.0);
+  Clock::advance(2.9);
+  EXPECT_TRUE(ProgressHUDOverlay::isVisible());
+  Clock::advance(0.2);
+  EXPECT_FALSE(ProgressHUDOverlay::isVisible());
+}
+
+TEST_F(AnimationTest, ASequenceRunsItsStepsOneAfterAnother) {
+  auto view = std::make_shared<UIView>(CGRectMake(50, 50, 100, 100));  // centre (100, 100)
+  window->addSubview(view);
+  int called = 0;
+  auto sequence = std::make_shared<UIAnimationSequence>();
+  sequence->addAction(UIDisplaceAnimation::actionByPoint({10, 0}, 0.5));
+  sequence->addAction(UICallbackBlock::actionWithBlock([&] { ++called; }));
+  sequence->addAction(UIDisplaceAnimation::actionByPoint({0, 10}, 0.5));
+  UIViewUIAnimationCatagory::runAction(view, sequence);
+  EXPECT_EQ(view->center(), CGPointMake(110, 100));  // the model moves at once
+  EXPECT_EQ(called, 0);
+  Clock::advance(0.5);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(view->center(), CGPointMake(110, 110));
+  Clock::advance(0.5);
+  EXPECT_TRUE(sequence->actionList().empty());
+
+  // A callback first runs at once, and the move starts in the same call.
+  auto second = std::make_shared<UIAnimationSequence>();
+  second->addAction(UICallbackBlock::actionWithBlock([&] { ++called; }));
+  second->addAction(UIDisplaceAnimation::actionToPoint({0, 0}, 1));
+  UIViewUIAnimationCatagory::runAction(view, second);
+  EXPECT_EQ(called, 2);
+  EXPECT_EQ(view->center(), CGPointMake(0, 0));
+
+  UIViewUIAnimationCatagory::runAction(view, std::make_shared<UIAnimationSequence>());  // empty: nothing
+  // A callback run on its own calls its block once and ends.
+  UIViewUIAnimationCatagory::runAction(view, UICallbackBlock::actionWithBlock([&] { ++called; }));
+  EXPECT_EQ(called, 3);
+}
+
+TEST_F(AnimationTest, FadeScaleAndRotate) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  window->addSubview(view);
+  UIViewUIAnimationCatagory::runAction(view, UIFadeAnimation::actionByAlpha(-0.5, 0.2));
+  EXPECT_FLOAT_EQ(view->alpha(), 0.5);
+  auto fadeTo = std::make_shared<UIFadeAnimation>();
+  fadeTo->setAnimationType(4);
+  fadeTo->setDuration(0.2);
+  fadeTo->alpha = 0.8;
+  UIViewUIAnimationCatagory::runAction(view, fadeTo);
+  EXPECT_FLOAT_EQ(view->alpha(), 0.8);
+
+  UIViewUIAnimationCatagory::runAction(view, UIRotateAnimation::actionByRotate(90, 0.2));
+  auto t = view->transform();
+  EXPECT_NEAR(t.a, 0, 1e-12);
+  EXPECT_NEAR(t.b, 1, 1e-12);
+  EXPECT_NEAR(t.c, -1, 1e-12);
+  // Scale by sets a and d and keeps b and c.
+  UIViewUIAnimationCatagory::runAction(view, UIScaleAnimation::actionByScaleX(2, 2, 0.2));
+  t = view->transform();
+  EXPECT_DOUBLE_EQ(t.a, 2);
+  EXPECT_DOUBLE_EQ(t.d, 2);
+  EXPECT_NEAR(t.b, 1, 1e-12);
+  EXPECT_NEAR(t.c, -1, 1e-12);
+  // Rotate to ignores what was there.
+  UIViewUIAnimationCatagory::runAction(view, UIRotateAnimation::actionToRotate(90, 0.2));
+  t = view->transform();
+  EXPECT_NEAR(t.a, 0, 1e-12);
+  EXPECT_NEAR(t.b, 1, 1e-12);
+  EXPECT_NEAR(t.d, 0, 1e-12);
+  UIViewUIAnimationCatagory::runAction(view, UIScaleAnimation::actionToScaleX(3, 4, 0.2));
+  EXPECT_EQ(view->transform(), CGAffineTransformMakeScale(3, 4));
+  Clock::advance(1);
+}
