@@ -1,0 +1,39 @@
+#include "account/WXApiManager.h"
+
+#include <mutex>
+
+#include "common/ZVLog.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/ResetHooks.h"
+
+std::shared_ptr<WXApiManager> WXApiManager::sharedManager() {
+  static std::mutex mutex;
+  static std::shared_ptr<WXApiManager> shared;
+  static bool hooked = false;
+  std::lock_guard lock(mutex);
+  if (!hooked) {
+    hooked = true;
+    zv::ResetHooks::add([] {
+      std::lock_guard inner(mutex);
+      shared.reset();
+    });
+  }
+  if (!shared) shared = std::make_shared<WXApiManager>();
+  return shared;
+}
+
+void WXApiManager::onReq(const BaseReq&) {}
+
+void WXApiManager::onResp(const BaseResp& resp) {
+  lastResponse_ = resp;
+  // The authorisation code is a credential: only its outcome is logged.
+  ZVLog("WeChat answer type %d, errCode %d", static_cast<int>(resp.type), resp.errCode);
+}
+
+std::string WXApiManager::requestPay() {
+  if (!WXApi::isWXAppInstalled() || !WXApi::isWXAppSupportApi()) return NSLocalizedString("s_app_intro");
+  // The order's prepay fields come from the payment endpoint with the request layer.
+  PayReq request;
+  if (!WXApi::sendReq(request)) return NSLocalizedString("s_app_intro");
+  return "";
+}

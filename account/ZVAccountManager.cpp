@@ -1,0 +1,40 @@
+#include "account/ZVAccountManager.h"
+
+#include <mutex>
+
+#include "account/ZVLoginVC.h"
+#include "common/ZVHelper.h"
+#include "common/ZVLog.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ResetHooks.h"
+
+std::shared_ptr<ZVAccountManager> ZVAccountManager::sharedManager() {
+  static std::mutex mutex;
+  static std::shared_ptr<ZVAccountManager> shared;
+  static bool hooked = false;
+  std::lock_guard lock(mutex);
+  if (!hooked) {
+    hooked = true;
+    zv::ResetHooks::add([] {
+      std::lock_guard inner(mutex);
+      shared.reset();
+    });
+  }
+  if (!shared) shared = std::make_shared<ZVAccountManager>();
+  return shared;
+}
+
+void ZVAccountManager::logout() {
+  auto* defaults = NSUserDefaults::standardUserDefaults();
+  for (const char* key : {"zv_uid", "zv_username", "zv_email", "zv_gender", "zv_groupid_zfans_stick",
+                          "zv_groupid_zfans_manager", "zv_groupid_zfans_forbit", "zv_groupid_aftermarket",
+                          "zv_groupid_agent"}) {
+    defaults->removeObjectForKey(key);
+  }
+  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+}
+
+void ZVAccountManager::getLocation() {
+  ++sharedManager()->locationRequests_;
+  ZVLog("location: no location service yet");
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "account/WXApiManager.h"
+#include "account/ZVAccountManager.h"
+#include "account/ZVLoginVC.h"
+#include "app/AppDelegate.h"
+#include "app/KDTGuideVC.h"
+#include "app/ZVNavigationController.h"
+#include "community/ZVPushManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/kits/push/PushServiceKit.h"
+#include "platform/kits/wechat/WXApi.h"
+#include "platform/telephony/CTCallCenter.h"
+#include "platform/uikit/UIWindow.h"
+#include "ui/ZVUIAlertView.h"
+#include "vehicle/link/ZVSearchDeviceVC.h"
+#include "vehicle/screens/ZVControlVC.h"
+
+namespace {
+
+struct LaunchTest : testing::Test {
+  std::shared_ptr<AppDelegate> app = std::make_shared<AppDelegate>();
+  UIApplication* application = UIApplication::sharedApplication();
+
+  void launch() {
+    ::setenv("ZV_WECHAT_APP_ID", "wxtest", 1);
+    application->setDelegate(app);
+    application->finishLaunching();  // launches and becomes active
+  }
+  // The application launches once per process; later delegates are started by hand.
+  void relaunch() {
+    app = std::make_shared<AppDelegate>();
+    application->setDelegate(app);
+    app->applicationDidFinishLaunchingWithOptions(application, nlohmann::json::object());
+  }
+  void TearDown() override {
+    ::unsetenv("ZV_WECHAT_APP_ID");
+    application->setDelegate(nullptr);
+  }
+  std::shared_ptr<KDTGuideVC> guide() { return std::dynamic_pointer_cast<KDTGuideVC>(app->window()->rootViewController()); }
+  std::shared_ptr<ZVNavigationController> nav() {
+    return std::dynamic_pointer_cast<ZVNavigationController>(app->window()->rootViewController());
+  }
+  // Runs the intro to its end and lets the deferred root switch happen.
+  void finishIntro() {
+    ASSERT_TRUE(guide());
+    auto intro = guide()->introView();
+    ASSERT_TRUE(intro);
+    for (size_t i = 0; i < intro->pageCount(); ++i) intro->nextPage();
+    Clock::advance(1);
+  }
+};
+
+}  // namespace
+
+TEST_F(LaunchTest, TheGuideChoosesTheFirstScreenByTheStoredUser) {
+  struct Case {
+    nlohmann::json uid;
+    bool search;
+  } cases[] = {{nullptr, false}, {"", true}, {"17", true}, {42, true}};
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uid.dump());
+    NSUserDefaults::standardUserDefaults()->setObject(c.uid, "zv_uid");
+    if (first) {
+      launch();
+    } else {
+      relaunch();
+    }
+    first = false;
+    ASSERT_TRUE(app->window()->isKeyWindow());
+    ASSERT_TRUE(guide());
+    std::weak_ptr<UIViewController> oldGuide = guide();
+    auto intro = guide()->introView();
+    ASSERT_TRUE(intro);
+    for (size_t i = 0; i < intro->pageCount(); ++i) intro->nextPage();
+    intro.reset();
+    Clock::advance(IntroPagesView::kFadeDuration);  // the intro reports it finished...
+    EXPECT_TRUE(guide() || nav());
+    Clock::advance(1);  // ...and the switch runs later on the main queue
+    ASSERT_TRUE(nav());
+    auto first = nav()->viewControllers().front();
+    EXPECT_EQ(std::dynamic_pointer_cast<ZVSearchDeviceVC>(first) != nullptr, c.search);
+    EXPECT_EQ(std::dynamic_pointer_cast<ZVLoginVC>(first) != nullptr, !c.search);
+    EXPECT_TRUE(oldGuide.expired());
+  }
+}
+
+TEST_F(LaunchTest, GoToRootVCDefersTheSwitch) {
+  launch();
+  guide()->goToRootVC(nullptr);
+  EXPECT_TRUE(guide());
+  Clock::flush();
+  EXPECT_TRUE(nav());
+}
+
+TEST_F(LaunchTest, ApplicationEvents) {
+  int animations = 0;
+  NSNotificationCenter::defaultCenter()->addObserver(this, "Notification_StartAnimations",
+                                                     [&](const NSNotification& n) {
+                                                       ++animations;
+                                                       EXPECT_EQ(n.object, nullptr);
+                                                       EXPECT_TRUE(n.userInfo.is_null());
+                                                     });
+  launch();
+  EXPECT_EQ(animations, 1);  // the first launch becomes active too
+  EXPECT_EQ(ZVAccountManager::sharedManager()->locationRequests(), 1);
+
+  application->setApplicationIconBadgeNumber(7);
+  application->resignActive();
+  application->enterBackground();
+  EXPECT_EQ(application->applicationIconBadgeNumber(), 0);
+  application->enterForeground();
+  application->becomeActive();
+  EXPECT_EQ(animations, 2);
+  EXPECT_EQ(ZVAccountManager::sharedManager()->locationRequests(), 2);
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+
+  // Remote notification with a completion handler, app in the foreground.
+  nlohmann::json payload = {{"aps", {{"alert", "hi"}}}, {"url", "https://example.org"}};
+  std::optional<UIBackgroundFetchResult> result;
+  app->applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+      application, payload, [&](UIBackgroundFetchResult r) { result = r; });
+  auto calls = PushServiceKit::record().calls;
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"handleRemoteNotification", "resetBadge"}));
+  EXPECT_EQ(app->pushManager()->info(), payload);
+  EXPECT_EQ(app->pushManager()->lastHandledState(), UIApplicationStateActive);
+  EXPECT_EQ(result, UIBackgroundFetchResult::NewData);
+
+  app->applicationDidReceiveRemoteNotification(application, payload);  // only the kit hears it
+  EXPECT_EQ(PushServiceKit::record().calls.back(), "handleRemoteNotification");
+  EXPECT_EQ(app->pushManager()->handledCount(), 1);
+
+  app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(application, {0xab, 0x01});
+  EXPECT_EQ(PushServiceKit::record().deviceToken, (NSData{0xab, 0x01}));
+}
+
+TEST_F(LaunchTest, OnlyTheWeChatKitAnswersURLs) {
+  launch();
+  EXPECT_TRUE(application->handleIncomingURL("wxtest://oauth?code=c1&state=s"));
+  ASSERT_TRUE(WXApiManager::sharedManager()->lastResponse());
+  EXPECT_EQ(WXApiManager::sharedManager()->lastResponse()->code, "c1");
+  EXPECT_FALSE(application->handleIncomingURL("zelvane://anything"));
+  EXPECT_FALSE(application->handleIncomingURL("wxother://oauth?code=c2"));
+  EXPECT_FALSE(app->applicationOpenURL(application, "https://example.org", "com.example", nullptr));
+  EXPECT_TRUE(app->applicationOpenURL(application, "wxtest://pay/?ret=0", "", nullptr));
+}
+
+TEST_F(LaunchTest, LocalNotificationAlertRecordsTheClick) {
+  launch();
+  app->applicationDidReceiveLocalNotification(application, {{"alertBody", "New medal"}});
+  auto alerts = ZVAlertViewBase::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message(), "New medal");
+  alerts[0]->tapButtonAtIndex(1);
+  EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("alreadyClick"), "00");
+}
+
+TEST_F(LaunchTest, PhoneCallsHoldAndReleaseTheRememberedRemoteControl) {
+  launch();
+  finishIntro();
+  ASSERT_TRUE(nav());
+  auto fire = [](const std::string& state) {
+    zv::TelephonySimulator::fireCallEvent(state);
+    Clock::flush();
+    Clock::advance(0.01);
+  };
+  // No remote control seen yet: nothing is sent, nothing breaks.
+  fire(CTCallStateIncoming);
+  EXPECT_FALSE(app->zvControllVC());
+
+  auto control = std::make_shared<ZVControlVC>();
+  nav()->pushViewController(control, false);
+  fire(CTCallStateConnected);
+  EXPECT_EQ(app->zvControllVC(), control);
+  EXPECT_TRUE(control->bHoldRemoteCtrol());
+
+  // The call ends after the rider left the remote control: it is released still.
+  nav()->popViewControllerAnimated(false);
+  fire("CTCallStateSomethingElse");
+  EXPECT_TRUE(control->bHoldRemoteCtrol());
+  fire(CTCallStateDisconnected);
+  EXPECT_FALSE(control->bHoldRemoteCtrol());
+  fire(CTCallStateDialing);
+  EXPECT_TRUE(control->bHoldRemoteCtrol());
+}
