@@ -1,10 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class UIColor;
 
 // Small text helpers.
 struct NSStringHelper {
+  // "#RRGGBB" as a colour of alpha 1; a text shorter than 7 characters gives
+  // black instead of reading past its end.
+  static std::shared_ptr<UIColor> convertHexDataToTargetColor(const std::string& text);
+  // Height of the text in the system font of the size, wrapped to the width.
+  static double autoLayoutHeightWithFontSize(const std::string& text, int64_t size, int width);
+  // Width of the text on one line in the system font of the size.
+  static double autoLayoutWidthWithFontSize(const std::string& text, int64_t size);
   // The substring at (start, length) read as hexadecimal and divided by 255;
   // a component of any length but 2 is doubled first ("f" reads "ff"). A
   // range outside the text or a text that is not hexadecimal reads 0.

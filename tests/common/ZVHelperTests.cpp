@@ -7,6 +7,7 @@
 #include "common/NSString+Helper.h"
 #include "common/ZVBuildSettings.h"
 #include "common/ZVHelper.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -142,4 +143,19 @@ TEST(NSStringHelper, ColorComponent) {
   EXPECT_NEAR(NSStringHelper::colorComponentFrom("#F80", 2, 1), 136 / 255.0, 1e-12);
   EXPECT_DOUBLE_EQ(NSStringHelper::colorComponentFrom("#F", 1, 2), 0.0);  // outside the text
   EXPECT_DOUBLE_EQ(NSStringHelper::colorComponentFrom("#ZZ", 1, 2), 0.0);
+}
+
+TEST(NSStringHelper, HexColourAndTextMeasures) {
+  auto colour = NSStringHelper::convertHexDataToTargetColor("#FF8000");
+  EXPECT_DOUBLE_EQ(colour->red(), 1.0);
+  EXPECT_NEAR(colour->green(), 0.50196, 1e-5);
+  EXPECT_DOUBLE_EQ(colour->blue(), 0.0);
+  EXPECT_DOUBLE_EQ(colour->alpha(), 1.0);
+  EXPECT_DOUBLE_EQ(NSStringHelper::convertHexDataToTargetColor("#FF")->red(), 0.0);
+
+  const std::string text = "a long text that wraps over more than one line at this width";
+  const double oneLine = NSStringHelper::autoLayoutHeightWithFontSize("a", 14, 100);
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(NSStringHelper::autoLayoutHeightWithFontSize(text, 14, 100), oneLine * 2);
+  EXPECT_GT(NSStringHelper::autoLayoutWidthWithFontSize(text, 14), 200);
 }
