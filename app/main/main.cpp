@@ -1,35 +1,14 @@
-// Process entry: the desktop host runs the application. Until the app's own
-// delegate exists, a placeholder shows an empty first screen.
+// Process entry: the desktop host runs the application with the app's delegate.
 #include <memory>
 
+#include "app/AppDelegate.h"
+#include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/host/DesktopHost.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
+#include "sim/vehicle/DefaultVehicles.h"
 
-namespace {
-
-class PlaceholderDelegate : public UIApplicationDelegate {
- public:
-  bool applicationDidFinishLaunchingWithOptions(UIApplication*, const nlohmann::json&) override {
-    window_ = std::make_shared<UIWindow>();
-    auto root = std::make_shared<UIViewController>();
-    root->view()->setBackgroundColor(UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(root->view()->bounds());
-    label->setText("Zelvane");
-    label->setTextAlignment(NSTextAlignmentCenter);
-    label->setTextColor(UIColor::grayColor());
-    root->view()->addSubview(label);
-    window_->setRootViewController(root);
-    window_->makeKeyAndVisible();
-    return true;
-  }
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-
- private:
-  std::shared_ptr<UIWindow> window_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) { return UIApplicationMain(argc, argv, std::make_shared<PlaceholderDelegate>()); }
+int main(int argc, char** argv) {
+  // On the simulated radio the rider finds one vehicle of each line nearby.
+  std::vector<std::shared_ptr<zv::sim::SimulatedVehicle>> vehicles;
+  if (zv::SimulatedRadio::isSelected()) vehicles = zv::sim::installDefaultVehicles();
+  return UIApplicationMain(argc, argv, std::make_shared<AppDelegate>());
+}
