@@ -4,6 +4,11 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/kits/wechat/WXApi.h"
+#include "platform/quartz/CAShapeLayer.h"
+#include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/UIBezierPath.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -100,4 +105,44 @@ bool ZVHelper::isWXAppInstalled() {
   if (WXApi::isWXAppInstalled() && WXApi::isWXAppSupportApi()) return true;
   ZVUIAlertView::initWithTitle("", NSLocalizedString("s_app_intro"), NSLocalizedString("Sure"), "", {}, {});
   return false;
+}
+
+std::shared_ptr<CAShapeLayer> ZVHelper::ZVRound(CGRect frame, float opacity, double lineWidth, double lineDashPhase,
+                                               const std::shared_ptr<UIBezierPath>& path,
+                                               const std::shared_ptr<UIColor>& strokeColor,
+                                               const std::vector<double>& lineDashPattern) {
+  auto layer = CAShapeLayer::layer();
+  layer->setFrame(frame);
+  layer->setOpacity(opacity);
+  layer->setLineWidth(lineWidth);
+  layer->setLineDashPhase(lineDashPhase);
+  if (path) layer->setPath(path->CGPath());
+  if (strokeColor) layer->setStrokeColor(strokeColor->CGColor());
+  layer->setFillColor(UIColor::clearColor()->CGColor());
+  layer->setLineDashPattern(lineDashPattern);
+  return layer;
+}
+
+std::shared_ptr<UIImage> ZVHelper::imageWithImage(const std::shared_ptr<UIImage>& image, CGSize scaledToSize) {
+  if (!image || scaledToSize.width <= 0 || scaledToSize.height <= 0) return nullptr;
+  UIGraphicsBeginImageContextWithOptions(scaledToSize, false, 1);
+  image->drawInRect(CGRectMake(0, 0, scaledToSize.width, scaledToSize.height));
+  auto result = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return result;
+}
+
+double ZVHelper::labelHeightForString(const std::string& text, double width, double fontSize) {
+  NSAttributes attributes{{NSFontAttributeName, UIFont::systemFontOfSize(fontSize)}};
+  return boundingRectWithSize(text, CGSizeMake(width, 0), 35, attributes).size.height;
+}
+
+NSData ZVHelper::dataWithScreenshotInPNGFormat() {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  return window ? UIImagePNGRepresentation(window->screenImage()) : NSData();
+}
+
+std::shared_ptr<UIImage> ZVHelper::imageWithScreenshot() {
+  NSData png = dataWithScreenshotInPNGFormat();
+  return png.empty() ? nullptr : UIImage::imageWithData(png, 1);
 }

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
 
 namespace {
 
@@ -191,5 +192,13 @@ std::string ZVHelper::getPreferredPushTag() { return languageIsChinese() ? "zh" 
 std::string ZVHelper::lotteryWithServerKey(const std::string& serverKey) {
   std::string uid = NSUserDefaults::standardUserDefaults()->stringForKey("zv_uid");
   std::string text = NSString::stringWithFormat("&uid=%@&mac=%@&%@&", uid, sharedManager()->uuid(), serverKey);
+  return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
+}
+
+std::string ZVHelper::mileage(const std::string& mileage, const std::string& serverKey) {
+  std::string uid = NSUserDefaults::standardUserDefaults()->stringForKey("zv_uid");
+  std::string text = NSString::stringWithFormat("&uid=%@&wnumber=%@&mac=%@&mileage=%@&%@&", uid,
+                                                ZVRobotAdaptor::robotSerialNumber(), sharedManager()->uuid(), mileage,
+                                                serverKey);
   return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
 }

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/quartz/CGGeometry.h"
 
+class CAShapeLayer;
 class UIBarButtonItem;
+class UIBezierPath;
+class UIColor;
 class UIImage;
 class UIImageView;
 class UILabel;
@@ -60,6 +64,22 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   // True when WeChat is there and speaks the kit's API; otherwise tells the
   // rider ("s_app_intro") and returns false.
   static bool isWXAppInstalled();
+  // A dashed stroke layer: frame, opacity, line width, dash phase, the path,
+  // stroke colour, clear fill and dash pattern.
+  std::shared_ptr<CAShapeLayer> ZVRound(CGRect frame, float opacity, double lineWidth, double lineDashPhase,
+                                        const std::shared_ptr<UIBezierPath>& path,
+                                        const std::shared_ptr<UIColor>& strokeColor,
+                                        const std::vector<double>& lineDashPattern);
+  // The image drawn to fill the size, at scale 1.
+  std::shared_ptr<UIImage> imageWithImage(const std::shared_ptr<UIImage>& image, CGSize scaledToSize);
+  std::shared_ptr<UIImage> scaleToSize(const std::shared_ptr<UIImage>& image, CGSize size) {
+    return imageWithImage(image, size);
+  }
+  // Height of the text in the system font of the size, wrapped to the width.
+  static double labelHeightForString(const std::string& text, double width, double fontSize);
+  // What the key window shows now, as PNG bytes and as an image.
+  NSData dataWithScreenshotInPNGFormat();
+  std::shared_ptr<UIImage> imageWithScreenshot();
 
   // Validation. Each matches the whole text.
   bool validateEmail(const std::string& email) const;
@@ -99,4 +119,6 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   // Signed request keys: lower-case MD5 of the built text followed by the
   // request-signing salt (build setting ZV_REQUEST_SALT).
   static std::string lotteryWithServerKey(const std::string& serverKey);
+  // Signs uid, the connected vehicle's serial, the device id, the mileage and the key.
+  static std::string mileage(const std::string& mileage, const std::string& serverKey);
 };
