@@ -1,6 +1,10 @@
+#include "account/ZVSocialManager.h"
 #include "app/ZVNavigationController.h"
 #include "common/ZVHelper.h"
+#include "platform/foundation/NSString.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIWindow.h"
 #include "vehicle/link/ZVSearchDeviceVC.h"
 
@@ -13,3 +17,69 @@ void ZVHelper::setRootVC(const std::shared_ptr<UIViewController>& controller) {
 }
 
 bool ZVHelper::isSearchVC() { return std::dynamic_pointer_cast<ZVSearchDeviceVC>(currentVC()) != nullptr; }
+
+void ZVHelper::shareWithContent(const std::shared_ptr<UIImage>& content) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  if (!window) return;
+  shareImage_ = content;
+  const CGRect bounds = window->bounds();
+  auto dim = std::make_shared<UIView>(bounds);
+  dim->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
+  dim->setAlpha(0);
+  auto tap = std::make_shared<UITapGestureRecognizer>();
+  tap->addTarget(dim.get(), [](UIGestureRecognizer*) { ZVHelper::sharedManager()->cancleTapAction(); });
+  dim->addGestureRecognizer(tap);
+
+  const uint64_t platforms[] = {22, 23, 24, 1, 10};
+  const CGFloat height = 120, width = bounds.size.width / 5;
+  auto panel = std::make_shared<UIView>(CGRectMake(0, bounds.size.height - height, bounds.size.width, height));
+  panel->setBackgroundColor(UIColor::whiteColor());
+  for (size_t i = 0; i < std::size(platforms); ++i) {
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(width * static_cast<CGFloat>(i), 20, width, 80));
+    button->setImage(UIImage::imageNamed(NSString::stringWithFormat("share_platform_%llu",
+                                                                    static_cast<unsigned long long>(platforms[i]))),
+                     UIControlStateNormal);
+    button->setTag(static_cast<int64_t>(platforms[i]));
+    std::weak_ptr<UIView> weakButton = button;
+    button->addTarget(
+        button.get(),
+        [weakButton](UIControl*) {
+          if (auto b = weakButton.lock()) ZVHelper::sharedManager()->shareBtnClick(b);
+        },
+        UIControlEventTouchUpInside);
+    panel->addSubview(button);
+  }
+  panel->setTransform(CGAffineTransformMakeTranslation(0, 300));
+  window->addSubview(dim);
+  window->addSubview(panel);
+  shareDim_ = dim;
+  sharePanel_ = panel;
+  UIView::animateWithDuration(0.25, [dim, panel] {
+    panel->setTransform(CGAffineTransformIdentity);
+    dim->setAlpha(1.0);
+  });
+}
+
+void ZVHelper::shareBtnClick(const std::shared_ptr<UIView>& button) {
+  auto dim = shareDim_.lock();
+  auto panel = sharePanel_.lock();
+  if (dim && panel) {
+    UIView::animateWithDuration(
+        0.25,
+        [dim, panel] {
+          panel->setTransform(CGAffineTransformMakeTranslation(0, 300));
+          dim->setAlpha(0);
+        },
+        [dim, panel](bool) {
+          panel->removeFromSuperview();
+          dim->removeFromSuperview();
+        });
+  }
+  shareDim_.reset();
+  sharePanel_.reset();
+  if (!button) return;
+  const auto platform = static_cast<uint64_t>(button->tag());
+  if ((platform == 22 || platform == 23) && !isWXAppInstalled()) return;
+  ZVSocialManager::shareWithSocialType(platform, shareImage_, {});
+}

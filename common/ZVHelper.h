@@ -81,6 +81,18 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   NSData dataWithScreenshotInPNGFormat();
   std::shared_ptr<UIImage> imageWithScreenshot();
 
+  // Share sheet over the key window: a dim view (tap: close) and a panel of
+  // platform buttons (tag: the platform number). Opening ends with the panel
+  // at identity and the dim view at alpha 1; closing slides the panel down
+  // 300 points and fades the dim view, then removes both, and with a button
+  // shares shareImage to its platform.
+  void shareWithContent(const std::shared_ptr<UIImage>& content);
+  void shareBtnClick(const std::shared_ptr<UIView>& button);
+  void cancleTapAction() { shareBtnClick(nullptr); }
+  std::shared_ptr<UIImage> shareImage() const { return shareImage_; }
+  std::shared_ptr<UIView> shareDimView() const { return shareDim_.lock(); }
+  std::shared_ptr<UIView> sharePanel() const { return sharePanel_.lock(); }
+
   // Validation. Each matches the whole text.
   bool validateEmail(const std::string& email) const;
   // 6 to 20 ASCII letters and digits.
@@ -121,4 +133,9 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   static std::string lotteryWithServerKey(const std::string& serverKey);
   // Signs uid, the connected vehicle's serial, the device id, the mileage and the key.
   static std::string mileage(const std::string& mileage, const std::string& serverKey);
+
+ private:
+  std::shared_ptr<UIImage> shareImage_;
+  std::weak_ptr<UIView> shareDim_;
+  std::weak_ptr<UIView> sharePanel_;
 };

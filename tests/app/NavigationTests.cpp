@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
+#include "platform/kits/social/ShareKit.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -240,4 +241,45 @@ TEST_F(AppTest, BarLeftAndViewServices) {
   ZVHelper::sharedManager()->ZVWarnSpeed(1, 2, 3, l, r, p, label);
   EXPECT_TRUE(label->textColor()->isEqual(*UIColor::orangeColor()));
   Clock::advance(1);
+}
+
+TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
+  auto helper = ZVHelper::sharedManager();
+  ShareKit::registerApp("k");
+  ShareKit::setPlatform(SharePlatformType::QQ, "qq", "key", "");
+  zv::ShareKitSimulator::setInstalled(SharePlatformType::QQ, true);
+  auto picture = window->screenImage();
+  helper->shareWithContent(picture);
+  Clock::advance(1);
+  auto panel = helper->sharePanel();
+  auto dim = helper->shareDimView();
+  ASSERT_TRUE(panel && dim);
+  EXPECT_EQ(panel->transform(), CGAffineTransformIdentity);
+  EXPECT_EQ(dim->alpha(), 1.0);
+  EXPECT_EQ(helper->shareImage(), picture);
+
+  helper->shareBtnClick(panel->viewWithTag(24));
+  EXPECT_EQ(panel->transform(), CGAffineTransformMakeTranslation(0, 300));
+  EXPECT_EQ(dim->alpha(), 0);
+  Clock::advance(1);
+  EXPECT_FALSE(panel->superview());
+  EXPECT_FALSE(dim->superview());
+  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQ), 1);
+  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);  // the success notice
+  ZVAlertViewBase::visibleAlerts()[0]->tapButtonAtIndex(0);
+
+  // WeChat missing: the rider is told, nothing is shared.
+  helper->shareWithContent(picture);
+  Clock::advance(1);
+  helper->shareBtnClick(helper->sharePanel()->viewWithTag(22));
+  Clock::advance(1);
+  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);
+  EXPECT_EQ(ZVAlertViewBase::visibleAlerts()[0]->message(), "s_app_intro");
+  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::WechatSession), 0);
+  EXPECT_EQ(helper->shareImage(), picture);  // kept after closing
+
+  helper->shareWithContent(picture);
+  helper->cancleTapAction();
+  Clock::advance(1);
+  EXPECT_FALSE(helper->sharePanel());
 }
