@@ -283,3 +283,17 @@ TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   Clock::advance(1);
   EXPECT_FALSE(helper->sharePanel());
 }
+
+TEST_F(AppTest, PopToVCAndPreviousVC) {
+  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  auto a = std::make_shared<Pushed>(), b = std::make_shared<Pushed>();
+  nav()->pushViewController(a, false);
+  nav()->pushViewController(b, false);
+  EXPECT_EQ(ZVHelper::previousVC(), a);
+  ZVHelper::sharedManager()->popToVC(std::make_shared<Pushed>());  // not on the stack: stays
+  EXPECT_EQ(ZVHelper::currentVC(), b);
+  ZVHelper::sharedManager()->popToVC(a);
+  Clock::advance(1);
+  EXPECT_EQ(ZVHelper::currentVC(), a);
+  EXPECT_EQ(nav()->screenShotsList().size(), 1u);
+}
