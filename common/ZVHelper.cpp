@@ -12,7 +12,9 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/network/NSURLError.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 
 namespace {
@@ -201,4 +203,21 @@ std::string ZVHelper::mileage(const std::string& mileage, const std::string& ser
                                                 ZVRobotAdaptor::robotSerialNumber(), sharedManager()->uuid(), mileage,
                                                 serverKey);
   return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
+}
+
+std::string ZVHelper::networkError(const NSError& error) {
+  if (error.domain() == NSURLErrorDomain) {
+    switch (error.code()) {
+      case NSURLErrorNotConnectedToInternet:
+      case NSURLErrorNetworkConnectionLost:
+      case NSURLErrorCannotFindHost:
+      case NSURLErrorCannotConnectToHost:
+        return NSLocalizedString("no_network");
+      case NSURLErrorTimedOut:
+        return NSLocalizedString("s_request_timeout");
+      default:
+        break;
+    }
+  }
+  return NSLocalizedString("s_network_error");
 }

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSError.h"
 #include "platform/quartz/CGGeometry.h"
 
 class CAShapeLayer;
@@ -127,6 +128,10 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   static std::string getPreferredLanguage();
   // The push tag of that language: "zh" for Chinese, else "en".
   static std::string getPreferredPushTag();
+
+  // The rider's text for a failed request: "no_network" without a
+  // connection, "s_request_timeout" for a timeout, else "s_network_error".
+  static std::string networkError(const NSError& error);
 
   // Signed request keys: lower-case MD5 of the built text followed by the
   // request-signing salt (build setting ZV_REQUEST_SALT).

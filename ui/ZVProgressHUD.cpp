@@ -1,5 +1,6 @@
 #include "ui/ZVProgressHUD.h"
 
+#include "common/ZVHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
@@ -39,6 +40,8 @@ void ZVProgressHUD::showErrorWithStatus(const std::string& status) {
   setHUDStyle(0);
   ProgressHUDOverlay::showErrorWithStatus(status);
 }
+
+void ZVProgressHUD::showErrorWithNetwork(const NSError& error) { showErrorWithStatus(ZVHelper::networkError(error)); }
 
 void ZVProgressHUD::showSuccessWithStatus_ZCoin(const std::string& status) {
   setHUDStyle(0);

@@ -191,3 +191,20 @@ TEST_F(AnimationTest, FadeScaleAndRotate) {
   EXPECT_EQ(view->transform(), CGAffineTransformMakeScale(3, 4));
   Clock::advance(1);
 }
+
+TEST_F(HudTest, NetworkErrorsAlwaysShowTheErrorIcon) {
+  struct Case {
+    NSError error;
+    std::string text;
+  } cases[] = {{NSError("NSURLErrorDomain", -1009), "no_network"},
+               {NSError("NSURLErrorDomain", -1001), "s_request_timeout"},
+               {NSError("NSURLErrorDomain", -1011), "s_network_error"},
+               {NSError("other", -1009), "s_network_error"},
+               {NSError(), "s_network_error"}};
+  for (const auto& c : cases) {
+    ZVProgressHUD::showWithStatus("busy");
+    ZVProgressHUD::showErrorWithNetwork(c.error);
+    EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
+    EXPECT_EQ(ProgressHUDOverlay::status(), c.text);
+  }
+}
