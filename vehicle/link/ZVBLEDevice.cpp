@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "common/ZVHelper.h"
+#include "common/ZVLog.h"
+#include "community/ZVPushManager.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "vehicle/link/BLEComunicationManager.h"
@@ -83,6 +85,8 @@ void ZVBLEDevice::checkRobotType() {
   gRobotType = decided >= 0 ? decided : 0;
   gRobotName = name_;
   NSUserDefaults::standardUserDefaults()->setInteger(gRobotType.load(), "zv_lasttimeConnVehicle");
+  // Choosing a vehicle subscribes to the pushes of its line.
+  registerRobotPush();
   startBLEStatusDetect();
 }
 
@@ -118,4 +122,9 @@ void ZVBLEDevice::timerAction(NSTimer* timer) {
       if (!g_inUserCenter) ZVHelper::disconnectAlertShow();
     });
   }
+}
+
+void ZVBLEDevice::registerRobotPush() {
+  if (!pushManger_) pushManger_ = std::make_shared<ZVPushManager>();
+  pushManger_->registerRobotTag(gRobotType.load(), [] {}, [] { ZVLog("按车型推送上传tag值失败"); });
 }

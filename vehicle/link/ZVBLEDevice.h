@@ -9,6 +9,7 @@
 #include "platform/foundation/NSTimer.h"
 
 class ZVBLEDevice;
+class ZVPushManager;
 using ZVBLEDeviceList = std::vector<std::shared_ptr<ZVBLEDevice>>;
 
 // One advertising vehicle seen during a scan (docs/vehicle-protocol.md gives
@@ -25,6 +26,12 @@ class ZVBLEDevice : public std::enable_shared_from_this<ZVBLEDevice> {
   const NSData& manufacturerData() const { return manufacturerData_; }
   int rssi() const { return rssi_; }
   const std::shared_ptr<NSTimer>& timer() const { return timer_; }
+  const std::shared_ptr<ZVPushManager>& pushManger() const { return pushManger_; }
+  void setPushManger(const std::shared_ptr<ZVPushManager>& manager) { pushManger_ = manager; }
+
+  // Registers the vehicle line as a push tag (made on first use when no
+  // manager was given).
+  void registerRobotPush();
 
   // Adds the record to the list, or refreshes the listed record of the same
   // peripheral.
@@ -54,5 +61,6 @@ class ZVBLEDevice : public std::enable_shared_from_this<ZVBLEDevice> {
   NSData manufacturerData_;
   int rssi_ = 0;
   std::shared_ptr<NSTimer> timer_;
+  std::shared_ptr<ZVPushManager> pushManger_;
   bool sawConnected_ = false;
 };

@@ -16,6 +16,11 @@
 #include "platform/foundation/ResetHooks.h"
 #include "platform/security/Keychain.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationController.h"
+#include "ui/ZVProgressHUD.h"
+#include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
@@ -820,6 +825,49 @@ std::vector<std::string> ZVRobotAdaptor::instructions(bool chinese) {
     pictures.push_back(robotTag() + "_instruction_" + std::to_string(page) + (chinese ? "_zh" : ""));
   }
   return pictures;
+}
+
+// ---- prompts ---------------------------------------------------------------
+
+namespace {
+
+// The Bexa alarm alert now on screen: the redraw runs many times a second,
+// and one alert is enough.
+std::weak_ptr<ZVUIAlertView>& bexaAlarmAlert() {
+  static std::weak_ptr<ZVUIAlertView> alert;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    zv::ResetHooks::add([] { alert.reset(); });
+  }
+  return alert;
+}
+
+}  // namespace
+
+void ZVRobotAdaptor::bexaAlerm(const std::shared_ptr<UIImageView>& background) {
+  if (line() != 2 || !isAlerm()) return;
+  if (background) background->setImage(UIImage::imageNamed("background_warn"));
+  auto& open = bexaAlarmAlert();
+  if (auto shown = open.lock(); shown && shown->isVisible()) return;
+  open = ZVUIAlertView::initWithTitle("", NSLocalizedString("s_bexaAlarm"), NSLocalizedString("Cancel"),
+                                      NSLocalizedString("Sure"), [] { robotSendWriteSingleCmd(190, 0); }, {});
+}
+
+void ZVRobotAdaptor::warningAndshake() {
+  if (isWarning() == 0) return;
+  ZVProgressHUD::showWarningWithStatus(warningStr());
+  phoneShake();
+}
+
+std::string ZVRobotAdaptor::limitSpeedValue(const std::shared_ptr<UINavigationController>& navigationController) {
+  if (!isLimitspeed()) return "";
+  const double limit = limitSpeedVaue();
+  const std::string text = format("%.1f%s", limit, isMile() ? "mph" : "km/h");
+  if (navigationController && navigationController->topViewController() && limit > 0 && speedValue() >= limit) {
+    ZVProgressHUD::showWarningWithStatus(NSLocalizedString("s_limte_speed") + " " + text);
+  }
+  return text;
 }
 
 std::shared_ptr<UIColor> ZVRobotAdaptor::batteryValueChangeColor(short level) {

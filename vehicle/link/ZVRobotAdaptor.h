@@ -13,6 +13,9 @@
 // through these class methods. The command side adds the current line's
 // target board; the getters turn mirror registers into values and texts.
 class UIColor;
+class UIImageView;
+class UINavigationController;
+class UIViewController;
 
 class ZVRobotAdaptor {
  public:
@@ -227,6 +230,16 @@ class ZVRobotAdaptor {
   // pictures with Chinese captions.
   static std::vector<std::string> instructions(bool chinese);
 
+  // Prompts of the dashboard's redraw (main thread).
+  // Bexa alarm: the background turns to the warning picture and one alert
+  // at a time offers to silence the alarm (writes 0 to register 190).
+  static void bexaAlerm(const std::shared_ptr<UIImageView>& background);
+  // Warns (HUD with the warning text) and vibrates while the vehicle reports
+  // a warning.
+  static void warningAndshake();
+  // The speed-limit text for the dashboard ("" out of limit mode); at the
+  // limit, with the dashboard on screen, a warning HUD says so.
+  static std::string limitSpeedValue(const std::shared_ptr<UINavigationController>& navigationController);
   // Battery colour by level: red up to 20 %, orange up to 50 %, else cyan.
   static std::shared_ptr<UIColor> batteryValueChangeColor(short level);
 
