@@ -141,16 +141,21 @@ void UIViewUIAnimationCatagory::runAction(const std::shared_ptr<UIView>& view,
     default:
       break;  // an unknown type still takes its time
   }
+  // Weak: the view's layer holds the running animation and so these blocks.
+  std::weak_ptr<UIView> weakView = view;
   UIView::animateWithDuration(
       unit->getDuration(), 0, UIViewAnimationOptionCurveEaseInOut,
-      [view, center, alpha, transform] {
-        view->setCenter(center);
-        view->setAlpha(alpha);
-        view->setTransform(transform);
+      [weakView, center, alpha, transform] {
+        auto v = weakView.lock();
+        if (!v) return;
+        v->setCenter(center);
+        v->setAlpha(alpha);
+        v->setTransform(transform);
       },
-      [view, action, sequence](bool) {
-        if (!sequence) return;
+      [weakView, action, sequence](bool) {
+        auto v = weakView.lock();
+        if (!sequence || !v) return;
         sequence->removeFirstAction();
-        runAction(view, action);
+        runAction(v, action);
       });
 }
