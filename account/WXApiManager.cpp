@@ -6,21 +6,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ResetHooks.h"
 
-std::shared_ptr<WXApiManager> WXApiManager::sharedManager() {
-  static std::mutex mutex;
-  static std::shared_ptr<WXApiManager> shared;
-  static bool hooked = false;
-  std::lock_guard lock(mutex);
-  if (!hooked) {
-    hooked = true;
-    zv::ResetHooks::add([] {
-      std::lock_guard inner(mutex);
-      shared.reset();
-    });
-  }
-  if (!shared) shared = std::make_shared<WXApiManager>();
-  return shared;
-}
+std::shared_ptr<WXApiManager> WXApiManager::sharedManager() { return zv::sharedInstance<WXApiManager>(); }
 
 void WXApiManager::onReq(const BaseReq&) {}
 

@@ -8,21 +8,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
 
-std::shared_ptr<ZVAccountManager> ZVAccountManager::sharedManager() {
-  static std::mutex mutex;
-  static std::shared_ptr<ZVAccountManager> shared;
-  static bool hooked = false;
-  std::lock_guard lock(mutex);
-  if (!hooked) {
-    hooked = true;
-    zv::ResetHooks::add([] {
-      std::lock_guard inner(mutex);
-      shared.reset();
-    });
-  }
-  if (!shared) shared = std::make_shared<ZVAccountManager>();
-  return shared;
-}
+std::shared_ptr<ZVAccountManager> ZVAccountManager::sharedManager() { return zv::sharedInstance<ZVAccountManager>(); }
 
 void ZVAccountManager::logout() {
   auto* defaults = NSUserDefaults::standardUserDefaults();

@@ -38,21 +38,7 @@ bool languageIsChinese() {
 
 }  // namespace
 
-std::shared_ptr<ZVHelper> ZVHelper::sharedManager() {
-  static std::mutex mutex;
-  static std::shared_ptr<ZVHelper> shared;
-  static bool hooked = false;
-  std::lock_guard lock(mutex);
-  if (!hooked) {
-    hooked = true;
-    zv::ResetHooks::add([] {
-      std::lock_guard inner(mutex);
-      shared.reset();
-    });
-  }
-  if (!shared) shared = std::make_shared<ZVHelper>();
-  return shared;
-}
+std::shared_ptr<ZVHelper> ZVHelper::sharedManager() { return zv::sharedInstance<ZVHelper>(); }
 
 // Hand-written matchers instead of std::regex: its recursive matcher can
 // exhaust the stack on a long text typed or pasted by the user.

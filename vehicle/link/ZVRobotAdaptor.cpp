@@ -126,21 +126,7 @@ void putLE32(char* out, uint32_t value) {
 
 }  // namespace
 
-std::shared_ptr<ZVRobotAdaptor> ZVRobotAdaptor::sharedManager() {
-  static std::mutex mutex;
-  static std::shared_ptr<ZVRobotAdaptor> instance;
-  static bool hooked = false;
-  std::lock_guard lock(mutex);
-  if (!hooked) {
-    hooked = true;
-    zv::ResetHooks::add([] {
-      std::lock_guard inner(mutex);
-      instance.reset();
-    });
-  }
-  if (!instance) instance = std::make_shared<ZVRobotAdaptor>();
-  return instance;
-}
+std::shared_ptr<ZVRobotAdaptor> ZVRobotAdaptor::sharedManager() { return zv::sharedInstance<ZVRobotAdaptor>(); }
 
 // ---- target boards ---------------------------------------------------------
 
