@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "ControlsTestSupport.h"
+#include "platform/uikit/controls/UIKeyboard.h"
+#include "platform/uikit/controls/UITextField.h"
+
+using namespace zv::test;
+
+namespace {
+
+struct FieldRecorder : UITextFieldDelegate {
+  std::vector<std::string> calls;
+  bool allowBegin = true, allowEnd = true, allowReturn = true, allowClear = true;
+  size_t maxLength = 100;
+  bool textFieldShouldBeginEditing(UITextField*) override {
+    calls.push_back("shouldBegin");
+    return allowBegin;
+  }
+  void textFieldDidBeginEditing(UITextField*) override { calls.push_back("didBegin"); }
+  bool textFieldShouldEndEditing(UITextField*) override {
+    calls.push_back("shouldEnd");
+    return allowEnd;
+  }
+  void textFieldDidEndEditing(UITextField*) override { calls.push_back("didEnd"); }
+  bool textField(UITextField* f, NSRange r, const std::string& s) override {
+    calls.push_back("change " + std::to_string(r.location) + "," + std::to_string(r.length) + " '" + s + "'");
+    return NSString::length(f->text()) - r.length + NSString::length(s) <= maxLength;
+  }
+  bool textFieldShouldClear(UITextField*) override {
+    calls.push_back("shouldClear");
+    return allowClear;
+  }
+  bool textFieldShouldReturn(UITextField*) override {
+    calls.push_back("shouldReturn");
+    return allowReturn;
+  }
+};
+
+const std::vector<std::string> kKeyboardNames = {UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
+                                                 UIKeyboardWillHideNotification, UIKeyboardDidHideNotification};
+
+struct FieldFixture : ::testing::Test {
+  std::shared_ptr<UIWindow> window = makeKeyWindow();
+  std::shared_ptr<UITextField> field = std::make_shared<UITextField>(CGRectMake(20, 100, 200, 30));
+  std::shared_ptr<FieldRecorder> rec = std::make_shared<FieldRecorder>();
+  void SetUp() override {
+    field->setDelegate(rec);
+    window->addSubview(field);
+  }
+};
+
+}  // namespace
+
+TEST_F(FieldFixture, TapTypeAndReturnAsAPersonWould) {
+  int changed = 0;
+  field->addTarget(this, [&](UIControl*) { ++changed; }, UIControlEventEditingChanged);
+  NotificationLog log({UITextFieldTextDidChangeNotification});
+  tap(window, {60, 115});
+  ASSERT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(field->isEditing());
+  typeText(window, "hi\xF0\x9F\x98\x80");
+  EXPECT_EQ(field->text(), "hi\xF0\x9F\x98\x80");
+  EXPECT_EQ(field->caret(), 4u);
+  pressKey(window, UIKeyPress::Backspace);  // takes the whole face
+  EXPECT_EQ(field->text(), "hi");
+  pressKey(window, UIKeyPress::Left);
+  typeText(window, "X");
+  EXPECT_EQ(field->text(), "hXi");
+  pressKey(window, UIKeyPress::Return);
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 'h'", "change 1,0 'i'",
+                                                  "change 2,0 '\xF0\x9F\x98\x80'", "change 2,2 ''", "change 1,0 'X'",
+                                                  "shouldReturn"}));
+  EXPECT_EQ(changed, 5);
+  EXPECT_EQ(log.names().size(), 5u);
+  // Return alone does not end editing; the app resigns when it wants.
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(field->resignFirstResponder());
+  EXPECT_EQ(rec->calls.back(), "didEnd");
+  EXPECT_FALSE(field->isEditing());
+}
+
+TEST_F(FieldFixture, DelegateLimitsAndRefusals) {
+  rec->maxLength = 3;
+  field->becomeFirstResponder();
+  typeText(window, "12345");
+  EXPECT_EQ(field->text(), "123");
+  rec->allowEnd = false;
+  EXPECT_FALSE(field->resignFirstResponder());
+  EXPECT_TRUE(field->isFirstResponder());
+  rec->allowEnd = true;
+  field->resignFirstResponder();
+  rec->allowBegin = false;
+  tap(window, {60, 115});
+  EXPECT_FALSE(field->isFirstResponder());
+  // Setting text in code asks nobody.
+  rec->calls.clear();
+  field->setText("abcdef");
+  EXPECT_TRUE(rec->calls.empty());
+  EXPECT_EQ(field->text(), "abcdef");
+}
+
+TEST_F(FieldFixture, KeyboardTypesLimitWhatTheKeysType) {
+  field->setKeyboardType(UIKeyboardTypeNumberPad);
+  field->becomeFirstResponder();
+  typeText(window, "1a2-");
+  EXPECT_EQ(field->text(), "12");
+  EXPECT_TRUE(zv::Keyboard::typeAccepts(UIKeyboardTypePhonePad, "+86"));
+  EXPECT_TRUE(zv::Keyboard::typeAccepts(UIKeyboardTypeEmailAddress, "a@b.c"));
+  EXPECT_FALSE(zv::Keyboard::typeAccepts(UIKeyboardTypeDecimalPad, "1,5"));
+}
+
+TEST_F(FieldFixture, ClearButtonPlaceholderAndSecureEntry) {
+  field->setPlaceholder("Phone");
+  EXPECT_TRUE(field->isShowingPlaceholder());
+  EXPECT_EQ(field->displayedText(), "Phone");
+  field->setClearButtonMode(UITextFieldViewModeWhileEditing);
+  field->setText("secret");
+  EXPECT_FALSE(field->isClearButtonVisible());
+  field->setSecureTextEntry(true);
+  EXPECT_EQ(field->displayedText(), "\u2022\u2022\u2022\u2022\u2022\u2022");
+  field->becomeFirstResponder();
+  ASSERT_TRUE(field->isClearButtonVisible());
+  CGRect clear = field->convertRectToView(field->clearButtonRect(), nullptr);
+  rec->allowClear = false;
+  tap(window, {CGRectGetMidX(clear), CGRectGetMidY(clear)});
+  EXPECT_EQ(field->text(), "secret");
+  rec->allowClear = true;
+  tap(window, {CGRectGetMidX(clear), CGRectGetMidY(clear)});
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(rec->calls.back(), "shouldClear");
+  EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST_F(FieldFixture, KeyboardNotificationsCarryFrameAndDurationInOrder) {
+  NotificationLog log(kKeyboardNames);
+  auto second = std::make_shared<UITextField>(CGRectMake(20, 150, 200, 30));
+  window->addSubview(second);
+  field->becomeFirstResponder();
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIKeyboardWillShowNotification}));
+  EXPECT_TRUE(zv::Keyboard::shared().isVisible());
+  Clock::advance(zv::Keyboard::kAnimationDuration);
+  ASSERT_EQ(log.names().size(), 2u);
+  EXPECT_EQ(log.names()[1], UIKeyboardDidShowNotification);
+
+  CGRect screen = UIScreen::mainScreen()->bounds();
+  const auto& info = log.infos()[0];
+  CGRect end = zv::rectFromUserInfo(info[UIKeyboardFrameEndUserInfoKey]);
+  EXPECT_EQ(end, CGRectMake(0, screen.size.height - zv::Keyboard::kHeight, screen.size.width, zv::Keyboard::kHeight));
+  EXPECT_EQ(zv::rectFromUserInfo(info[UIKeyboardFrameBeginUserInfoKey]).origin.y, screen.size.height);
+  EXPECT_DOUBLE_EQ(info[UIKeyboardAnimationDurationUserInfoKey].get<double>(), 0.25);
+
+  // Moving to another field keeps the keyboard up: no hide in between.
+  log.clear();
+  second->becomeFirstResponder();
+  Clock::advance(1);
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIKeyboardWillShowNotification, UIKeyboardDidShowNotification}));
+
+  log.clear();
+  window->endEditing(true);
+  EXPECT_FALSE(second->isFirstResponder());
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIKeyboardWillHideNotification}));
+  Clock::advance(zv::Keyboard::kAnimationDuration);
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIKeyboardWillHideNotification, UIKeyboardDidHideNotification}));
+  EXPECT_FALSE(zv::Keyboard::shared().isVisible());
+}
+
+TEST_F(FieldFixture, AFieldOutsideAWindowOrDisabledCannotEdit) {
+  auto loose = std::make_shared<UITextField>();
+  EXPECT_FALSE(loose->becomeFirstResponder());
+  field->becomeFirstResponder();
+  field->setEnabled(false);
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(field->becomeFirstResponder());
+}
