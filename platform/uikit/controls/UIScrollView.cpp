@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/NSTimer.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/controls/detail/ScrollPhysics.h"
 
 using zv::detail::ScrollPhysics;
@@ -40,6 +41,20 @@ void UIScrollView::ensurePan() {
 }
 
 void UIScrollView::didMoveToSuperview() { ensurePan(); }
+
+bool UIScrollView::gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+  if (recognizer != pan_) return UIView::gestureRecognizerShouldBegin(recognizer);
+  // A control (a slider, a switch) keeps a drag along the axis this view
+  // cannot scroll; across it, the scroll view takes over.
+  CGPoint t = pan_->translationInView(nullptr);
+  bool sideways = std::fabs(t.x) > std::fabs(t.y);
+  if (sideways ? canScrollHorizontally() : canScrollVertically()) return true;
+  auto hit = hitTest(pan_->locationInView(self()), nullptr);
+  for (auto v = hit; v && v.get() != this; v = v->superview()) {
+    if (std::dynamic_pointer_cast<UIControl>(v)) return false;
+  }
+  return true;
+}
 void UIScrollView::didMoveToWindow() { ensurePan(); }
 
 void UIScrollView::setScrollEnabled(bool on) {

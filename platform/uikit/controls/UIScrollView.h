@@ -127,6 +127,7 @@ class UIScrollView : public UIView {
   std::shared_ptr<UIView> verticalScrollIndicator() const { return verticalIndicator_; }
   std::shared_ptr<UIView> horizontalScrollIndicator() const { return horizontalIndicator_; }
 
+  bool gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureRecognizer>& recognizer) override;
   void didMoveToSuperview() override;
   void didMoveToWindow() override;
   void layoutSubviews() override;
