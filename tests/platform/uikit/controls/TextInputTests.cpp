@@ -172,3 +172,49 @@ TEST_F(FieldFixture, AFieldOutsideAWindowOrDisabledCannotEdit) {
   EXPECT_FALSE(field->isFirstResponder());
   EXPECT_FALSE(field->becomeFirstResponder());
 }
+
+#include "platform/uikit/controls/UITextView.h"
+
+namespace {
+struct ViewRecorder : UITextViewDelegate {
+  std::vector<std::string> calls;
+  bool textView(UITextView*, NSRange r, const std::string& s) override {
+    calls.push_back("change " + std::to_string(r.location) + " '" + s + "'");
+    return s != "\n";  // return ends editing instead of typing a line
+  }
+  void textViewDidChange(UITextView*) override { calls.push_back("didChange"); }
+  void textViewDidBeginEditing(UITextView*) override { calls.push_back("didBegin"); }
+  void textViewDidEndEditing(UITextView*) override { calls.push_back("didEnd"); }
+};
+}  // namespace
+
+TEST(UITextView, TapTypeAndGrow) {
+  auto window = makeKeyWindow();
+  auto view = std::make_shared<UITextView>(CGRectMake(10, 100, 300, 60));
+  auto rec = std::make_shared<ViewRecorder>();
+  view->setDelegate(rec);
+  view->setFont(UIFont::systemFontOfSize(15));
+  window->addSubview(view);
+  NotificationLog log({UIKeyboardWillShowNotification, UITextViewTextDidChangeNotification});
+  tap(window, {100, 120});
+  ASSERT_TRUE(view->isFirstResponder());
+  typeText(window, "ab");
+  pressKey(window, UIKeyPress::Return);
+  EXPECT_EQ(view->text(), "ab");
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"didBegin", "change 0 'a'", "didChange", "change 1 'b'", "didChange",
+                                                  "change 2 '\n'"}));
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIKeyboardWillShowNotification,
+                                                   UITextViewTextDidChangeNotification,
+                                                   UITextViewTextDidChangeNotification}));
+  // Long text grows the content and scrolls to the caret at the end.
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "word ";
+  typeText(window, many);
+  EXPECT_GT(view->contentSize().height, 60);
+  EXPECT_GT(view->contentOffset().y, 0);
+  pressKey(window, UIKeyPress::Backspace);
+  EXPECT_EQ(view->text(), "ab" + many.substr(0, many.size() - 1));
+  view->setEditable(false);
+  EXPECT_FALSE(view->isFirstResponder());
+  EXPECT_EQ(rec->calls.back(), "didEnd");
+}
