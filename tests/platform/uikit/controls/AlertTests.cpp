@@ -157,3 +157,69 @@ TEST(UIAlertView, ADelegateGoneBeforeTheTapIsNotCalled) {
   Clock::advance(1);
   EXPECT_FALSE(alert->isVisible());
 }
+
+#include "platform/uikit/controls/UIActionSheet.h"
+#include "platform/uikit/controls/UIMenuController.h"
+#include "platform/uikit/controls/UIPasteboard.h"
+
+namespace {
+struct SheetRecorder : UIActionSheetDelegate {
+  std::vector<std::string> calls;
+  void actionSheetClickedButtonAtIndex(UIActionSheet* s, int64_t i) override {
+    calls.push_back("clicked " + std::to_string(i) + " " + s->buttonTitleAtIndex(i));
+  }
+  void actionSheetDidDismissWithButtonIndex(UIActionSheet*, int64_t i) override {
+    calls.push_back("didDismiss " + std::to_string(i));
+  }
+};
+}  // namespace
+
+TEST(UIActionSheet, IndexesAndTapsFromTheBottom) {
+  auto window = makeKeyWindow();
+  auto rec = std::make_shared<SheetRecorder>();
+  auto sheet = std::make_shared<UIActionSheet>("", rec, "Cancel", "", std::vector<std::string>{"takePhoto", "select_from"});
+  EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+  EXPECT_EQ(sheet->destructiveButtonIndex(), -1);
+  EXPECT_EQ(sheet->firstOtherButtonIndex(), 0);
+  auto destructive = std::make_shared<UIActionSheet>("t", nullptr, "Cancel", "Delete", std::vector<std::string>{"A"});
+  EXPECT_EQ(destructive->destructiveButtonIndex(), 0);
+  EXPECT_EQ(destructive->buttonTitleAtIndex(1), "A");
+  EXPECT_EQ(destructive->cancelButtonIndex(), 2);
+
+  auto view = std::make_shared<UIView>(window->bounds());
+  window->addSubview(view);
+  sheet.reset();  // the platform keeps the shown sheet
+  {
+    auto s = std::make_shared<UIActionSheet>("", rec, "Cancel", "", std::vector<std::string>{"takePhoto", "select_from"});
+    s->showInView(view);
+  }
+  ASSERT_EQ(UIActionSheet::visibleSheets().size(), 1u);
+  auto shown = UIActionSheet::visibleSheets().front();
+  window->layoutIfNeeded();
+  CGRect panel = shown->panel()->convertRectToView(shown->panel()->bounds(), nullptr);
+  // The cancel button is the lowest; the first other button the highest.
+  tap(window, {CGRectGetMidX(panel), CGRectGetMinY(panel) + 10});
+  Clock::advance(1);
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"clicked 0 takePhoto", "didDismiss 0"}));
+  EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
+}
+
+TEST(UIMenuController, ShowsItemsOverTheTargetAndRunsTheChosenOne) {
+  auto window = makeKeyWindow();
+  auto label = std::make_shared<UIView>(CGRectMake(20, 200, 200, 30));
+  window->addSubview(label);
+  UIPasteboard::generalPasteboard()->setString(std::nullopt);
+  auto menu = UIMenuController::sharedMenuController();
+  menu->setMenuItems({std::make_shared<UIMenuItem>("Copy", [] { UIPasteboard::generalPasteboard()->setString("ZV123"); })});
+  menu->setTargetRect(label->bounds(), label);
+  NotificationLog log({UIMenuControllerWillShowMenuNotification, UIMenuControllerDidHideMenuNotification});
+  menu->setMenuVisible(true, true);
+  EXPECT_TRUE(menu->isMenuVisible());
+  CGRect frame = menu->menuFrame();
+  EXPECT_LT(CGRectGetMaxY(frame), 200);  // above the target
+  tap(window, {CGRectGetMidX(frame), CGRectGetMidY(frame)});
+  EXPECT_FALSE(menu->isMenuVisible());
+  EXPECT_EQ(UIPasteboard::generalPasteboard()->string().value_or(""), "ZV123");
+  EXPECT_EQ(log.names(), (std::vector<std::string>{UIMenuControllerWillShowMenuNotification,
+                                                   UIMenuControllerDidHideMenuNotification}));
+}
