@@ -23,8 +23,9 @@ CGRect rectFromUserInfo(const nlohmann::json& value) {
 }
 
 namespace {
-std::unique_ptr<Keyboard>& slot() {
-  static std::unique_ptr<Keyboard> keyboard;
+// Never destroyed: inputs that outlive everything else may still report to it.
+Keyboard*& slot() {
+  static Keyboard* keyboard = nullptr;
   return keyboard;
 }
 }  // namespace
@@ -36,14 +37,19 @@ Keyboard& Keyboard::shared() {
     if (!hooked) {
       hooked = true;
       ResetHooks::add([] {
-        if (auto& k = slot(); k && k->view_) k->view_->removeFromSuperview();
-        slot().reset();
+        if (auto* k = slot()) {
+          if (k->view_) k->view_->removeFromSuperview();
+          delete k;
+          slot() = nullptr;
+        }
       });
     }
-    s.reset(new Keyboard());
+    s = new Keyboard();
   }
   return *s;
 }
+
+Keyboard* Keyboard::existing() { return slot(); }
 
 CGRect Keyboard::shownFrame() const {
   CGRect screen = UIScreen::mainScreen()->bounds();
@@ -117,6 +123,14 @@ void Keyboard::inputBegan(UIResponder* input, UIKeyboardType type) {
     k.post(UIKeyboardDidShowNotification, begin, k.shownFrame());
     k.post(UIKeyboardDidChangeFrameNotification, begin, k.shownFrame());
   });
+}
+
+void Keyboard::inputGone(UIResponder* input) {
+  if (input != input_) return;
+  input_ = nullptr;
+  visible_ = false;
+  ++generation_;
+  if (view_) view_->removeFromSuperview();
 }
 
 void Keyboard::inputEnded(UIResponder* input) {

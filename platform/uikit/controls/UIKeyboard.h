@@ -68,6 +68,8 @@ CGRect rectFromUserInfo(const nlohmann::json& value);
 class Keyboard {
  public:
   static Keyboard& shared();
+  // The keyboard if one was made, without making one.
+  static Keyboard* existing();
 
   bool isVisible() const { return visible_; }
   // In screen coordinates; off the bottom of the screen while hidden.
@@ -84,6 +86,8 @@ class Keyboard {
   // Internal to the platform: text inputs report their editing.
   void inputBegan(UIResponder* input, UIKeyboardType type);
   void inputEnded(UIResponder* input);
+  // An input destroyed while it had the keyboard: it goes quietly.
+  void inputGone(UIResponder* input);
 
  private:
   Keyboard() = default;

@@ -26,7 +26,7 @@ UITextField::UITextField(CGRect frame) : UIControl(frame) {
 }
 
 UITextField::~UITextField() {
-  zv::Keyboard::shared().inputEnded(this);
+  if (auto* k = zv::Keyboard::existing()) k->inputGone(this);
 }
 
 void UITextField::setText(const std::string& text) {
@@ -311,4 +311,12 @@ void UITextField::endTrackingWithTouch(const std::shared_ptr<UITouch>& touch, co
     return;
   }
   becomeFirstResponder();
+}
+
+void UITextField::didMoveToWindow() {
+  // Leaving the window ends editing, as on the platform.
+  if (!window() && isFirstResponder()) {
+    resignApproved_ = true;
+    resignFirstResponder();
+  }
 }

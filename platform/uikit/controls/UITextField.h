@@ -113,6 +113,7 @@ class UITextField : public UIControl {
   bool canResignFirstResponder() const override;
   bool resignFirstResponder() override;
   bool pressesBegan(const UIKeyPress& press) override;
+  void didMoveToWindow() override;
 
   void setEnabled(bool enabled) override;
   void layoutSubviews() override;

@@ -25,7 +25,9 @@ UITextView::UITextView(CGRect frame) : UIScrollView(frame) {
   refresh();
 }
 
-UITextView::~UITextView() { zv::Keyboard::shared().inputEnded(this); }
+UITextView::~UITextView() {
+  if (auto* k = zv::Keyboard::existing()) k->inputGone(this);
+}
 
 void UITextView::setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate) {
   textDelegate_ = delegate;
@@ -188,4 +190,13 @@ void UITextView::touchesEnded(const UITouchSet& touches, const UIEvent*) {
   if (touches.empty() || !editable_) return;
   if (!pointInside((*touches.begin())->locationInView(self()), nullptr)) return;
   becomeFirstResponder();
+}
+
+void UITextView::didMoveToWindow() {
+  UIScrollView::didMoveToWindow();
+  // Leaving the window ends editing, as on the platform.
+  if (!window() && isFirstResponder()) {
+    resignApproved_ = true;
+    resignFirstResponder();
+  }
 }

@@ -75,6 +75,7 @@ class UITextView : public UIScrollView {
   bool canResignFirstResponder() const override;
   bool resignFirstResponder() override;
   bool pressesBegan(const UIKeyPress& press) override;
+  void didMoveToWindow() override;
   void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
   void layoutSubviews() override;
   CGSize sizeThatFits(CGSize size) const override;

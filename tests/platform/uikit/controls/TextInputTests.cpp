@@ -218,3 +218,20 @@ TEST(UITextView, TapTypeAndGrow) {
   EXPECT_FALSE(view->isFirstResponder());
   EXPECT_EQ(rec->calls.back(), "didEnd");
 }
+
+TEST_F(FieldFixture, LeavingTheWindowEndsEditingAndHidesTheKeyboard) {
+  NotificationLog log(kKeyboardNames);
+  field->becomeFirstResponder();
+  field->removeFromSuperview();
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(rec->calls.back(), "didEnd");
+  EXPECT_EQ(log.names().back(), UIKeyboardWillHideNotification);
+  // Taking the editing field off screen and dropping it leaves no keyboard behind.
+  auto other = std::make_shared<UITextField>(CGRectMake(0, 0, 100, 30));
+  window->addSubview(other);
+  other->becomeFirstResponder();
+  EXPECT_TRUE(zv::Keyboard::shared().isVisible());
+  other->removeFromSuperview();
+  other.reset();
+  EXPECT_FALSE(zv::Keyboard::shared().isVisible());
+}
