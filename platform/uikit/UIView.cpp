@@ -260,6 +260,9 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
     // Reordering among siblings: no move hooks.
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     const size_t from = static_cast<size_t>(it - subviews_.begin());
+    // Already there: nothing moves, so nothing asks for layout (views that
+    // keep a subview on top from layoutSubviews would otherwise never settle).
+    if (std::min(index > from ? index - 1 : index, subviews_.size() - 1) == from) return;
     subviews_.erase(it);
     if (index > from) --index;
     index = std::min(index, subviews_.size());
