@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/detail/QtApplication.h"
 #include "platform/quartz/detail/CGContextState.h"
 #include "platform/quartz/detail/QtBridge.h"
 
@@ -159,13 +160,7 @@ NativePainter::~NativePainter() { painter_->restore(); }
 
 QColor NativePainter::fillColor() const { return toQColor(ctx_->state().g.fill); }
 
-void ensureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "zelvane";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives for the process
-}
+void ensureGuiApplication() { ensureQtApplication(); }
 
 }  // namespace zv::detail
 
