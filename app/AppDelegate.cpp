@@ -10,6 +10,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/kits/UILocalNotification.h"
 #include "platform/kits/push/PushServiceKit.h"
 #include "platform/kits/social/ShareKit.h"
 #include "platform/kits/wechat/WXApi.h"
@@ -80,15 +81,24 @@ void AppDelegate::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
   if (completionHandler) completionHandler(UIBackgroundFetchResult::NewData);
 }
 
-void AppDelegate::applicationDidReceiveLocalNotification(UIApplication*, const nlohmann::json& notification) {
-  std::string body;
-  if (notification.is_object() && notification.contains("alertBody") && notification["alertBody"].is_string()) {
-    body = notification["alertBody"].get<std::string>();
+void AppDelegate::applicationDidReceiveLocalNotification(UIApplication* application,
+                                                         const std::shared_ptr<UILocalNotification>& notification) {
+  if (!notification) return;
+  auto seen = [] { NSUserDefaults::standardUserDefaults()->setObject("00", "alreadyClick"); };
+  const nlohmann::json& info = notification->userInfo;
+  const bool medal = info.is_object() && info.value("key", nlohmann::json()) == "medalRemind";
+  const std::string& body = notification->alertBody;
+  if (medal) {
+    ZVUIAlertView::initWithTitle(NSLocalizedString("s_medal_remind_title"), body, NSLocalizedString("Cancel"),
+                                 NSLocalizedString("Sure"), seen, {});
+  } else if (body.empty()) {
+    return;  // nothing to tell
+  } else if (application && application->applicationState() != UIApplicationStateActive) {
+    // The rider came from the notification: they have seen it, one button.
+    ZVUIAlertView::initWithTitle("", body, NSLocalizedString("Sure"), "", {}, seen);
+  } else {
+    ZVUIAlertView::initWithTitle("", body, NSLocalizedString("Cancel"), NSLocalizedString("Sure"), seen, {});
   }
-  if (body.empty()) return;
-  ZVUIAlertView::initWithTitle(
-      "", body, NSLocalizedString("Cancel"), NSLocalizedString("Sure"),
-      [] { NSUserDefaults::standardUserDefaults()->setObject("00", "alreadyClick"); }, {});
 }
 
 bool AppDelegate::applicationHandleOpenURL(UIApplication*, const std::string& url) {

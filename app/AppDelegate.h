@@ -34,9 +34,11 @@ class AppDelegate : public UIApplicationDelegate,
   void applicationDidReceiveRemoteNotificationFetchCompletionHandler(
       UIApplication* application, const nlohmann::json& userInfo,
       const std::function<void(UIBackgroundFetchResult)>& completionHandler) override;
-  // A local notification ({"alertBody": text, "userInfo": {...}}) shows its
-  // text; "Sure" records that the rider looked ("alreadyClick" = "00").
-  void applicationDidReceiveLocalNotification(UIApplication* application, const nlohmann::json& notification) override;
+  // A local notification shows its text in an alert; the button that means
+  // "seen" records it ("alreadyClick" = "00"). Three kinds: a new medal, one
+  // the rider opened the app from, one that arrives while the app is open.
+  void applicationDidReceiveLocalNotification(UIApplication* application,
+                                              const std::shared_ptr<UILocalNotification>& notification) override;
   bool applicationHandleOpenURL(UIApplication* application, const std::string& url) override;
   bool applicationOpenURL(UIApplication* application, const std::string& url, const std::string& sourceApplication,
                           const nlohmann::json& annotation) override;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/kits/UILocalNotification.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -27,7 +28,12 @@ UIApplication* UIApplication::sharedApplication() {
     return true;
   }();
   (void)hooked;
-  if (!gApplication) gApplication = std::shared_ptr<UIApplication>(new UIApplication);
+  if (!gApplication) {
+    gApplication = std::shared_ptr<UIApplication>(new UIApplication);
+    zv::LocalNotificationCenter::shared().setDeliveryHandler([](const std::shared_ptr<UILocalNotification>& n) {
+      UIApplication::sharedApplication()->localNotificationFired(n);
+    });
+  }
   return gApplication.get();
 }
 
@@ -109,6 +115,10 @@ void UIApplication::enterForeground() {
   state_ = UIApplicationState::Inactive;
   if (auto d = delegate_) d->applicationWillEnterForeground(this);
   post(UIApplicationWillEnterForegroundNotification);
+  auto waiting = std::move(waitingNotifications_);
+  waitingNotifications_.clear();
+  for (const auto& notification : waiting)
+    if (auto d = delegate_) d->applicationDidReceiveLocalNotification(this, notification);
 }
 
 void UIApplication::becomeActive() {
@@ -127,4 +137,30 @@ void UIApplication::terminate() {
 bool UIApplication::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {
   auto d = delegate_;
   return d && d->applicationOpenURL(this, url, sourceApplication, nullptr);
+}
+
+void UIApplication::scheduleLocalNotification(const std::shared_ptr<UILocalNotification>& notification) {
+  zv::LocalNotificationCenter::shared().scheduleLocalNotification(notification);
+}
+
+void UIApplication::presentLocalNotificationNow(const std::shared_ptr<UILocalNotification>& notification) {
+  zv::LocalNotificationCenter::shared().presentLocalNotificationNow(notification);
+}
+
+void UIApplication::cancelLocalNotification(const std::shared_ptr<UILocalNotification>& notification) {
+  zv::LocalNotificationCenter::shared().cancelLocalNotification(notification);
+}
+
+void UIApplication::cancelAllLocalNotifications() { zv::LocalNotificationCenter::shared().cancelAllLocalNotifications(); }
+
+std::vector<std::shared_ptr<UILocalNotification>> UIApplication::scheduledLocalNotifications() const {
+  return zv::LocalNotificationCenter::shared().scheduledLocalNotifications();
+}
+
+void UIApplication::localNotificationFired(const std::shared_ptr<UILocalNotification>& notification) {
+  if (state_ == UIApplicationState::Background) {
+    waitingNotifications_.push_back(notification);
+    return;
+  }
+  if (auto d = delegate_) d->applicationDidReceiveLocalNotification(this, notification);
 }

@@ -12,6 +12,7 @@
 #include "platform/uikit/UIResponder.h"
 
 class UIApplication;
+class UILocalNotification;
 class UIWindow;
 
 enum class UIApplicationState : int64_t { Active = 0, Inactive = 1, Background = 2 };
@@ -67,7 +68,8 @@ class UIApplicationDelegate {
     applicationDidReceiveRemoteNotification(application, userInfo);
     if (completionHandler) completionHandler(UIBackgroundFetchResult::NoData);
   }
-  virtual void applicationDidReceiveLocalNotification(UIApplication* application, const nlohmann::json& notification) {
+  virtual void applicationDidReceiveLocalNotification(UIApplication* application,
+                                                      const std::shared_ptr<UILocalNotification>& notification) {
     (void)application, (void)notification;
   }
   // The window the app shows; the application's keyWindow when null.
@@ -115,6 +117,16 @@ class UIApplication : public UIResponder {
   void enterForeground();
   void becomeActive();
   void terminate();
+  // Local notifications the app schedules for itself. One that fires while
+  // the app runs reaches the delegate at once; one that fires in the
+  // background waits until the rider opens the app (as if from the
+  // notification), and reaches the delegate while the app is still inactive.
+  void scheduleLocalNotification(const std::shared_ptr<UILocalNotification>& notification);
+  void presentLocalNotificationNow(const std::shared_ptr<UILocalNotification>& notification);
+  void cancelLocalNotification(const std::shared_ptr<UILocalNotification>& notification);
+  void cancelAllLocalNotifications();
+  std::vector<std::shared_ptr<UILocalNotification>> scheduledLocalNotifications() const;
+
   // An incoming URL (another app opening this one): asks the delegate.
   bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = "");
 
@@ -126,12 +138,14 @@ class UIApplication : public UIResponder {
 
  private:
   UIApplication() = default;
+  void localNotificationFired(const std::shared_ptr<UILocalNotification>& notification);
   std::shared_ptr<UIApplicationDelegate> delegate_;
   UIApplicationState state_ = UIApplicationState::Inactive;
   int64_t badge_ = 0;
   std::weak_ptr<UIWindow> keyWindow_;
   std::vector<std::weak_ptr<UIWindow>> windows_;
   std::map<std::string, URLHandler> urlHandlers_;
+  std::vector<std::shared_ptr<UILocalNotification>> waitingNotifications_;
   UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
   bool statusBarHidden_ = false;
   bool idleTimerDisabled_ = false;

@@ -12,11 +12,15 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/kits/UILocalNotification.h"
 #include "platform/kits/push/PushServiceKit.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/telephony/CTCallCenter.h"
 #include "platform/uikit/UIWindow.h"
+#include "ui/ZVAlertViewBase.h"
+#include "sim/vehicle/DefaultVehicles.h"
 #include "ui/ZVUIAlertView.h"
+#include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVSearchDeviceVC.h"
 #include "vehicle/screens/ZVControlVC.h"
 
@@ -152,14 +156,72 @@ TEST_F(LaunchTest, OnlyTheWeChatKitAnswersURLs) {
   EXPECT_TRUE(app->applicationOpenURL(application, "wxtest://pay/?ret=0", "", nullptr));
 }
 
-TEST_F(LaunchTest, LocalNotificationAlertRecordsTheClick) {
+TEST_F(LaunchTest, LocalNotificationsShowAlertsWhoseSeenButtonIsRecorded) {
+  struct Case {
+    const char* name;
+    nlohmann::json userInfo;
+    std::string body;
+    bool fromBackground;
+    std::vector<std::string> buttons;
+    int64_t seenButton;  // -1: no alert
+  } cases[] = {
+      {"medal", {{"key", "medalRemind"}}, "A new medal", false, {"Cancel", "OK"}, 1},
+      {"medal opened from the background", {{"key", "medalRemind"}}, "A new medal", true, {"Cancel", "OK"}, 1},
+      {"opened from the background", nullptr, "Ride on", true, {"OK"}, 0},
+      {"while the app is open", {{"key", "other"}}, "Ride on", false, {"Cancel", "OK"}, 1},
+      {"nothing to say", nullptr, "", false, {}, -1},
+  };
   launch();
-  app->applicationDidReceiveLocalNotification(application, {{"alertBody", "New medal"}});
-  auto alerts = ZVAlertViewBase::visibleAlerts();
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0]->message(), "New medal");
-  alerts[0]->tapButtonAtIndex(1);
-  EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("alreadyClick"), "00");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t tapped = 0; tapped < c.buttons.size(); ++tapped) {
+      NSUserDefaults::standardUserDefaults()->removeObjectForKey("alreadyClick");
+      auto notification = UILocalNotification::make();
+      notification->alertBody = c.body;
+      notification->userInfo = c.userInfo;
+      notification->fireDate = NSDate::dateWithTimeIntervalSinceNow(5);
+      application->scheduleLocalNotification(notification);
+      if (c.fromBackground) application->enterBackground();
+      Clock::advance(5);
+      if (c.fromBackground) application->becomeActive();
+      auto alerts = ZVAlertViewBase::visibleAlerts();
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0]->message(), c.body);
+      ASSERT_EQ(alerts[0]->numberOfButtons(), static_cast<int64_t>(c.buttons.size()));
+      for (size_t i = 0; i < c.buttons.size(); ++i) EXPECT_EQ(alerts[0]->buttonTitleAtIndex(i), c.buttons[i]);
+      alerts[0]->tapButtonAtIndex(static_cast<int64_t>(tapped));
+      Clock::advance(1);
+      EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+      EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey("alreadyClick") == "00",
+                static_cast<int64_t>(tapped) == c.seenButton);
+    }
+    if (c.seenButton < 0) {
+      auto silent = UILocalNotification::make();
+      application->presentLocalNotificationNow(silent);
+      Clock::advance(1);
+      EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+    }
+  }
+}
+
+TEST_F(LaunchTest, TerminationDropsTheVehicleLink) {
+  auto vehicles = zv::sim::installDefaultVehicles();
+  ASSERT_FALSE(vehicles.empty());
+  launch();
+  auto manager = BLEComunicationManager::sharedManager();
+  manager->searchDevices();
+  Clock::advance(1);
+  ASSERT_FALSE(manager->discoverdDevices()->empty());
+  auto device = manager->discoverdDevices()->front();
+  device->checkRobotType();
+  manager->connectDevice(device->peripheral());
+  Clock::advance(1);
+  ASSERT_TRUE(manager->isConnect());
+
+  application->terminate();
+  Clock::advance(1);
+  EXPECT_FALSE(manager->isConnect());
+  for (const auto& v : vehicles) EXPECT_FALSE(v->isConnected()) << v->identifier();
 }
 
 TEST_F(LaunchTest, PhoneCallsHoldAndReleaseTheRememberedRemoteControl) {

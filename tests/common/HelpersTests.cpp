@@ -6,6 +6,7 @@
 #include "common/NSData+Encryption.h"
 #include "common/NSNumber+TimeStamp.h"
 #include "common/NSString+Hashing.h"
+#include "common/NSString+ZVCFStringTransForm.h"
 #include "common/NSString+ZVEncodingUTF8.h"
 #include "common/ZVDateHelper.h"
 #include "common/ZVLog.h"
@@ -91,6 +92,22 @@ TEST(NSDataEncryption, RoundTripsWithEveryKeySizeAndRefusesOthers) {
 TEST(NSStringZVEncodingUTF8, AcceptsOnlyValidUtf8) {
   EXPECT_EQ(NSStringZVEncodingUTF8::stringWithData(dataFromString("中文")), "中文");
   EXPECT_FALSE(NSStringZVEncodingUTF8::stringWithData(NSData{0xE4, 0xB8}));
+}
+
+TEST(NSStringZVCFStringTransForm, ChineseBecomesPlainPinyin) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"中国", "zhong guo"},
+      {"骑行 Zelvane", "qi xing Zelvane"},
+      {"café", "cafe"},
+      {"", ""},
+      {"abc 123", "abc 123"},
+      {std::string("\xff\xfe"), std::string("\xff\xfe")},  // not UTF-8: unchanged
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NSStringZVCFStringTransForm::TranslateChineseCharactersIntoEnglishWithString(c.in), c.out) << c.in;
+  }
 }
 
 TEST(NSNumberTimeStamp, TextsOfTimeStamps) {

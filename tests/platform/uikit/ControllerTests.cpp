@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/kits/UILocalNotification.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -230,6 +231,41 @@ TEST(UIApplication, LifeCycleReachesTheDelegateInOrder) {
   app->terminate();
   EXPECT_EQ(d->log, (Log{"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
   EXPECT_EQ(app->applicationIconBadgeNumber(), 3);
+}
+
+TEST(UIApplication, LocalNotificationsReachTheDelegateWhenTheRiderIsThere) {
+  struct Delegate : UIApplicationDelegate {
+    std::vector<std::pair<std::string, UIApplicationState>> received;
+    void applicationDidReceiveLocalNotification(UIApplication* app,
+                                                const std::shared_ptr<UILocalNotification>& n) override {
+      received.emplace_back(n->alertBody, app->applicationState());
+    }
+  };
+  auto d = std::make_shared<Delegate>();
+  auto* app = UIApplication::sharedApplication();
+  app->setDelegate(d);
+  app->finishLaunching();
+  auto make = [](const std::string& body, double in) {
+    auto n = UILocalNotification::make();
+    n->alertBody = body;
+    n->fireDate = NSDate::dateWithTimeIntervalSinceNow(in);
+    return n;
+  };
+  auto cancelled = make("cancelled", 5);
+  app->scheduleLocalNotification(make("active", 10));
+  app->scheduleLocalNotification(make("in background", 20));
+  app->scheduleLocalNotification(cancelled);
+  app->cancelLocalNotification(cancelled);
+  EXPECT_EQ(app->scheduledLocalNotifications().size(), 2u);
+
+  Clock::advance(10);
+  app->enterBackground();
+  Clock::advance(10);
+  EXPECT_EQ(d->received.size(), 1u) << "nothing reaches a backgrounded app";
+  app->becomeActive();
+  using Received = std::vector<std::pair<std::string, UIApplicationState>>;
+  EXPECT_EQ(d->received, (Received{{"active", UIApplicationStateActive}, {"in background", UIApplicationStateInactive}}));
+  EXPECT_TRUE(app->scheduledLocalNotifications().empty());
 }
 
 TEST(UIApplication, OpensURLsThroughItsHandlerTable) {
