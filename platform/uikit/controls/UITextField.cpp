@@ -4,6 +4,7 @@
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/controls/detail/TextBox.h"
 #include "platform/uikit/controls/detail/TextEditing.h"
+#include "platform/uikit/controls/detail/TextInput.h"
 
 using zv::detail::TextEditing;
 
@@ -11,9 +12,58 @@ namespace {
 constexpr CGFloat kClearButtonSize = 19;
 }
 
+// What the field's editing tells its delegate, targets and observers.
+class UITextField::Editor : public zv::detail::TextInput {
+ public:
+  explicit Editor(UITextField& field) : TextInput(&field), field_(field) {}
+
+  void clear() {
+    text_.clear();
+    setCaret(0);
+  }
+
+ private:
+  bool shouldBeginEditing() override {
+    auto d = field_.delegate();
+    return !d || d->textFieldShouldBeginEditing(&field_);
+  }
+  void willBeginEditing() override {
+    if (field_.clearsOnBeginEditing_) text_.clear();
+  }
+  void didBeginEditing() override {
+    if (auto d = field_.delegate()) d->textFieldDidBeginEditing(&field_);
+    field_.sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidBeginEditingNotification, &field_);
+  }
+  bool shouldEndEditing() override {
+    auto d = field_.delegate();
+    return !d || d->textFieldShouldEndEditing(&field_);
+  }
+  void didEndEditing() override {
+    if (auto d = field_.delegate()) d->textFieldDidEndEditing(&field_);
+    field_.sendActionsForControlEvents(UIControlEventEditingDidEnd);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidEndEditingNotification, &field_);
+  }
+  bool shouldChangeText(NSRange range, const std::string& replacement) override {
+    auto d = field_.delegate();
+    return !d || d->textField(&field_, range, replacement);
+  }
+  void textDidChange() override {
+    field_.sendActionsForControlEvents(UIControlEventEditingChanged);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, &field_);
+  }
+  void returnKeyPressed() override {
+    auto d = field_.delegate();
+    if (!d || d->textFieldShouldReturn(&field_)) field_.sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
+  }
+  void textShown() override { field_.refresh(); }
+
+  UITextField& field_;
+};
+
 UITextField::UITextField() : UITextField(CGRectZero) {}
 
-UITextField::UITextField(CGRect frame) : UIControl(frame) {
+UITextField::UITextField(CGRect frame) : UIControl(frame), editor_(std::make_unique<Editor>(*this)) {
   font_ = UIFont::systemFontOfSize(17);
   textColor_ = UIColor::blackColor();
   textBox_ = std::make_shared<zv::detail::TextBox>();
@@ -29,11 +79,13 @@ UITextField::~UITextField() {
   if (auto* k = zv::Keyboard::existing()) k->inputGone(this);
 }
 
-void UITextField::setText(const std::string& text) {
-  text_ = text;
-  caret_ = NSString::length(text_);
-  refresh();
-}
+const std::string& UITextField::text() const { return editor_->text(); }
+void UITextField::setText(const std::string& text) { editor_->setText(text); }
+UIKeyboardType UITextField::keyboardType() const { return editor_->keyboardType(); }
+void UITextField::setKeyboardType(UIKeyboardType type) { editor_->setKeyboardType(type); }
+bool UITextField::isEditing() const { return editor_->isEditing(); }
+NSUInteger UITextField::caret() const { return editor_->caret(); }
+bool UITextField::isShowingPlaceholder() const { return text().empty() && !placeholder_.empty(); }
 
 void UITextField::setPlaceholder(const std::string& placeholder) {
   placeholder_ = placeholder;
@@ -122,20 +174,21 @@ bool UITextField::viewModeShows(UITextFieldViewMode mode) const {
     case UITextFieldViewMode::Never:
       return false;
     case UITextFieldViewMode::WhileEditing:
-      return editing_;
+      return isEditing();
     case UITextFieldViewMode::UnlessEditing:
-      return !editing_;
+      return !isEditing();
     case UITextFieldViewMode::Always:
       return true;
   }
   return false;
 }
 
-bool UITextField::isClearButtonVisible() const { return !text_.empty() && viewModeShows(clearButtonMode_); }
+bool UITextField::isClearButtonVisible() const { return !text().empty() && viewModeShows(clearButtonMode_); }
 
 std::string UITextField::displayedText() const {
-  if (text_.empty()) return placeholder_;
-  return secure_ ? TextEditing::bullets(NSString::length(text_)) : text_;
+  const std::string& text = editor_->text();
+  if (text.empty()) return placeholder_;
+  return secure_ ? TextEditing::bullets(NSString::length(text)) : text;
 }
 
 CGRect UITextField::clearButtonRect() const {
@@ -149,7 +202,7 @@ void UITextField::refresh() {
   textBox_->setText(displayedText());
   textBox_->setFont(font_);
   textBox_->setTextAlignment(alignment_);
-  textBox_->setTextColor(text_.empty() ? UIColor::colorWithWhite(0.7, 1) : textColor_);
+  textBox_->setTextColor(text().empty() ? UIColor::colorWithWhite(0.7, 1) : textColor_);
   setNeedsLayout();
   if (weak_from_this().expired()) return;  // still being made: layout attaches the subviews
   if (textBox_->superview().get() != this) addSubview(textBox_);
@@ -192,121 +245,53 @@ bool UITextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!canBecomeFirstResponder()) return false;
   auto keep = self();
-  if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
-  {
-    zv::KeyboardHandover handover;
-    if (!UIResponder::becomeFirstResponder()) return false;
-  }
-  editing_ = true;
-  if (clearsOnBeginEditing_) text_.clear();
-  caret_ = NSString::length(text_);
-  refresh();
-  if (auto d = delegate()) d->textFieldDidBeginEditing(this);
-  sendActionsForControlEvents(UIControlEventEditingDidBegin);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidBeginEditingNotification, this);
-  zv::Keyboard::shared().inputBegan(this, keyboardType_);
-  return true;
+  return editor_->beginEditing([this] { return UIResponder::becomeFirstResponder(); });
 }
 
-bool UITextField::canResignFirstResponder() const {
-  if (!editing_ || ending_) return true;
-  auto d = delegate();
-  resignApproved_ = !d || d->textFieldShouldEndEditing(const_cast<UITextField*>(this));
-  return resignApproved_;
-}
+bool UITextField::canResignFirstResponder() const { return editor_->mayEndEditing(); }
 
 bool UITextField::resignFirstResponder() {
   if (!isFirstResponder()) return true;
-  // The responder chain asks canResign first; ask the delegate only once.
-  bool approved = resignApproved_ || ending_ || canResignFirstResponder();
-  resignApproved_ = false;
-  if (!approved) return false;
   auto keep = self();
-  UIResponder::resignFirstResponder();
-  editing_ = false;
-  zv::Keyboard::shared().inputEnded(this);
-  refresh();
-  if (auto d = delegate()) d->textFieldDidEndEditing(this);
-  sendActionsForControlEvents(UIControlEventEditingDidEnd);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidEndEditingNotification, this);
-  return true;
+  return editor_->endEditing([this] { UIResponder::resignFirstResponder(); });
 }
 
 void UITextField::setEnabled(bool enabled) {
   UIControl::setEnabled(enabled);
   if (!enabled && isFirstResponder()) {
-    ending_ = true;
-    resignFirstResponder();
-    ending_ = false;
+    auto keep = self();
+    editor_->forceEndEditing([this] { UIResponder::resignFirstResponder(); });
   }
 }
 
-bool UITextField::replace(NSRange range, const std::string& replacement) {
-  auto keep = self();
-  NSRange r = TextEditing::clampRange(range, NSString::length(text_));
-  if (auto d = delegate(); d && !d->textField(this, r, replacement)) return false;
-  text_ = TextEditing::replace(text_, r, replacement);
-  caret_ = r.location + NSString::length(replacement);
-  refresh();
-  sendActionsForControlEvents(UIControlEventEditingChanged);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, this);
-  return true;
-}
-
 void UITextField::insertText(const std::string& text) {
-  if (text.empty()) return;
-  replace({caret_, 0}, text);
+  auto keep = self();
+  editor_->insertText(text);
 }
 
 void UITextField::deleteBackward() {
-  NSRange r = TextEditing::backspaceRange(text_, caret_);
-  if (r.length == 0) return;
-  replace(r, "");
+  auto keep = self();
+  editor_->deleteBackward();
 }
 
 void UITextField::clearTapped() {
   auto keep = self();
   if (auto d = delegate(); d && !d->textFieldShouldClear(this)) return;
-  text_.clear();
-  caret_ = 0;
+  editor_->clear();
   refresh();
   sendActionsForControlEvents(UIControlEventEditingChanged);
   NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, this);
 }
 
 bool UITextField::pressesBegan(const UIKeyPress& press) {
-  if (!press.down || !editing_) return false;
   auto keep = self();
-  switch (press.key) {
-    case UIKeyPress::Backspace:
-      deleteBackward();
-      return true;
-    case UIKeyPress::Return: {
-      auto d = delegate();
-      bool ret = !d || d->textFieldShouldReturn(this);
-      if (ret) sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
-      return true;
-    }
-    case UIKeyPress::Left:
-      caret_ = TextEditing::moveCaret(text_, caret_, -1);
-      return true;
-    case UIKeyPress::Right:
-      caret_ = TextEditing::moveCaret(text_, caret_, +1);
-      return true;
-    default:
-      break;
-  }
-  if (press.text.empty() || static_cast<unsigned char>(press.text[0]) < 0x20) return false;
-  // The stand-in keyboard of a pad type has no keys for other characters.
-  if (!zv::Keyboard::typeAccepts(keyboardType_, press.text)) return true;
-  insertText(press.text);
-  return true;
+  return editor_->handleKey(press);
 }
 
 void UITextField::endTrackingWithTouch(const std::shared_ptr<UITouch>& touch, const UIEvent*) {
   CGPoint p = touch->locationInView(self());
   if (!CGRectContainsPoint(bounds(), p)) return;
-  if (editing_ && isClearButtonVisible() && CGRectContainsPoint(CGRectInset(clearButtonRect(), -6, -6), p)) {
+  if (isEditing() && isClearButtonVisible() && CGRectContainsPoint(CGRectInset(clearButtonRect(), -6, -6), p)) {
     clearTapped();
     return;
   }
@@ -316,7 +301,6 @@ void UITextField::endTrackingWithTouch(const std::shared_ptr<UITouch>& touch, co
 void UITextField::didMoveToWindow() {
   // Leaving the window ends editing, as on the platform.
   if (!window() && isFirstResponder()) {
-    resignApproved_ = true;
-    resignFirstResponder();
+    editor_->forceEndEditing([this] { UIResponder::resignFirstResponder(); });
   }
 }

@@ -57,7 +57,7 @@ class UITextField : public UIControl {
   explicit UITextField(CGRect frame);
   ~UITextField() override;
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const;
   void setText(const std::string& text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& placeholder);
@@ -73,8 +73,8 @@ class UITextField : public UIControl {
   void setBorderStyle(UITextBorderStyle style);
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure);
-  UIKeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+  UIKeyboardType keyboardType() const;
+  void setKeyboardType(UIKeyboardType type);
   UIReturnKeyType returnKeyType() const { return returnKeyType_; }
   void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
   UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
@@ -94,12 +94,12 @@ class UITextField : public UIControl {
   std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<UITextFieldDelegate>& delegate) { delegate_ = delegate; }
 
-  bool isEditing() const { return editing_; }
+  bool isEditing() const;
   // The caret, in UTF-16 units from the start.
-  NSUInteger caret() const { return caret_; }
+  NSUInteger caret() const;
   // What the field shows now: the text (bullets when secure) or the placeholder.
   std::string displayedText() const;
-  bool isShowingPlaceholder() const { return text_.empty() && !placeholder_.empty(); }
+  bool isShowingPlaceholder() const;
   bool isClearButtonVisible() const;
   CGRect clearButtonRect() const;
 
@@ -120,12 +120,10 @@ class UITextField : public UIControl {
   void endTrackingWithTouch(const std::shared_ptr<UITouch>& touch, const UIEvent* event) override;
 
  private:
-  bool replace(NSRange range, const std::string& replacement);
   void clearTapped();
   void refresh();
   bool viewModeShows(UITextFieldViewMode mode) const;
 
-  std::string text_;
   std::string placeholder_;
   std::shared_ptr<NSAttributedString> attributedPlaceholder_;
   std::shared_ptr<UIFont> font_;
@@ -133,7 +131,6 @@ class UITextField : public UIControl {
   NSTextAlignment alignment_ = NSTextAlignment::Left;
   UITextBorderStyle borderStyle_ = UITextBorderStyle::None;
   bool secure_ = false;
-  UIKeyboardType keyboardType_ = UIKeyboardType::Default;
   UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
   UITextFieldViewMode clearButtonMode_ = UITextFieldViewMode::Never;
   bool clearsOnBeginEditing_ = false;
@@ -143,10 +140,8 @@ class UITextField : public UIControl {
   UITextFieldViewMode leftViewMode_ = UITextFieldViewMode::Never;
   UITextFieldViewMode rightViewMode_ = UITextFieldViewMode::Never;
   std::weak_ptr<UITextFieldDelegate> delegate_;
-  bool editing_ = false;
-  bool ending_ = false;
-  mutable bool resignApproved_ = false;
-  NSUInteger caret_ = 0;
+  class Editor;
+  std::unique_ptr<Editor> editor_;
   std::shared_ptr<zv::detail::TextBox> textBox_;
   std::shared_ptr<zv::detail::TextBox> clearBox_;
 };

@@ -4,17 +4,57 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/controls/detail/TextBox.h"
-#include "platform/uikit/controls/detail/TextEditing.h"
-
-using zv::detail::TextEditing;
+#include "platform/uikit/controls/detail/TextInput.h"
 
 namespace {
 constexpr CGFloat kLinePadding = 5;
 }
 
+// What the view's editing tells its delegate and observers.
+class UITextView::Editor : public zv::detail::TextInput {
+ public:
+  explicit Editor(UITextView& view) : TextInput(&view), view_(view) {}
+
+ private:
+  bool shouldBeginEditing() override {
+    auto d = view_.delegate();
+    return !d || d->textViewShouldBeginEditing(&view_);
+  }
+  void didBeginEditing() override {
+    if (auto d = view_.delegate()) d->textViewDidBeginEditing(&view_);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidBeginEditingNotification, &view_);
+  }
+  bool shouldEndEditing() override {
+    auto d = view_.delegate();
+    return !d || d->textViewShouldEndEditing(&view_);
+  }
+  void didEndEditing() override {
+    if (auto d = view_.delegate()) d->textViewDidEndEditing(&view_);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidEndEditingNotification, &view_);
+  }
+  bool shouldChangeText(NSRange range, const std::string& replacement) override {
+    auto d = view_.delegate();
+    return !d || d->textView(&view_, range, replacement);
+  }
+  void textDidChange() override {
+    view_.layoutIfNeeded();
+    // Keep the caret's line in sight: the end of the text, for typing at the end.
+    if (caret() == NSString::length(text_)) {
+      CGFloat bottom = view_.contentSize().height - view_.bounds().size.height;
+      if (bottom > view_.contentOffset().y) view_.setContentOffset({0, bottom});
+    }
+    if (auto d = view_.delegate()) d->textViewDidChange(&view_);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidChangeNotification, &view_);
+  }
+  void returnKeyPressed() override { insertText("\n"); }
+  void textShown() override { view_.refresh(); }
+
+  UITextView& view_;
+};
+
 UITextView::UITextView() : UITextView(CGRectZero) {}
 
-UITextView::UITextView(CGRect frame) : UIScrollView(frame) {
+UITextView::UITextView(CGRect frame) : UIScrollView(frame), editor_(std::make_unique<Editor>(*this)) {
   font_ = UIFont::systemFontOfSize(12);
   textColor_ = UIColor::blackColor();
   setBackgroundColor(UIColor::whiteColor());
@@ -34,11 +74,12 @@ void UITextView::setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate
   UIScrollView::setDelegate(delegate);
 }
 
-void UITextView::setText(const std::string& text) {
-  text_ = text;
-  caret_ = NSString::length(text_);
-  refresh();
-}
+const std::string& UITextView::text() const { return editor_->text(); }
+void UITextView::setText(const std::string& text) { editor_->setText(text); }
+UIKeyboardType UITextView::keyboardType() const { return editor_->keyboardType(); }
+void UITextView::setKeyboardType(UIKeyboardType type) { editor_->setKeyboardType(type); }
+NSRange UITextView::selectedRange() const { return {editor_->caret(), 0}; }
+bool UITextView::isEditing() const { return editor_->isEditing(); }
 
 void UITextView::setFont(const std::shared_ptr<UIFont>& font) {
   font_ = font ? font : UIFont::systemFontOfSize(12);
@@ -57,7 +98,10 @@ void UITextView::setTextAlignment(NSTextAlignment alignment) {
 
 void UITextView::setEditable(bool on) {
   editable_ = on;
-  if (!on && isFirstResponder()) resignFirstResponder();
+  if (!on && isFirstResponder()) {
+    auto keep = self();
+    editor_->forceEndEditing([this] { UIResponder::resignFirstResponder(); });
+  }
 }
 
 void UITextView::setTextContainerInset(UIEdgeInsets insets) {
@@ -66,12 +110,12 @@ void UITextView::setTextContainerInset(UIEdgeInsets insets) {
 }
 
 void UITextView::setSelectedRange(NSRange range) {
-  caret_ = std::min<NSUInteger>(range.location, NSString::length(text_));
+  editor_->setCaret(range.location);
   if (auto d = delegate()) d->textViewDidChangeSelection(this);
 }
 
 void UITextView::refresh() {
-  box_->setText(text_);
+  box_->setText(text());
   box_->setFont(font_);
   box_->setTextColor(textColor_);
   box_->setTextAlignment(alignment_);
@@ -81,7 +125,7 @@ void UITextView::refresh() {
 CGSize UITextView::sizeThatFits(CGSize size) const {
   CGFloat width = size.width > 0 ? size.width : bounds().size.width;
   CGFloat inner = std::max<CGFloat>(0, width - textInset_.left - textInset_.right - 2 * kLinePadding);
-  CGFloat h = text_.empty() ? font_->lineHeight() : box_->sizeThatFits({inner, 0}).height;
+  CGFloat h = text().empty() ? font_->lineHeight() : box_->sizeThatFits({inner, 0}).height;
   return {width, h + textInset_.top + textInset_.bottom};
 }
 
@@ -102,88 +146,30 @@ bool UITextView::becomeFirstResponder() {
   if (isFirstResponder()) return true;
   if (!canBecomeFirstResponder()) return false;
   auto keep = self();
-  if (auto d = delegate(); d && !d->textViewShouldBeginEditing(this)) return false;
-  {
-    zv::KeyboardHandover handover;
-    if (!UIResponder::becomeFirstResponder()) return false;
-  }
-  editing_ = true;
-  caret_ = NSString::length(text_);
-  if (auto d = delegate()) d->textViewDidBeginEditing(this);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidBeginEditingNotification, this);
-  zv::Keyboard::shared().inputBegan(this, keyboardType_);
-  return true;
+  return editor_->beginEditing([this] { return UIResponder::becomeFirstResponder(); });
 }
 
-bool UITextView::canResignFirstResponder() const {
-  if (!editing_) return true;
-  auto d = delegate();
-  resignApproved_ = !d || d->textViewShouldEndEditing(const_cast<UITextView*>(this));
-  return resignApproved_;
-}
+bool UITextView::canResignFirstResponder() const { return editor_->mayEndEditing(); }
 
 bool UITextView::resignFirstResponder() {
   if (!isFirstResponder()) return true;
-  bool approved = resignApproved_ || canResignFirstResponder();
-  resignApproved_ = false;
-  if (!approved) return false;
   auto keep = self();
-  UIResponder::resignFirstResponder();
-  editing_ = false;
-  zv::Keyboard::shared().inputEnded(this);
-  if (auto d = delegate()) d->textViewDidEndEditing(this);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidEndEditingNotification, this);
-  return true;
-}
-
-void UITextView::replace(NSRange range, const std::string& replacement) {
-  auto keep = self();
-  NSRange r = TextEditing::clampRange(range, NSString::length(text_));
-  if (auto d = delegate(); d && !d->textView(this, r, replacement)) return;
-  text_ = TextEditing::replace(text_, r, replacement);
-  caret_ = r.location + NSString::length(replacement);
-  refresh();
-  layoutIfNeeded();
-  // Keep the caret's line in sight: the end of the text, for typing at the end.
-  if (caret_ == NSString::length(text_)) {
-    CGFloat bottom = contentSize().height - bounds().size.height;
-    if (bottom > contentOffset().y) setContentOffset({0, bottom});
-  }
-  if (auto d = delegate()) d->textViewDidChange(this);
-  NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidChangeNotification, this);
+  return editor_->endEditing([this] { UIResponder::resignFirstResponder(); });
 }
 
 void UITextView::insertText(const std::string& text) {
-  if (!text.empty()) replace({caret_, 0}, text);
+  auto keep = self();
+  editor_->insertText(text);
 }
 
 void UITextView::deleteBackward() {
-  NSRange r = TextEditing::backspaceRange(text_, caret_);
-  if (r.length > 0) replace(r, "");
+  auto keep = self();
+  editor_->deleteBackward();
 }
 
 bool UITextView::pressesBegan(const UIKeyPress& press) {
-  if (!press.down || !editing_) return false;
-  switch (press.key) {
-    case UIKeyPress::Backspace:
-      deleteBackward();
-      return true;
-    case UIKeyPress::Return:
-      insertText("\n");
-      return true;
-    case UIKeyPress::Left:
-      caret_ = TextEditing::moveCaret(text_, caret_, -1);
-      return true;
-    case UIKeyPress::Right:
-      caret_ = TextEditing::moveCaret(text_, caret_, +1);
-      return true;
-    default:
-      break;
-  }
-  if (press.text.empty() || static_cast<unsigned char>(press.text[0]) < 0x20) return false;
-  if (!zv::Keyboard::typeAccepts(keyboardType_, press.text)) return true;
-  insertText(press.text);
-  return true;
+  auto keep = self();
+  return editor_->handleKey(press);
 }
 
 void UITextView::touchesEnded(const UITouchSet& touches, const UIEvent*) {
@@ -195,8 +181,5 @@ void UITextView::touchesEnded(const UITouchSet& touches, const UIEvent*) {
 void UITextView::didMoveToWindow() {
   UIScrollView::didMoveToWindow();
   // Leaving the window ends editing, as on the platform.
-  if (!window() && isFirstResponder()) {
-    resignApproved_ = true;
-    resignFirstResponder();
-  }
+  if (!window() && isFirstResponder()) editor_->forceEndEditing([this] { UIResponder::resignFirstResponder(); });
 }

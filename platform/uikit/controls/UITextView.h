@@ -42,7 +42,7 @@ class UITextView : public UIScrollView {
   explicit UITextView(CGRect frame);
   ~UITextView() override;
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const;
   void setText(const std::string& text);
   std::shared_ptr<UIFont> font() const { return font_; }
   void setFont(const std::shared_ptr<UIFont>& font);
@@ -54,18 +54,18 @@ class UITextView : public UIScrollView {
   void setEditable(bool on);
   bool isSelectable() const { return selectable_; }
   void setSelectable(bool on) { selectable_ = on; }
-  UIKeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+  UIKeyboardType keyboardType() const;
+  void setKeyboardType(UIKeyboardType type);
   UIReturnKeyType returnKeyType() const { return returnKeyType_; }
   void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
   UIEdgeInsets textContainerInset() const { return textInset_; }
   void setTextContainerInset(UIEdgeInsets insets);
   // The caret: an empty range in UTF-16 units.
-  NSRange selectedRange() const { return {caret_, 0}; }
+  NSRange selectedRange() const;
   void setSelectedRange(NSRange range);
   std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
   void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
-  bool isEditing() const { return editing_; }
+  bool isEditing() const;
 
   void insertText(const std::string& text);
   void deleteBackward();
@@ -81,21 +81,17 @@ class UITextView : public UIScrollView {
   CGSize sizeThatFits(CGSize size) const override;
 
  private:
-  void replace(NSRange range, const std::string& replacement);
   void refresh();
 
-  std::string text_;
   std::shared_ptr<UIFont> font_;
   std::shared_ptr<UIColor> textColor_;
   NSTextAlignment alignment_ = NSTextAlignment::Left;
   bool editable_ = true;
   bool selectable_ = true;
-  UIKeyboardType keyboardType_ = UIKeyboardType::Default;
   UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;
   UIEdgeInsets textInset_{8, 0, 8, 0};
   std::weak_ptr<UITextViewDelegate> textDelegate_;
-  bool editing_ = false;
-  mutable bool resignApproved_ = false;
-  NSUInteger caret_ = 0;
+  class Editor;
+  std::unique_ptr<Editor> editor_;
   std::shared_ptr<zv::detail::TextBox> box_;
 };
