@@ -17,7 +17,7 @@
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/telephony/CTCallCenter.h"
 #include "platform/uikit/UIWindow.h"
-#include "ui/ZVAlertViewBase.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "sim/vehicle/DefaultVehicles.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
@@ -184,14 +184,14 @@ TEST_F(LaunchTest, LocalNotificationsShowAlertsWhoseSeenButtonIsRecorded) {
       if (c.fromBackground) application->enterBackground();
       Clock::advance(5);
       if (c.fromBackground) application->becomeActive();
-      auto alerts = ZVAlertViewBase::visibleAlerts();
+      auto alerts = UIAlertView::visibleAlerts();
       ASSERT_EQ(alerts.size(), 1u);
       EXPECT_EQ(alerts[0]->message(), c.body);
       ASSERT_EQ(alerts[0]->numberOfButtons(), static_cast<int64_t>(c.buttons.size()));
       for (size_t i = 0; i < c.buttons.size(); ++i) EXPECT_EQ(alerts[0]->buttonTitleAtIndex(i), c.buttons[i]);
       alerts[0]->tapButtonAtIndex(static_cast<int64_t>(tapped));
       Clock::advance(1);
-      EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+      EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
       EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey("alreadyClick") == "00",
                 static_cast<int64_t>(tapped) == c.seenButton);
     }
@@ -199,7 +199,7 @@ TEST_F(LaunchTest, LocalNotificationsShowAlertsWhoseSeenButtonIsRecorded) {
       auto silent = UILocalNotification::make();
       application->presentLocalNotificationNow(silent);
       Clock::advance(1);
-      EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+      EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
     }
   }
 }

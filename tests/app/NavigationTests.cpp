@@ -162,13 +162,13 @@ TEST_F(AppTest, DisconnectAlertClosesEveryAlertAndPopsToTheFirstScreen) {
   int blocks = 0;
   ZVUIAlertView::initWithTitle("", "other", "Cancel", "Sure", [&] { ++blocks; }, [&] { ++blocks; });
   ZVHelper::disconnectAlertShow();
-  auto alerts = ZVAlertViewBase::visibleAlerts();
+  auto alerts = UIAlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 2u);
   auto disconnect = alerts.back();
   EXPECT_EQ(disconnect->numberOfButtons(), 1);
   disconnect->tapButtonAtIndex(0);
   Clock::advance(1);
-  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
   EXPECT_EQ(blocks, 0);
   EXPECT_EQ(nav()->topViewController(), root);
   EXPECT_EQ(ZVHelper::previousVC(), nullptr);
@@ -265,16 +265,16 @@ TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   EXPECT_FALSE(panel->superview());
   EXPECT_FALSE(dim->superview());
   EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQ), 1);
-  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);  // the success notice
-  ZVAlertViewBase::visibleAlerts()[0]->tapButtonAtIndex(0);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);  // the success notice
+  UIAlertView::visibleAlerts()[0]->tapButtonAtIndex(0);
 
   // WeChat missing: the rider is told, nothing is shared.
   helper->shareWithContent(picture);
   Clock::advance(1);
   helper->shareBtnClick(helper->sharePanel()->viewWithTag(22));
   Clock::advance(1);
-  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);
-  EXPECT_EQ(ZVAlertViewBase::visibleAlerts()[0]->message(), "s_app_intro");
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(UIAlertView::visibleAlerts()[0]->message(), "s_app_intro");
   EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::WechatSession), 0);
   EXPECT_EQ(helper->shareImage(), picture);  // kept after closing
 

@@ -29,6 +29,9 @@ bool onScreen(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIWindo
 
 }  // namespace
 
+// Lets a closing alert finish its fade.
+void settle() { Clock::advance(UIAlertView::kFadeDuration + 0.05); }
+
 TEST_F(AlertTest, ShowsOnCreationAndRunsTheBlockOfTheTappedButton) {
   std::vector<std::string> ran;
   auto question = ZVUIAlertView::initWithTitle("", "Update?", "Cancel", "Sure", [&] { ran.push_back("ok"); },
@@ -36,20 +39,37 @@ TEST_F(AlertTest, ShowsOnCreationAndRunsTheBlockOfTheTappedButton) {
   EXPECT_TRUE(question->isVisible());
   EXPECT_TRUE(onScreen(question, window));
   EXPECT_EQ(question->numberOfButtons(), 2);
+  EXPECT_EQ(question->cancelButtonIndex(), 0);
+  EXPECT_EQ(question->delegate().get(), static_cast<UIAlertViewDelegate*>(question.get()));
   question->tapButtonAtIndex(1);
+  question->tapButtonAtIndex(0);  // a second tap while it fades is ignored
   EXPECT_EQ(ran, (std::vector<std::string>{"ok"}));
+  settle();
   EXPECT_FALSE(question->isVisible());
   EXPECT_FALSE(onScreen(question, window));
 
+  // Only a cancel title: one button, index 0, running CancelBlock.
   auto notice = ZVUIAlertView::initWithTitle("", "Done", "Sure", "", [&] { ran.push_back("ok2"); },
                                              [&] { ran.push_back("cancel2"); });
   EXPECT_EQ(notice->numberOfButtons(), 1);
   notice->tapButtonAtIndex(0);
   EXPECT_EQ(ran.back(), "cancel2");
 
-  auto silent = ZVUIAlertView::initWithTitle("", "x", "Cancel", "Sure", {}, {});
-  silent->tapButtonAtIndex(1);  // empty blocks are skipped
-  EXPECT_FALSE(silent->isVisible());
+  // Only an other title: it is index 0 and runs CancelBlock too.
+  auto lone = ZVUIAlertView::initWithTitle("", "x", "", "Go", [&] { ran.push_back("ok3"); },
+                                           [&] { ran.push_back("cancel3"); });
+  EXPECT_EQ(lone->numberOfButtons(), 1);
+  EXPECT_EQ(lone->cancelButtonIndex(), -1);
+  lone->tapButtonAtIndex(0);
+  EXPECT_EQ(ran.back(), "cancel3");
+
+  for (int64_t index : {0, 1}) {
+    auto silent = ZVUIAlertView::initWithTitle("", "x", "Cancel", "Sure", {}, {});
+    silent->tapButtonAtIndex(index);  // empty blocks are skipped
+    settle();
+    EXPECT_FALSE(silent->isVisible());
+  }
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 TEST_F(AlertTest, TheDismissNotificationClosesEveryOpenAlertAndRunsNoBlock) {
@@ -62,14 +82,47 @@ TEST_F(AlertTest, TheDismissNotificationClosesEveryOpenAlertAndRunsNoBlock) {
     ZVUIAlertView::initWithTitle("t", "3", "Cancel", "Sure", [&] { ++runs; }, [&] { ++runs; });
   }
   ASSERT_FALSE(first.expired());
-  EXPECT_EQ(ZVAlertViewBase::visibleAlerts().size(), 3u);
+  EXPECT_EQ(UIAlertView::visibleAlerts().size(), 3u);
   NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
-  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  // A tap on a closing alert is not a click.
+  UIAlertView::visibleAlerts().front()->tapButtonAtIndex(1);
+  auto later = ZVUIAlertView::initWithTitle("", "4", "Sure", "", {}, {});
+  settle();
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(UIAlertView::visibleAlerts().front(), later);
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(first.expired());  // released once closed
-
-  auto later = ZVUIAlertView::initWithTitle("", "4", "Sure", "", {}, {});
   EXPECT_TRUE(later->isVisible());
+}
+
+TEST_F(AlertTest, ClosingTwiceIsHarmless) {
+  struct Watcher : UIAlertViewDelegate {
+    int didDismiss = 0;
+    void alertViewDidDismissWithButtonIndex(UIAlertView*, int64_t) override { ++didDismiss; }
+  };
+  int runs = 0;
+  auto alert = ZVUIAlertView::initWithTitle("", "x", "Cancel", "Sure", [&] { ++runs; }, [&] { ++runs; });
+  alert->dismissAlertView();
+  alert->dismissAlertView();
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
+  settle();
+  alert->dismissAlertView();  // already closed
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+  EXPECT_EQ(runs, 0);
+
+  // The notification after a tap closes nothing more and runs nothing more.
+  auto tapped = ZVUIAlertView::initWithTitle("", "y", "Cancel", "Sure", [&] { ++runs; }, {});
+  tapped->tapButtonAtIndex(1);
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
+  settle();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+
+  // Released alerts leave no observer behind: posting again is safe.
+  alert.reset();
+  tapped.reset();
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
 }
 
 TEST_F(HudTest, FacadeCallsReachTheOverlay) {

@@ -11,7 +11,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"
-#include "ui/ZVAlertViewBase.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -31,28 +31,28 @@ TEST(Prompts, BexaAlarmShowsOneAlertWhoseOkSilencesTheAlarm) {
   gRobotType = 0;
   ZVCmdMap.set(178, 1 << 5);
   ZVRobotAdaptor::bexaAlerm(background);
-  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty()) << "only the Bexa line has the alarm";
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty()) << "only the Bexa line has the alarm";
   EXPECT_EQ(background->image(), ordinary);
 
   gRobotType = 2;
   ZVCmdMap.set(178, 0);
   ZVRobotAdaptor::bexaAlerm(background);
-  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 
   ZVCmdMap.set(178, 1 << 5);
   ZVCmdMap.set(190, 1);
   for (int redraw = 0; redraw < 5; ++redraw) ZVRobotAdaptor::bexaAlerm(background);
-  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(background->image(), UIImage::imageNamed("background_warn"));
-  auto alert = ZVAlertViewBase::visibleAlerts().front();
+  auto alert = UIAlertView::visibleAlerts().front();
   alert->tapButtonAtIndex(0);  // cancel: the alarm goes on
   EXPECT_EQ(ZVCmdMap[190], 1);
 
   ZVRobotAdaptor::bexaAlerm(background);
-  ASSERT_EQ(ZVAlertViewBase::visibleAlerts().size(), 1u);
-  ZVAlertViewBase::visibleAlerts().front()->tapButtonAtIndex(1);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  UIAlertView::visibleAlerts().front()->tapButtonAtIndex(1);
   EXPECT_EQ(ZVCmdMap[190], 0);
-  EXPECT_TRUE(ZVAlertViewBase::visibleAlerts().empty());
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 TEST(Prompts, WarningShowsItsTextAndVibrates) {
