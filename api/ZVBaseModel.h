@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-// The reply envelope's common fields: code ("01" reads 1) and desc. Minimal
-// until the request layer arrives; it only reads what the envelope holds.
+#include "platform/kits/ModelMapper.h"
+
+// The reply envelope's common fields, the base of every reply model: "code"
+// (a digit text, "01" reads 1) and "desc". A reply that is not a JSON object
+// maps to no model; callers then read the code as 0.
 class ZVBaseModel {
  public:
   virtual ~ZVBaseModel() = default;
@@ -14,8 +17,13 @@ class ZVBaseModel {
   int64_t code = 0;
   std::string desc;
 
-  // Reads "code" (a two-digit text or a number) and "desc"; anything else
-  // leaves them at 0 and "".
+  static void describeFields(zv::ModelFields<ZVBaseModel>& f) {
+    f.field("code", &ZVBaseModel::code);
+    f.field("desc", &ZVBaseModel::desc);
+  }
+
+  // Reads "code" (a digit text or a number) and "desc" for models built by
+  // hand; anything else leaves them at 0 and "".
   void readEnvelope(const nlohmann::json& reply) {
     if (!reply.is_object()) return;
     if (auto c = reply.find("code"); c != reply.end()) {

@@ -139,6 +139,17 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   // Signs uid, the connected vehicle's serial, the device id, the mileage and the key.
   static std::string mileage(const std::string& mileage, const std::string& serverKey);
 
+  // Requests of the shared services (ZVHelper+Requests.cpp).
+  // Schedules a local notification now, with the dictionary as user info and
+  // the text as alert body.
+  void localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody);
+  // Uploads the photos with the parameters as one multipart POST and waits for
+  // the reply: the parsed reply, null without one (transport failure, not
+  // JSON). Photo i goes as JPEG in the part "Filedata<i>". Blocks the calling
+  // thread, so never call it on the main thread (it then returns null at once).
+  nlohmann::json PostImagesToServer(const std::string& url, const nlohmann::json& dicPostParams,
+                                    const std::vector<std::shared_ptr<UIImage>>& dicImages);
+
  private:
   std::shared_ptr<UIImage> shareImage_;
   std::weak_ptr<UIView> shareDim_;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/ZVBaseModel.h"
+#include "platform/foundation/NSData.h"
+#include "platform/foundation/NSError.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
+
+class UIImage;
+
+// The transport under ZVHttpRequest. Every POST logs one line (secret fields
+// masked), hands the raw reply bytes to the reply block and, for the form
+// POSTs, the reply mapped into a ZVBaseModel. Every block runs on the main
+// queue. The reply blocks hold the adaptor, so a caller may drop it (and its
+// request object) right after the call.
+class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
+ public:
+  using Success = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model)>;
+  using DataSuccess = std::function<void(const NSData& data)>;
+  using Failure = std::function<void(const NSError& error)>;
+  using DownloadSuccess =
+      std::function<void(const std::shared_ptr<AFHTTPRequestOperation>& operation, const AFResponseObject& responseObject)>;
+  using DownloadFailure =
+      std::function<void(const std::shared_ptr<AFHTTPRequestOperation>& operation, const NSError& error)>;
+  using Progress = std::function<void(float fraction)>;
+
+  // Form fields whose values never reach a log line.
+  static const std::vector<std::string>& maskedFieldNames();
+  // The reply of this action carries a signing key: its text is not logged.
+  static constexpr const char* kUnloggedReplyAction = "App/app";
+
+  static std::shared_ptr<ZVHttpAdaptor> init() { return std::make_shared<ZVHttpAdaptor>(); }
+  // The manager hands replies over as raw bytes of any content type; a POST
+  // times out after 30 s.
+  ZVHttpAdaptor();
+
+  const std::shared_ptr<AFHTTPRequestOperationManager>& manager() const { return manager_; }
+  void setManager(std::shared_ptr<AFHTTPRequestOperationManager> manager) { manager_ = std::move(manager); }
+  // Common parameters of the adaptor: kept, never merged into the fields.
+  const nlohmann::json& paras() const { return paras_; }
+  void setParas(nlohmann::json paras) { paras_ = std::move(paras); }
+
+  // The gated form POST: the success block runs only when checkErrorCode lets
+  // the reply's model through.
+  void ZVPOST(const std::string& URLString, const nlohmann::json& parameters, Success success, Failure failure);
+  // The same POST without the gate: the success block runs for every reply.
+  void ZVPOSTWithoutLogin(const std::string& URLString, const nlohmann::json& parameters, Success success,
+                          Failure failure);
+  // A multipart POST of the fields and one part per image: JPEG at quality
+  // 0.5, part name "Filedata", file name "yyyyMMddHHmmss.png" of the local
+  // time, MIME type "FILES". No model, no gate.
+  void ZVPOST(const std::string& URLString, const nlohmann::json& parameters,
+              const std::vector<std::shared_ptr<UIImage>>& images, DataSuccess success, Failure failure);
+  // Does nothing: no request, no block.
+  void ZVGET(const std::string& URLString, const nlohmann::json& parameters, Success success, Failure failure);
+
+  // The reply-code gate. Login-state codes are held back: 1004 (logged in
+  // elsewhere) and 1003 (not logged in) raise the login-state alert once per
+  // run, 1001 and 1002 are dropped silently. Everything else passes, codes 0
+  // to 10 among them; the endpoints test their own codes.
+  bool checkErrorCode(const std::shared_ptr<ZVBaseModel>& model);
+
+  // GET of the URL with the query fields, streamed into the file at the path.
+  // The earlier file is replaced only when the whole body has arrived. The
+  // progress block gets bytes so far / expected total (negative when the
+  // reply does not say its size).
+  std::shared_ptr<AFHTTPRequestOperation> downloadFileWithOption(const nlohmann::json& option,
+                                                                 const std::string& withInferface,
+                                                                 const std::string& savedPath,
+                                                                 DownloadSuccess downloadSuccess,
+                                                                 DownloadFailure downloadFailure, Progress progress);
+
+  // The fields with the values of secret fields replaced by asterisks.
+  static nlohmann::json maskedParameters(const nlohmann::json& parameters);
+  // The log text of one exchange: "url: %@\npara:%@\nresult:%@\n" with the
+  // masked fields as compact JSON; the result of the signing-key action is
+  // left out, and a reply that is not UTF-8 text is logged without its text.
+  static std::string logText(const std::string& URLString, const nlohmann::json& parameters,
+                             const std::string& result, bool multipart = false);
+  static std::string replyText(const std::string& URLString, const NSData& data);
+
+ private:
+  void post(const std::string& URLString, const nlohmann::json& parameters, bool gated, Success success,
+            Failure failure);
+
+  std::shared_ptr<AFHTTPRequestOperationManager> manager_;
+  nlohmann::json paras_ = nlohmann::json::object();
+};

@@ -1,0 +1,21 @@
+#include "api/ZVLoginState.h"
+
+#include "account/ZVAccountManager.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/ResetHooks.h"
+#include "ui/ZVUIAlertView.h"
+
+std::atomic<bool> g_loginAlertShown{false};
+
+namespace {
+const bool kResetHooked = [] {
+  zv::ResetHooks::add([] { g_loginAlertShown = false; });
+  return true;
+}();
+}  // namespace
+
+void ZVShowLoginStateAlert(const std::string& messageKey) {
+  if (g_loginAlertShown.exchange(true)) return;
+  ZVUIAlertView::initWithTitle("", NSLocalizedString(messageKey), NSLocalizedString("Sure"), "", {},
+                               [] { ZVAccountManager::sharedManager()->logout(); });
+}

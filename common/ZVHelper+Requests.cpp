@@ -1,0 +1,69 @@
+// The shared services that talk to the server or schedule notifications.
+#include <memory>
+#include <mutex>
+
+#include "common/ZVHelper.h"
+#include "common/ZVLog.h"
+#include "platform/foundation/NSString.h"
+#include "platform/foundation/NSThread.h"
+#include "platform/foundation/detail/Scheduler.h"
+#include "platform/kits/UILocalNotification.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
+#include "platform/uikit/UIImage.h"
+
+void ZVHelper::localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody) {
+  auto notification = UILocalNotification::make();
+  notification->userInfo = dic.is_object() ? dic : nlohmann::json();
+  notification->alertBody = andAlertbody;
+  zv::LocalNotificationCenter::shared().scheduleLocalNotification(notification);
+}
+
+nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohmann::json& dicPostParams,
+                                            const std::vector<std::shared_ptr<UIImage>>& dicImages) {
+  // The reply arrives on the main queue: waiting for it there would never end.
+  if (NSThread::isMainThread()) {
+    ZVLog("PostImagesToServer on the main thread: not sent");
+    return nullptr;
+  }
+  std::vector<NSData> jpegs;
+  for (const auto& image : dicImages) jpegs.push_back(UIImageJPEGRepresentation(image, 0.5));
+
+  // The wait parks on the clock's scheduler, so virtual time may move (a
+  // time-out) while this thread waits for the network.
+  struct Wait {
+    zv::detail::Scheduler::Parking parking;
+    nlohmann::json reply;
+  };
+  auto wait = std::make_shared<Wait>();
+  auto finish = [wait](nlohmann::json reply) {
+    auto& scheduler = zv::detail::Scheduler::shared();
+    std::lock_guard lock(scheduler.mutex());
+    wait->reply = std::move(reply);
+    scheduler.unpark(wait->parking);
+  };
+
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  manager->POST(
+      url, dicPostParams,
+      [jpegs](AFMultipartFormData& formData) {
+        for (size_t i = 0; i < jpegs.size(); ++i) {
+          formData.appendPartWithFileData(jpegs[i], NSString::stringWithFormat("Filedata%zu", i),
+                                          NSString::stringWithFormat("image%zu.jpg", i), "image/jpeg");
+        }
+      },
+      [finish](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& responseObject) {
+        const NSData data = responseObject.data() ? *responseObject.data() : NSData();
+        nlohmann::json reply = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+        finish(reply.is_discarded() ? nlohmann::json() : std::move(reply));
+      },
+      [url, finish](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
+        ZVLog("url: %@\n result:%@\n", url, error.description());
+        finish(nullptr);
+      });
+
+  auto& scheduler = zv::detail::Scheduler::shared();
+  std::unique_lock lock(scheduler.mutex());
+  if (!wait->parking.woken) scheduler.park(lock, wait->parking);
+  return wait->reply;
+}

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "api/ZVBSSDK.h"
+#include "api/ZVJSONHelper.h"
+#include "platform/kits/CheckCodeKit.h"
+
+using nlohmann::json;
+
+TEST(ZVBSSDK, RoundTripsObjectsInDataStyleTwo) {
+  const json order = {{"goods_id", "12"}, {"count", 2}, {"address", {{"city", "Zürich"}}}};
+  const std::string coded = ZVBSSDK::checkCode(order);
+  EXPECT_EQ(CheckCodeKit::dataStyleOf(coded), 2);
+  EXPECT_EQ(ZVBSSDK::deCheckCode(coded), order);
+  EXPECT_EQ(CheckCodeKit::decode(ZVBSSDK::checkCode(json::object())), "{}");
+}
+
+TEST(ZVBSSDK, DoesNotLogWhatItProtects) {
+  testing::internal::CaptureStderr();
+  ZVBSSDK::checkCode({{"card", "4111-1111-1111-1111"}});
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("4111"), std::string::npos) << log;
+}
+
+TEST(ZVBSSDK, TextsThatDoNotDecodeToJSONGiveNull) {
+  for (const std::string& text : {std::string(), std::string("garbage"), CheckCodeKit::encode("not json", 2),
+                                  CheckCodeKit::encode("{\"cut\":", 2)}) {
+    EXPECT_TRUE(ZVBSSDK::deCheckCode(text).is_null()) << text;
+  }
+  EXPECT_TRUE(ZVJSONHelper::jsonObj("{").is_null());
+  EXPECT_EQ(ZVJSONHelper::jsonString({{"a", 1}}), R"({"a":1})");
+}
