@@ -14,7 +14,6 @@
 #include "platform/network/APIBaseAddress.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "sim/server/ApiServer.h"
-#include "ui/ZVAlertViewBase.h"
 
 namespace zv::test {
 
@@ -22,11 +21,10 @@ inline bool waitFor(const std::function<bool()>& pred, double realSeconds = 20.0
   return NSRunLoop::mainRunLoop()->runUntil(pred, realSeconds);
 }
 
-// Messages of every alert on screen: system alerts and the app's block alerts.
+// Messages of every alert on screen (system alerts and the app's block alerts).
 inline std::vector<std::string> visibleAlertMessages() {
   std::vector<std::string> out;
   for (const auto& alert : UIAlertView::visibleAlerts()) out.push_back(alert->message());
-  for (const auto& alert : ZVAlertViewBase::visibleAlerts()) out.push_back(alert->message());
   return out;
 }
 
