@@ -9,13 +9,14 @@
 #include "platform/foundation/detail/Scheduler.h"
 #include "platform/kits/UILocalNotification.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 
 void ZVHelper::localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody) {
   auto notification = UILocalNotification::make();
   notification->userInfo = dic.is_object() ? dic : nlohmann::json();
   notification->alertBody = andAlertbody;
-  zv::LocalNotificationCenter::shared().scheduleLocalNotification(notification);
+  UIApplication::sharedApplication()->scheduleLocalNotification(notification);
 }
 
 nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohmann::json& dicPostParams,
