@@ -8,6 +8,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/screens/ZVMoreVC.h"
 
 ZVBaseVC::ZVBaseVC() = default;
 
@@ -29,6 +30,14 @@ void ZVBaseVC::navigationCtro() {
     if (auto me = std::dynamic_pointer_cast<ZVBaseVC>(weak.lock())) me->item();
   });
   navigationItem()->setLeftBarButtonItem(user);
+  auto more = std::make_shared<UIBarButtonItem>(UIImage::imageNamed("zv_nav_more"), UIBarButtonItemStylePlain, [weak] {
+    if (auto me = std::dynamic_pointer_cast<ZVBaseVC>(weak.lock())) me->moreItem();
+  });
+  navigationItem()->setRightBarButtonItem(more);
+}
+
+void ZVBaseVC::moreItem() {
+  if (auto navigation = navigationController()) navigation->pushViewController(std::make_shared<ZVMoreVC>(), true);
 }
 
 void ZVBaseVC::userItem() {

@@ -33,6 +33,10 @@ class ZVBaseVC : public UIViewController, public BLEComunicationManagerDelegate,
   void setRed(const std::string& red) { red_ = red; }
 
   void viewDidLoad() override;
+  // Pushes a new settings menu (ZVMoreVC), animated.
+  void moreItem();
+  // The bar items of a top-level screen: the user centre on the left, More
+  // on the right.
   virtual void navigationCtro();
   void userItem();
   void item() { userItem(); }

@@ -1,5 +1,8 @@
 #include "common/ZVHelper.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
@@ -10,6 +13,10 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/controls/UIAlertView.h"
+#include "platform/foundation/NSTimer.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -145,4 +152,116 @@ NSData ZVHelper::dataWithScreenshotInPNGFormat() {
 std::shared_ptr<UIImage> ZVHelper::imageWithScreenshot() {
   NSData png = dataWithScreenshotInPNGFormat();
   return png.empty() ? nullptr : UIImage::imageWithData(png, 1);
+}
+
+std::shared_ptr<UIViewController> ZVHelper::getCurrentVC() {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  auto controller = window ? window->rootViewController() : nullptr;
+  while (controller) {
+    if (auto presented = controller->presentedViewController()) {
+      controller = presented;
+      continue;
+    }
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(controller);
+    auto top = navigation ? navigation->topViewController() : nullptr;
+    if (!top) break;
+    controller = top;
+  }
+  return controller;
+}
+
+void ZVHelper::makeViewShine(const std::shared_ptr<UIView>& view, unsigned RepeatCount) {
+  if (!view) return;
+  const UIViewAnimationOptions options =
+      UIViewAnimationOptionRepeat | UIViewAnimationOptionAutoreverse | UIViewAnimationOptionAllowUserInteraction;
+  UIView::animateWithDuration(
+      0.08, 0, options,
+      [view, RepeatCount] {
+        UIView::setAnimationRepeatCount(static_cast<float>(RepeatCount));
+        view->setTransform(CGAffineTransformMakeScale(1.2, 1.2));
+      },
+      [view](bool) { view->setTransform(CGAffineTransformMakeScale(1, 1)); });
+}
+
+void ZVHelper::CurrentSpeedImage(int64_t n, int64_t tens, int64_t units, int64_t tenths,
+                                 const std::shared_ptr<UIImageView>& imgL, const std::shared_ptr<UIImageView>& imgR,
+                                 const std::shared_ptr<UIImageView>& imgPoint, const std::shared_ptr<UILabel>& labPoint,
+                                 bool isOpenCamera) {
+  // A reversing vehicle reports a negative speed; the display shows its size.
+  auto digit = [](int64_t d) { return static_cast<unsigned>(std::clamp<int64_t>(d < 0 ? -d : d, 0, 9)); };
+  const int64_t whole = n < 0 ? -n : n;
+  unsigned d1 = digit(tens), d2 = digit(units), d3 = digit(tenths);
+  if (whole >= 100) d1 = d2 = d3 = 9;
+  const double speed = static_cast<double>(std::min<int64_t>(whole, 99)) + d3 / 10.0;
+  const double redLine = ZVRobotAdaptor::redDottedLine();
+  if (redLine > 0 && speed >= redLine) {
+    ZVWarnSpeed(d1, d2, d3, imgL, imgR, imgPoint, labPoint);
+    return;
+  }
+  const char* format = isOpenCamera ? "digit_white_%d" : "digit_%d";
+  auto image = [format](unsigned d) { return UIImage::imageNamed(NSString::stringWithFormat(format, d)); };
+  if (imgL) imgL->setImage(image(d1));
+  if (imgR) imgR->setImage(image(d2));
+  if (imgPoint) imgPoint->setImage(image(d3));
+  if (labPoint) {
+    labPoint->setTextColor(isOpenCamera ? UIColor::whiteColor()
+                                        : UIColor::colorWithRed(1 / 255.0, 220 / 255.0, 242 / 255.0, 1));
+  }
+}
+
+bool ZVHelper::checkDevice(const std::string& text) {
+  return !text.empty() && UIDevice::currentDevice()->model().find(text) != std::string::npos;
+}
+
+namespace {
+
+// The points of a reply: its "data" object's "integral", else its own; a
+// number, or a text of digits.
+int64_t earnedPoints(const nlohmann::json& reply) {
+  if (!reply.is_object()) return 0;
+  const nlohmann::json* value = nullptr;
+  if (auto data = reply.find("data"); data != reply.end() && data->is_object() && data->contains("integral")) {
+    value = &(*data)["integral"];
+  } else if (auto own = reply.find("integral"); own != reply.end()) {
+    value = &*own;
+  }
+  if (!value) return 0;
+  if (value->is_number_integer()) return value->get<int64_t>();
+  if (value->is_number_float()) {
+    double d = value->get<double>();
+    return d >= 1 && d < 1e12 ? static_cast<int64_t>(d) : 0;
+  }
+  if (value->is_string()) {
+    const std::string& text = value->get_ref<const std::string&>();
+    if (text.empty() || text.size() > 12) return 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0' ? parsed : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ZVHelper::integralAlreadyChangedWithdata(const nlohmann::json& data, const std::shared_ptr<UIView>& ShowIn) {
+  if (!ShowIn || !ShowIn->window()) return;
+  const int64_t points = earnedPoints(data);
+  if (points <= 0) return;
+  auto notice = std::make_shared<UIAlertView>(NSString::stringWithFormat("+%lld", static_cast<long long>(points)),
+                                              NSLocalizedString("s_integral_add"), nullptr, "");
+  notice->show();
+  // A notice, not a question: it sits over the given view and lets touches through.
+  notice->setBackgroundColor(UIColor::clearColor());
+  notice->setUserInteractionEnabled(false);
+  ShowIn->addSubview(notice);
+  notice->setFrame(ShowIn->bounds());
+  std::weak_ptr<UIAlertView> weak = notice;
+  NSTimer::scheduledTimerWithTimeInterval(kIntegralNoticeDuration, false, [weak](NSTimer*) {
+    if (auto shown = weak.lock()) shown->dismissWithClickedButtonIndex(0, true);
+  });
+}
+
+void ZVHelper::image(const std::shared_ptr<UIImage>&, const std::optional<NSError>& didFinishSavingWithError, void*) {
+  ZVUIAlertView::initWithTitle("", NSLocalizedString(didFinishSavingWithError ? "s_Fail" : "s_Succcess"),
+                               NSLocalizedString("Sure"), "", {}, {});
 }

@@ -9,6 +9,7 @@
 #include "common/ZVBuildSettings.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -17,7 +18,14 @@
 #include "platform/network/NSURLError.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 
+std::atomic<bool> gRankIsTotal{false};
+
 namespace {
+
+const bool kRankPeriodResetHooked = [] {
+  zv::ResetHooks::add([] { gRankIsTotal = false; });
+  return true;
+}();
 
 constexpr const char* kDeviceIdKey = "zv_device_uuid";
 
@@ -206,4 +214,43 @@ std::string ZVHelper::networkError(const NSError& error) {
     }
   }
   return NSLocalizedString("s_network_error");
+}
+
+bool ZVHelper::isVarNetRobot(const std::string& serialNumber) {
+  return serialNumber.size() >= 2 && (serialNumber[0] == 'V' || serialNumber[0] == 'v') &&
+         (serialNumber[1] == 'N' || serialNumber[1] == 'n');
+}
+
+std::string ZVHelper::genderString(const std::string& gender) {
+  if (gender == "1") return NSLocalizedString("s_male");
+  if (gender == "2") return NSLocalizedString("s_female");
+  return "";
+}
+
+std::string ZVHelper::localPath(int kind) {
+  static constexpr const char* kTotal[] = {"KeldRank.json", "UvarRank.json", "BexaRank.json", "TessarRank.json",
+                                           "LocalRank.json"};
+  // The local week file is "WeeLocalRank.json": the name the rank lists have always used.
+  static constexpr const char* kWeek[] = {"WeekKeldRank.json", "WeekUvarRank.json", "WeekBexaRank.json",
+                                          "WeekTessarRank.json", "WeeLocalRank.json"};
+  if (kind < 0 || kind >= static_cast<int>(std::size(kTotal))) return "";
+  auto caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
+  if (caches.empty()) return "";
+  return caches.front() + "/" + (gRankIsTotal ? kTotal : kWeek)[kind];
+}
+
+bool ZVHelper::ifCacheFileExist(int kind) {
+  std::string path = localPath(kind);
+  bool directory = false;
+  return !path.empty() && NSFileManager::defaultManager()->fileExistsAtPath(path, &directory) && !directory;
+}
+
+bool ZVHelper::isOpenCamera() const {
+  std::string access;
+  if (const char* env = std::getenv("ZV_CAMERA_ACCESS"); env && *env) {
+    access = env;
+  } else {
+    access = NSUserDefaults::standardUserDefaults()->stringForKey("ZVCameraAccess");
+  }
+  return access != "denied" && access != "restricted";
 }

@@ -50,6 +50,9 @@ class CAAnimationContext {
   static void begin(Options options);
   static void commit();  // an unbalanced commit does nothing
   static bool isOpen();
+  // Changes the repeat count of the innermost open context for the changes
+  // made after it (the platform's setAnimationRepeatCount); no context: nothing.
+  static void setRepeatCount(float count);
   // The action for a change of key on layer inside the open context, or null
   // when none is open or the key is not animatable. Call it before the model
   // value changes (as actionForLayer is).

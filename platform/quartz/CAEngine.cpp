@@ -187,6 +187,10 @@ void CAAnimationContext::commit() {
 
 bool CAAnimationContext::isOpen() { return !contexts().empty(); }
 
+void CAAnimationContext::setRepeatCount(float count) {
+  if (!contexts().empty()) contexts().back().options.repeatCount = count;
+}
+
 std::shared_ptr<CAAction> CAAnimationContext::actionForLayer(CALayer* layer, const std::string& key) {
   if (contexts().empty() || !layer) return nullptr;
   const auto& f = contexts().back();

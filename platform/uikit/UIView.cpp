@@ -24,6 +24,8 @@ int gWithoutAnimation = 0;
 // The options of the open block animations, innermost last.
 struct OpenAnimation {
   NSTimeInterval end;  // when its changes stop moving
+  NSTimeInterval start;
+  NSTimeInterval cycle;  // one run, forth and back when it autoreverses
   bool allowUserInteraction;
   bool instant;  // a duration of 0
 };
@@ -599,11 +601,20 @@ void UIView::animateWithDuration(NSTimeInterval duration, NSTimeInterval delay, 
   const NSTimeInterval end = (options & UIViewAnimationOptionRepeat)
                                  ? INFINITY
                                  : Clock::now() + delay + duration * (o.autoreverses ? 2 : 1);
-  openAnimations().push_back({end, (options & UIViewAnimationOptionAllowUserInteraction) != 0, duration <= 0});
+  openAnimations().push_back({end, Clock::now() + delay, duration * (o.autoreverses ? 2 : 1),
+                              (options & UIViewAnimationOptionAllowUserInteraction) != 0, duration <= 0});
   zv::CAAnimationContext::begin(std::move(o));
   if (animations) animations();
   zv::CAAnimationContext::commit();
   openAnimations().pop_back();
+}
+
+void UIView::setAnimationRepeatCount(float repeatCount) {
+  if (openAnimations().empty() || !zv::CAAnimationContext::isOpen()) return;
+  if (!(repeatCount >= 0)) repeatCount = 0;
+  zv::CAAnimationContext::setRepeatCount(repeatCount);
+  auto& open = openAnimations().back();
+  open.end = std::isinf(repeatCount) ? INFINITY : open.start + open.cycle * std::max(1.0f, repeatCount);
 }
 
 void UIView::animateWithDuration(NSTimeInterval duration, NSTimeInterval delay, CGFloat dampingRatio, CGFloat,

@@ -199,6 +199,9 @@ class UIView : public UIResponder {
   using Animations = std::function<void()>;
   using Completion = std::function<void(bool finished)>;
   static void animateWithDuration(NSTimeInterval duration, Animations animations, Completion completion = {});
+  // Inside an animation block, before its changes: how many times they run
+  // (0 or 1 once, HUGE_VALF forever); replaces what the repeat option set.
+  static void setAnimationRepeatCount(float repeatCount);
   static void animateWithDuration(NSTimeInterval duration, NSTimeInterval delay, UIViewAnimationOptions options,
                                   Animations animations, Completion completion = {});
   static void animateWithDuration(NSTimeInterval duration, NSTimeInterval delay, CGFloat dampingRatio,
