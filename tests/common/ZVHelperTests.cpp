@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "common/NSString+Hashing.h"
 #include "common/NSString+Helper.h"
@@ -120,10 +119,32 @@ TEST(ZVHelperLanguage, MedalNamesAndPushTagFollowTheFirstLanguage) {
   EXPECT_EQ(ZVHelper::getPreferredPushTag(), "en");
 }
 
+namespace {
+// A random (version 4) UUID in upper-case hexadecimal.
+bool isRandomUuid(const std::string& id) {
+  const std::string shape = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
+  if (id.size() != shape.size()) return false;
+  for (size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    switch (shape[i]) {
+      case 'h':
+        if (!hex) return false;
+        break;
+      case 'v':
+        if (c != '8' && c != '9' && c != 'A' && c != 'B') return false;
+        break;
+      default:
+        if (c != shape[i]) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 TEST(ZVHelperDevice, UuidIsMadeOnceAndKept) {
   auto id = ZVHelper::sharedManager()->uuid();
-  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-      << id;
+  EXPECT_TRUE(isRandomUuid(id)) << id;
   EXPECT_EQ(ZVHelper::sharedManager()->uuid(), id);
 }
 
