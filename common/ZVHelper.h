@@ -213,8 +213,8 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   static std::string mileage(const std::string& mileage, const std::string& serverKey);
 
   // Requests of the shared services (ZVHelper+Requests.cpp).
-  // Schedules a local notification now (through the application), with the dictionary as user info and
-  // the text as alert body.
+  // Schedules a local notification now, through the application, with the
+  // dictionary as user info and the text as alert body.
   void localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody);
   // Uploads the photos with the parameters as one multipart POST and waits for
   // the reply: the parsed reply, null without one (transport failure, not

@@ -88,3 +88,21 @@ TEST_F(UnreadRequest, IsSentAndHandsTheModelForCodeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnreadRequest, CancelEndsTheObjectsRunningRequests) {
+  server.scriptNextReply("News/unread", ScriptedReply::hold());
+  ZVHttpRequest request;
+  std::vector<int64_t> errors;
+  int successes = 0;
+  request.loadUnreadWithSuccess([&](const std::shared_ptr<ZVMessageUnreadModel>&) { ++successes; },
+                                [&](const NSError& error) { errors.push_back(error.code()); });
+  ASSERT_TRUE(waitForRequests(1));
+  request.cancel();
+  ASSERT_TRUE(waitIdle(request.adaptor()));
+  EXPECT_EQ(errors, std::vector<int64_t>{NSURLErrorCancelled});
+  EXPECT_EQ(successes, 0);
+}
+
+}  // namespace
