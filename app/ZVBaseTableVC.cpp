@@ -5,6 +5,7 @@
 std::shared_ptr<ZVBaseTableView> ZVBaseTableVC::tableView() {
   if (tableView_) return tableView_;
   auto host = view();
+  if (tableView_) return tableView_;  // made by viewDidLoad while the view loaded
   tableView_ = std::make_shared<ZVBaseTableView>(host->bounds(), UITableViewStyle::Plain);
   auto me = self();
   tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));

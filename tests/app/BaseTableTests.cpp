@@ -92,6 +92,18 @@ TEST_F(TableTest, PullingTheTableDownRefreshesAndPullingUpLoadsMore) {
   EXPECT_EQ(list->loads->size(), 3u);
 }
 
+TEST_F(TableTest, TheTableIsMadeOnceAlsoWhenAskedForBeforeTheViewLoads) {
+  auto list = std::make_shared<ListVC>();
+  auto table = list->tableView();  // loads the view, whose viewDidLoad asks for the table too
+  EXPECT_EQ(list->tableView(), table);
+  size_t tables = 0;
+  for (const auto& view : list->view()->subviews()) {
+    if (std::dynamic_pointer_cast<ZVBaseTableView>(view)) ++tables;
+  }
+  EXPECT_EQ(tables, 1u);
+  EXPECT_TRUE(list->refreshHeader());
+}
+
 TEST_F(TableTest, AScreenClosedWhileItsRefreshStartsIsNotCalled) {
   auto list = std::make_shared<ListVC>();
   auto loads = list->loads;
