@@ -117,7 +117,9 @@ void ZVHttpAdaptor::post(const std::string& URLString, const nlohmann::json& par
                                                    const AFResponseObject& responseObject) {
         const NSData data = responseObject.data() ? *responseObject.data() : NSData();
         ZVLog("%@", logText(URLString, parameters, replyText(URLString, data)));
+        // A reply that is not a JSON object has no envelope: an empty model, code 0.
         auto model = zv::ModelMapper::objectWithKeyValues<ZVBaseModel>(data);
+        if (!model) model = std::make_shared<ZVBaseModel>();
         if (gated && !self->checkErrorCode(model)) return;
         if (success) success(data, model);
       },

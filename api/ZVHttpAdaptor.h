@@ -16,7 +16,8 @@ class UIImage;
 
 // The transport under ZVHttpRequest. Every POST logs one line (secret fields
 // masked), hands the raw reply bytes to the reply block and, for the form
-// POSTs, the reply mapped into a ZVBaseModel. Every block runs on the main
+// POSTs, the reply mapped into a ZVBaseModel (never null: a reply that is not
+// a JSON object gives an empty model, code 0). Every block runs on the main
 // queue. The reply blocks hold the adaptor, so a caller may drop it (and its
 // request object) right after the call.
 class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {

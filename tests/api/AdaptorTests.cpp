@@ -296,32 +296,31 @@ TEST_F(Download, AFailedDownloadKeepsTheEarlierFile) {
 
 // Replies that are not what the envelope says. The gated POST calls exactly
 // one block: transport failures the failure block, anything that came back
-// the success block with whatever model the bytes give (none for a reply that
-// is not a JSON object, whose code then reads 0 and passes the gate).
+// the success block with the model the bytes give (an empty one, code 0, for
+// a reply that is not a JSON object: it passes the gate).
 TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
   struct Case {
     const char* name;
     std::optional<ScriptedReply> reply;  // none: a refused connection
     bool fails;
-    bool hasModel;
     int64_t code;
   };
   const std::string huge = "{\"code\":\"01\",\"desc\":\"" + std::string(6 * 1024 * 1024, 'x') + "\"}";
   const std::vector<Case> cases = {
-      {"not JSON", ScriptedReply::rawBody("<html>maintenance</html>"), false, false, 0},
-      {"JSON array", ScriptedReply::rawBody("[1,2,3]", "application/json"), false, false, 0},
-      {"JSON text", ScriptedReply::rawBody("\"01\"", "application/json"), false, false, 0},
-      {"code missing", ScriptedReply::rawBody(R"({"desc":"no code"})", "application/json"), false, true, 0},
-      {"code letters", ScriptedReply::rawBody(R"({"code":"ab","desc":"x"})", "application/json"), false, true, 0},
-      {"code array", ScriptedReply::rawBody(R"({"code":[1],"desc":"x"})", "application/json"), false, true, 0},
+      {"not JSON", ScriptedReply::rawBody("<html>maintenance</html>"), false, 0},
+      {"JSON array", ScriptedReply::rawBody("[1,2,3]", "application/json"), false, 0},
+      {"JSON text", ScriptedReply::rawBody("\"01\"", "application/json"), false, 0},
+      {"code missing", ScriptedReply::rawBody(R"({"desc":"no code"})", "application/json"), false, 0},
+      {"code letters", ScriptedReply::rawBody(R"({"code":"ab","desc":"x"})", "application/json"), false, 0},
+      {"code array", ScriptedReply::rawBody(R"({"code":[1],"desc":"x"})", "application/json"), false, 0},
       {"code too big", ScriptedReply::rawBody(R"({"code":"99999999999999999999999"})", "application/json"), false,
-       true, INT64_MAX},
-      {"data of another type", ScriptedReply::rawBody(R"({"code":"01","data":17})", "application/json"), false, true, 1},
-      {"empty body", ScriptedReply::rawBody("", "application/json"), false, false, 0},
-      {"huge body", ScriptedReply::rawBody(huge, "application/json"), false, true, 1},
-      {"HTTP 500", ScriptedReply::rawBody(R"({"code":"01"})", "application/json", 500), true, false, 0},
-      {"dropped connection", ScriptedReply::dropConnection(), true, false, 0},
-      {"refused connection", std::nullopt, true, false, 0},
+       INT64_MAX},
+      {"data of another type", ScriptedReply::rawBody(R"({"code":"01","data":17})", "application/json"), false, 1},
+      {"empty body", ScriptedReply::rawBody("", "application/json"), false, 0},
+      {"huge body", ScriptedReply::rawBody(huge, "application/json"), false, 1},
+      {"HTTP 500", ScriptedReply::rawBody(R"({"code":"01"})", "application/json", 500), true, 0},
+      {"dropped connection", ScriptedReply::dropConnection(), true, 0},
+      {"refused connection", std::nullopt, true, 0},
   };
   zv::sim::ApiServer closed;
   ASSERT_TRUE(closed.start());
@@ -342,10 +341,8 @@ TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
     EXPECT_EQ(calls.failures, c.fails ? 1 : 0);
     EXPECT_FALSE(calls.offMain);
     if (!c.fails) {
-      EXPECT_EQ(static_cast<bool>(calls.model), c.hasModel);
-      if (calls.model) {
-        EXPECT_EQ(calls.model->code, c.code);
-      }
+      ASSERT_TRUE(calls.model);
+      EXPECT_EQ(calls.model->code, c.code);
     }
   }
   // Nothing arrives late.
