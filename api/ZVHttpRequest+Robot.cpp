@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIDevice.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -32,10 +33,6 @@ ZVHttpRequest::Failure forwardFailure(const ZVHttpRequest::Failure& failure) {
     if (failure) failure(error);
   };
 }
-
-// The phone as the firmware record names it.
-constexpr const char* kSystemName = "iOS";
-constexpr const char* kDeviceModel = "iPhone";
 
 // Stores the texts of an error-code or warning-code reply; false when the
 // reply is not an object.
@@ -254,8 +251,8 @@ void ZVHttpRequest::firmwareUploadWithNewVersion(const std::string& newVersion, 
                            {"new_version", newVersion},
                            {"nationality", storedText("countryCode")},
                            {"phcity", storedText("locality")},
-                           {"cos", kSystemName},
-                           {"eimi", kDeviceModel},
+                           {"cos", UIDevice::currentDevice()->systemName()},
+                           {"eimi", UIDevice::currentDevice()->model()},
                            {"is_small", NSString::stringWithFormat("%zi", gRobotType.load())}};
   adaptor_->ZVPOST(
       URLForPath("Firmware/record"), fields,

@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   setenv("LANG", "en_US.UTF-8", 1);
   unsetenv("LANGUAGE");
   unsetenv("LC_ALL");
+  // Requests a case does not aim at the stand-in server end on this machine,
+  // refused at once, never at the real server.
+  setenv("ZV_API_BASE_URL", "http://127.0.0.1:9/", 1);
   Clock::useVirtualTime();
   testing::UnitTest::GetInstance()->listeners().Append(new FreshProcess);
   const int result = RUN_ALL_TESTS();
