@@ -11,6 +11,7 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/kits/social/ShareKit.h"
 #include "platform/uikit/UIApplication.h"
@@ -274,7 +275,7 @@ TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   helper->shareBtnClick(helper->sharePanel()->viewWithTag(22));
   Clock::advance(1);
   ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(UIAlertView::visibleAlerts()[0]->message(), "s_app_intro");
+  EXPECT_EQ(UIAlertView::visibleAlerts()[0]->message(), NSLocalizedString("s_app_intro"));
   EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::WechatSession), 0);
   EXPECT_EQ(helper->shareImage(), picture);  // kept after closing
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
@@ -96,8 +97,8 @@ TEST(ZVHelperTexts, PartnerVehiclesAndGender) {
   EXPECT_FALSE(ZVHelper::isVarNetRobot("ZV1234567890AB"));
   EXPECT_FALSE(ZVHelper::isVarNetRobot("V"));
   EXPECT_FALSE(ZVHelper::isVarNetRobot(""));
-  EXPECT_EQ(ZVHelper::genderString("1"), "s_male");
-  EXPECT_EQ(ZVHelper::genderString("2"), "s_female");
+  EXPECT_EQ(ZVHelper::genderString("1"), NSLocalizedString("s_male"));
+  EXPECT_EQ(ZVHelper::genderString("2"), NSLocalizedString("s_female"));
   EXPECT_EQ(ZVHelper::genderString("0"), "");
   EXPECT_EQ(ZVHelper::genderString(""), "");
 }
@@ -233,7 +234,7 @@ TEST_F(NoticeTest, PointsNoticeShowsInTheViewAndClosesItself) {
     }
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), c.title);
-    EXPECT_EQ(alerts[0]->message(), "s_integral_add");
+    EXPECT_EQ(alerts[0]->message(), NSLocalizedString("s_integral_add"));
     EXPECT_EQ(alerts[0]->numberOfButtons(), 0);
     EXPECT_EQ(alerts[0]->superview(), screen);
     EXPECT_FALSE(alerts[0]->isUserInteractionEnabled());
@@ -256,8 +257,8 @@ TEST_F(NoticeTest, SavingToTheAlbumTellsTheResult) {
   helper->image(nullptr, NSError("test", 1), nullptr);
   auto alerts = UIAlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 2u);
-  EXPECT_EQ(alerts[0]->message(), "s_Succcess");
-  EXPECT_EQ(alerts[1]->message(), "s_Fail");
+  EXPECT_EQ(alerts[0]->message(), NSLocalizedString("s_Succcess"));
+  EXPECT_EQ(alerts[1]->message(), NSLocalizedString("s_Fail"));
   for (const auto& alert : alerts) {
     EXPECT_EQ(alert->numberOfButtons(), 1);
     alert->tapButtonAtIndex(0);

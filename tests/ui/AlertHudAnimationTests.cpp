@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
@@ -258,6 +259,6 @@ TEST_F(HudTest, NetworkErrorsAlwaysShowTheErrorIcon) {
     ZVProgressHUD::showWithStatus("busy");
     ZVProgressHUD::showErrorWithNetwork(c.error);
     EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
-    EXPECT_EQ(ProgressHUDOverlay::status(), c.text);
+    EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString(c.text));
   }
 }
