@@ -61,9 +61,8 @@ void AppDelegate::applicationDidBecomeActive(UIApplication*) {
 void AppDelegate::applicationWillTerminate(UIApplication*) { BLEComunicationManager::sharedManager()->disconnectDevice(); }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication*, const NSData& deviceToken) {
-  std::string hex;
-  for (uint8_t byte : deviceToken) hex += NSString::stringWithFormat("%02x", byte);
-  ZVLog("Device Token: %@", hex);
+  // The token addresses pushes to this phone: the log names only its size.
+  ZVLog("Device Token: %@", NSString::stringWithFormat("<%zu bytes>", deviceToken.size()));
   PushServiceKit::registerDeviceToken(deviceToken);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/security/CommonDigest.h"
@@ -41,7 +42,8 @@ std::optional<std::string> NSStringHashing::hashWithType(const std::string& text
 
 std::string NSStringHashing::hmacWithKey(const std::string& text, const std::string& key) {
   const std::string bytes = cString(text);
-  const std::string keyBytes = cString(key).substr(0, 32);
+  // The whole key: cutting it to 32 bytes would let keys that share a prefix collide.
+  const std::string keyBytes = cString(key);
   unsigned char mac[CC_SHA256_DIGEST_LENGTH];
   CCHmac(kCCHmacAlgSHA256, keyBytes.data(), keyBytes.size(), bytes.data(), bytes.size(), mac);
   return hex(mac, sizeof mac);
@@ -58,15 +60,18 @@ std::string NSStringHashing::dataMD5(const NSData& data) {
   return hex(CC_MD5(data.data(), static_cast<CC_LONG>(data.size()), md), sizeof md);
 }
 
-std::string NSStringHashing::fileMD5(const std::string& path) {
+std::optional<std::string> NSStringHashing::fileMD5(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "ERROR GETTING FILE MD5";
+  if (!in) return std::nullopt;
   CC_MD5_CTX context;
   CC_MD5_Init(&context);
   char chunk[10240];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     CC_MD5_Update(&context, chunk, static_cast<CC_LONG>(in.gcount()));
   }
+  if (in.bad()) return std::nullopt;
   unsigned char md[CC_MD5_DIGEST_LENGTH];
   CC_MD5_Final(md, &context);
   return hex(md, sizeof md);

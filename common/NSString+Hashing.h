@@ -12,11 +12,11 @@ struct NSStringHashing {
   static std::string md5(const std::string& text) { return *hashWithType(text, 0); }
   static std::string sha1(const std::string& text) { return *hashWithType(text, 1); }
   static std::string sha256(const std::string& text) { return *hashWithType(text, 2); }
-  // HMAC-SHA256 under at most the first 32 bytes of the key.
+  // HMAC-SHA256 under the whole key.
   static std::string hmacWithKey(const std::string& text, const std::string& key);
   // MD5 in upper case.
   static std::string MD5Hash(const std::string& text);
   static std::string dataMD5(const NSData& data);
-  // Reads the file in chunks; "ERROR GETTING FILE MD5" when it cannot be opened.
-  static std::string fileMD5(const std::string& path);
+  // Reads the file in chunks; nullopt when it cannot be read.
+  static std::optional<std::string> fileMD5(const std::string& path);
 };

@@ -1,5 +1,7 @@
 #include "common/NSString+Helper.h"
 
+#include <cctype>
+
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/NSAttributedString.h"
@@ -12,7 +14,10 @@ constexpr NSStringDrawingOptions kMeasureOptions = 35;
 }  // namespace
 
 std::shared_ptr<UIColor> NSStringHelper::convertHexDataToTargetColor(const std::string& text) {
-  if (NSString::length(text) < 7) return UIColor::colorWithRed(0, 0, 0, 1);
+  if (NSString::length(text) < 7) return nullptr;
+  for (size_t i = 1; i < 7; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return nullptr;
+  }
   return UIColor::colorWithRed(colorComponentFrom(text, 1, 2), colorComponentFrom(text, 3, 2),
                                colorComponentFrom(text, 5, 2), 1.0);
 }

@@ -8,8 +8,8 @@ class UIColor;
 
 // Small text helpers.
 struct NSStringHelper {
-  // "#RRGGBB" as a colour of alpha 1; a text shorter than 7 characters gives
-  // black instead of reading past its end.
+  // "#RRGGBB" as a colour of alpha 1; null for a text shorter than 7
+  // characters or whose six digits are not all hexadecimal.
   static std::shared_ptr<UIColor> convertHexDataToTargetColor(const std::string& text);
   // Height of the text in the system font of the size, wrapped to the width.
   static double autoLayoutHeightWithFontSize(const std::string& text, int64_t size, int width);

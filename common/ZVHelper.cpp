@@ -185,8 +185,9 @@ std::string ZVHelper::getPreferredLanguage() {
 
 std::string ZVHelper::getPreferredPushTag() { return languageIsChinese() ? "zh" : "en"; }
 
-std::string ZVHelper::lotteryWithServerKey(const std::string& serverKey) {
+std::optional<std::string> ZVHelper::lotteryWithServerKey(const std::string& serverKey) {
   std::string uid = NSUserDefaults::standardUserDefaults()->stringForKey("zv_uid");
+  if (uid.empty()) return std::nullopt;
   std::string text = NSString::stringWithFormat("&uid=%@&mac=%@&%@&", uid, sharedManager()->uuid(), serverKey);
   return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
 }

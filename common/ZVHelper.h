@@ -207,8 +207,9 @@ class ZVHelper : public std::enable_shared_from_this<ZVHelper> {
   static std::string networkError(const NSError& error);
 
   // Signed request keys: lower-case MD5 of the built text followed by the
-  // request-signing salt (build setting ZV_REQUEST_SALT).
-  static std::string lotteryWithServerKey(const std::string& serverKey);
+  // request-signing salt (build setting ZV_REQUEST_SALT). Without a logged-in
+  // user ("zv_uid" absent or empty) there is no lottery key.
+  static std::optional<std::string> lotteryWithServerKey(const std::string& serverKey);
   // Signs uid, the connected vehicle's serial, the device id, the mileage and the key.
   static std::string mileage(const std::string& mileage, const std::string& serverKey);
 

@@ -141,8 +141,12 @@ TEST_F(LaunchTest, ApplicationEvents) {
   EXPECT_EQ(PushServiceKit::record().calls.back(), "handleRemoteNotification");
   EXPECT_EQ(app->pushManager()->handledCount(), 1);
 
-  app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(application, {0xab, 0x01});
-  EXPECT_EQ(PushServiceKit::record().deviceToken, (NSData{0xab, 0x01}));
+  testing::internal::CaptureStderr();
+  app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(application, {0xab, 0x01, 0xcd});
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PushServiceKit::record().deviceToken, (NSData{0xab, 0x01, 0xcd}));
+  EXPECT_NE(log.find("Device Token: <3 bytes>"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ab01cd"), std::string::npos) << "the token stays out of the log";
 }
 
 TEST_F(LaunchTest, OnlyTheWeChatKitAnswersURLs) {

@@ -27,8 +27,10 @@ TEST(NSStringHashing, Digests) {
   EXPECT_FALSE(NSStringHashing::hashWithType("abc", 3));
   EXPECT_EQ(NSStringHashing::md5(std::string("abc\0def", 7)), NSStringHashing::md5("abc"));  // up to the zero byte
   EXPECT_EQ(NSStringHashing::dataMD5(dataFromString("abc")), "900150983cd24fb0d6963f7d28e17f72");
-  // Only the first 32 key bytes count.
-  EXPECT_EQ(NSStringHashing::hmacWithKey("x", std::string(32, 'k') + "tail"),
+  // RFC 4231 case 2, and the whole key counts: keys sharing 32 bytes differ.
+  EXPECT_EQ(NSStringHashing::hmacWithKey("what do ya want for nothing?", "Jefe"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_NE(NSStringHashing::hmacWithKey("x", std::string(32, 'k') + "tail"),
             NSStringHashing::hmacWithKey("x", std::string(32, 'k')));
 }
 
@@ -37,7 +39,8 @@ TEST(NSStringHashing, FileMD5ReadsInChunks) {
   std::string content(25000, 'z');
   std::ofstream(path, std::ios::binary) << content;
   EXPECT_EQ(NSStringHashing::fileMD5(path), NSStringHashing::md5(content));
-  EXPECT_EQ(NSStringHashing::fileMD5(path + ".missing"), "ERROR GETTING FILE MD5");
+  EXPECT_EQ(NSStringHashing::fileMD5(path + ".missing"), std::nullopt);
+  EXPECT_EQ(NSStringHashing::fileMD5(NSTemporaryDirectory()), std::nullopt);  // a folder is no file
 }
 
 TEST(NSDataBase64, EncodesWithPaddingAndLineBreaks) {

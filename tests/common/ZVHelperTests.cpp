@@ -152,13 +152,18 @@ TEST(ZVHelperSigning, LotteryKeySignsUidMacKeyAndSalt) {
   ::setenv(zv::kSettingRequestSalt, "s4lT!x#9", 1);
   NSUserDefaults::standardUserDefaults()->setObject("42", "zv_uid");
   const std::string mac = ZVHelper::sharedManager()->uuid();
-  const std::string key = ZVHelper::lotteryWithServerKey("k7");
+  const auto key = ZVHelper::lotteryWithServerKey("k7");
   EXPECT_EQ(key, NSStringHashing::md5("&uid=42&mac=" + mac + "&k7&s4lT!x#9"));
-  EXPECT_EQ(key.size(), 32u);
+  EXPECT_EQ(key.value_or("").size(), 32u);
   ::unsetenv(zv::kSettingRequestSalt);
   // Without the environment the user default of the same name is the setting.
   NSUserDefaults::standardUserDefaults()->setObject("abcdefgh", zv::kSettingRequestSalt);
   EXPECT_EQ(ZVHelper::lotteryWithServerKey("k7"), NSStringHashing::md5("&uid=42&mac=" + mac + "&k7&abcdefgh"));
+  // No logged-in user, no key.
+  NSUserDefaults::standardUserDefaults()->removeObjectForKey("zv_uid");
+  EXPECT_EQ(ZVHelper::lotteryWithServerKey("k7"), std::nullopt);
+  NSUserDefaults::standardUserDefaults()->setObject("", "zv_uid");
+  EXPECT_EQ(ZVHelper::lotteryWithServerKey("k7"), std::nullopt);
 }
 
 TEST(NSStringHelper, ColorComponent) {
@@ -177,7 +182,9 @@ TEST(NSStringHelper, HexColourAndTextMeasures) {
   EXPECT_NEAR(colour->green(), 0.50196, 1e-5);
   EXPECT_DOUBLE_EQ(colour->blue(), 0.0);
   EXPECT_DOUBLE_EQ(colour->alpha(), 1.0);
-  EXPECT_DOUBLE_EQ(NSStringHelper::convertHexDataToTargetColor("#FF")->red(), 0.0);
+  for (const char* bad : {"#FF", "", "#FF80", "#GG8000", "#FF80 0", "FF8000"}) {
+    EXPECT_FALSE(NSStringHelper::convertHexDataToTargetColor(bad)) << bad;
+  }
 
   const std::string text = "a long text that wraps over more than one line at this width";
   const double oneLine = NSStringHelper::autoLayoutHeightWithFontSize("a", 14, 100);
