@@ -123,40 +123,33 @@ void ZVHttpRequest::checkTotalMileage() {
       [] {});
 }
 
-void ZVHttpRequest::errorCodeWithType(uint64_t type, Success success, Failure failure) {
+void ZVHttpRequest::requestCodeTexts(const std::string& action, const char* itemKey,
+                                     std::string (*keyOf)(const std::string&), const std::string& timestamp,
+                                     const std::string& timestampKey, uint64_t type, Success success,
+                                     Failure failure) {
   nlohmann::json fields = {{"wnumber", ZVRobotAdaptor::robotSerialNumber()},
                            {"language", language()},
                            {"is_small", type},
-                           {"time", ZVRobotAdaptor::errorCodeTimestamp()}};
+                           {"time", timestamp}};
   adaptor_->ZVPOST(
-      URLForPath("Errorcode/error"), fields,
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      URLForPath(action), fields,
+      [success, itemKey, keyOf, timestampKey](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
         if (!model || model->code != 1) return;
-        if (!storeCodeTexts(parse(data), "errorcode", &ZVRobotAdaptor::errorCode,
-                            ZVRobotAdaptor::errorCodeTimestampKey())) {
-          return;
-        }
+        if (!storeCodeTexts(parse(data), itemKey, keyOf, timestampKey)) return;
         if (success) success();
       },
       forwardFailure(failure));
 }
 
+void ZVHttpRequest::errorCodeWithType(uint64_t type, Success success, Failure failure) {
+  requestCodeTexts("Errorcode/error", "errorcode", &ZVRobotAdaptor::errorCode, ZVRobotAdaptor::errorCodeTimestamp(),
+                   ZVRobotAdaptor::errorCodeTimestampKey(), type, std::move(success), std::move(failure));
+}
+
 void ZVHttpRequest::warningCodeWithType(uint64_t type, Success success, Failure failure) {
-  nlohmann::json fields = {{"wnumber", ZVRobotAdaptor::robotSerialNumber()},
-                           {"language", language()},
-                           {"is_small", type},
-                           {"time", ZVRobotAdaptor::warningCodeTimestamp()}};
-  adaptor_->ZVPOST(
-      URLForPath("Errorcode/warning"), fields,
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
-        if (!model || model->code != 1) return;
-        if (!storeCodeTexts(parse(data), "warningcode", &ZVRobotAdaptor::warningCode,
-                            ZVRobotAdaptor::warningCodeTimestampKey())) {
-          return;
-        }
-        if (success) success();
-      },
-      forwardFailure(failure));
+  requestCodeTexts("Errorcode/warning", "warningcode", &ZVRobotAdaptor::warningCode,
+                   ZVRobotAdaptor::warningCodeTimestamp(), ZVRobotAdaptor::warningCodeTimestampKey(), type,
+                   std::move(success), std::move(failure));
 }
 
 void ZVHttpRequest::dashboardHelpWithType(uint64_t type, Success success, Failure failure) {

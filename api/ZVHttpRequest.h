@@ -117,6 +117,11 @@ class ZVHttpRequest {
  private:
   void postFirmwareCheck(uint64_t type, bool rebackToOfficial, bool download,
                          std::function<void(const nlohmann::json& reply)> accepted, Failure failure);
+  // The error-code and warning-code texts: asked with the time stamp of the
+  // texts held, stored by code from a reply of code 1.
+  void requestCodeTexts(const std::string& action, const char* itemKey, std::string (*keyOf)(const std::string&),
+                        const std::string& timestamp, const std::string& timestampKey, uint64_t type,
+                        Success success, Failure failure);
 
   std::shared_ptr<ZVHttpAdaptor> adaptor_;
 };

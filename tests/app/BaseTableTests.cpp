@@ -11,13 +11,9 @@
 #include "platform/kits/refresh/RefreshKit.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/app/AppWindowTest.h"
 
 namespace {
-
-struct TestDelegate : UIApplicationDelegate {
-  std::shared_ptr<UIWindow> window_;
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-};
 
 class ListVC : public ZVBaseTableVC {
  public:
@@ -32,21 +28,12 @@ class ListVC : public ZVBaseTableVC {
   int64_t tableViewNumberOfRowsInSection(UITableView*, int64_t) override { return rows; }
 };
 
-struct TableTest : testing::Test {
-  std::shared_ptr<TestDelegate> delegate = std::make_shared<TestDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-
+struct TableTest : zv::test::AppWindowTest {
   void SetUp() override {
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
+    AppWindowTest::SetUp();
     ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
   }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
 
-  std::shared_ptr<ZVNavigationController> nav() {
-    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
-  }
   // A slow vertical drag in the middle of the screen.
   void dragVertically(CGFloat fromY, CGFloat toY) {
     window->sendTouch(1, UITouchPhaseBegan, {160, fromY});

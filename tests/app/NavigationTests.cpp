@@ -10,8 +10,8 @@
 #include "app/ZVSecondLevelBaseVC.h"
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/kits/social/ShareKit.h"
 #include "platform/uikit/UIApplication.h"
@@ -19,6 +19,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/app/AppWindowTest.h"
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -26,27 +27,9 @@
 
 namespace {
 
-struct TestDelegate : UIApplicationDelegate {
-  std::shared_ptr<UIWindow> window_;
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-};
-
 class Pushed : public ZVSecondLevelBaseVC {};
 
-struct AppTest : testing::Test {
-  std::shared_ptr<TestDelegate> delegate = std::make_shared<TestDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-
-  void SetUp() override {
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
-
-  std::shared_ptr<ZVNavigationController> nav() {
-    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
-  }
+struct AppTest : zv::test::AppWindowTest {
   void drag(float fromX, float toX) {
     window->sendTouch(1, UITouchPhase::Began, {fromX, 200});
     for (float x = fromX + 5; x <= toX; x += 5) window->sendTouch(1, UITouchPhase::Moved, {x, 200});

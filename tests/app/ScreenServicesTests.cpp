@@ -6,11 +6,12 @@
 #include "app/ZVNavigationController.h"
 #include "app/ZVSecondLevelBaseVC.h"
 #include "common/ZVHelper.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
+#include "tests/app/AppWindowTest.h"
 #include "vehicle/link/ZVSearchDeviceVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
@@ -18,27 +19,9 @@
 
 namespace {
 
-struct TestDelegate : UIApplicationDelegate {
-  std::shared_ptr<UIWindow> window_;
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-};
-
 class Pushed : public ZVSecondLevelBaseVC {};
 
-struct ScreensTest : testing::Test {
-  std::shared_ptr<TestDelegate> delegate = std::make_shared<TestDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-
-  void SetUp() override {
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
-
-  std::shared_ptr<ZVNavigationController> nav() {
-    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
-  }
+struct ScreensTest : zv::test::AppWindowTest {
   void push(const std::shared_ptr<UIViewController>& screen) { nav()->pushViewController(screen, false); }
   // The one tip on screen.
   std::shared_ptr<UIAlertView> tip() {

@@ -6,11 +6,10 @@
 #include <fstream>
 
 #include "common/ZVHelper.h"
-#include "tests/harness/TestSupport.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
@@ -21,6 +20,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
+#include "tests/harness/TestSupport.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
