@@ -11,6 +11,8 @@ std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
   auto b = std::make_shared<UIButton>(CGRectZero);
   b->type_ = type;
   if (type == UIButtonType::System) {
+    // A system button's title takes the tint until a colour is set for it.
+    b->titleColors_.erase(UIControlStateNormal);
     b->titleLabel_->setFont(UIFont::systemFontOfSize(15));
     b->refresh();
   }

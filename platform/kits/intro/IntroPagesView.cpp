@@ -9,7 +9,8 @@
 IntroPagesView::IntroPagesView(CGRect frame, std::vector<IntroPage> pages) : UIView(frame), pages_(std::move(pages)) {
   const CGFloat w = frame.size.width, h = frame.size.height;
   setBackgroundColor(UIColor::whiteColor());
-  imageView_ = std::make_shared<UIImageView>(CGRectMake(0, 0, w, h * 0.7));
+  imageView_ = std::make_shared<UIImageView>(CGRectMake(0, h * 0.1, w, h * 0.55));
+  imageView_->setContentMode(UIViewContentModeScaleAspectFit);
   titleLabel_ = std::make_shared<UILabel>(CGRectMake(20, h * 0.72, w - 40, 30));
   descLabel_ = std::make_shared<UILabel>(CGRectMake(20, h * 0.72 + 36, w - 40, 60));
   titleLabel_->setTextAlignment(NSTextAlignmentCenter);

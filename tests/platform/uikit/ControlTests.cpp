@@ -103,6 +103,22 @@ TEST(UIButton, TitleColourAndImagePerStateFallBackToNormal) {
   EXPECT_TRUE(b->currentTitleColor()->isEqual(*UIColor::blueColor()));
 }
 
+TEST(UIButton, SystemTitlesTakeTheTintUntilGivenAColour) {
+  auto custom = UIButton::buttonWithType(UIButtonTypeCustom);
+  custom->setTitle("Custom", UIControlStateNormal);
+  EXPECT_TRUE(custom->currentTitleColor()->isEqual(*UIColor::whiteColor()));
+
+  auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  auto system = UIButton::buttonWithType(UIButtonTypeSystem);
+  system->setTitle("Skip", UIControlStateNormal);
+  EXPECT_TRUE(system->titleLabel()->textColor()->isEqual(*UIColor::colorWithRed(0, 122.0 / 255, 1, 1)));
+  parent->setTintColor(UIColor::redColor());
+  parent->addSubview(system);  // the inherited tint
+  EXPECT_TRUE(system->titleLabel()->textColor()->isEqual(*UIColor::redColor()));
+  system->setTitleColor(UIColor::greenColor(), UIControlStateNormal);
+  EXPECT_TRUE(system->titleLabel()->textColor()->isEqual(*UIColor::greenColor()));
+}
+
 TEST(UIButton, LaysOutImageBeforeTitleWithinInsets) {
   auto b = UIButton::buttonWithType(UIButtonTypeCustom);
   b->setFrame(CGRectMake(0, 0, 200, 40));
