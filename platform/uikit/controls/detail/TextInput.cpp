@@ -25,7 +25,15 @@ bool TextInput::beginEditing(const std::function<bool()>& becomeResponder) {
   caret_ = NSString::length(text_);
   textShown();
   didBeginEditing();
-  zv::Keyboard::shared().inputBegan(input_, keyboardType_);
+  auto& keyboard = zv::Keyboard::shared();
+  if (editing_) {
+    keyboard.inputBegan(input_, keyboardType_);
+  } else if (keyboard.isVisible() && !UIResponder::currentFirstResponder()) {
+    // The delegate ended the editing at once (a picker takes over): the
+    // keyboard kept up for the hand-over from the previous input goes down.
+    keyboard.inputBegan(input_, keyboardType_);
+    keyboard.inputEnded(input_);
+  }
   return true;
 }
 

@@ -235,3 +235,30 @@ TEST_F(FieldFixture, LeavingTheWindowEndsEditingAndHidesTheKeyboard) {
   other.reset();
   EXPECT_FALSE(zv::Keyboard::shared().isVisible());
 }
+
+namespace {
+// A field that hands over to a picker of its own: it gives up editing as soon
+// as it gets it.
+struct ResignsAtOnce : FieldRecorder {
+  void textFieldDidBeginEditing(UITextField* f) override {
+    FieldRecorder::textFieldDidBeginEditing(f);
+    f->resignFirstResponder();
+  }
+};
+}  // namespace
+
+TEST_F(FieldFixture, AFieldThatResignsAsItBeginsLeavesNoKeyboardUp) {
+  auto other = std::make_shared<UITextField>(CGRectMake(20, 150, 200, 30));
+  window->addSubview(other);
+  auto picker = std::make_shared<ResignsAtOnce>();
+  field->setDelegate(picker);
+  for (bool fromAnotherField : {false, true}) {
+    SCOPED_TRACE(fromAnotherField);
+    if (fromAnotherField) other->becomeFirstResponder();
+    field->becomeFirstResponder();
+    Clock::advance(1);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(zv::Keyboard::shared().isVisible());
+  }
+}
