@@ -80,6 +80,9 @@ void ZVHelper::shareWithContent(const std::shared_ptr<UIImage>& content) {
   auto window = UIApplication::sharedApplication()->keyWindow();
   if (!window) return;
   shareImage_ = content;
+  // A second open (a quick second tap) keeps the sheet that is there: a new
+  // one over it would leave the first on the window with nothing to close it.
+  if (shareDim_.lock() && sharePanel_.lock()) return;
   const CGRect bounds = window->bounds();
   auto dim = std::make_shared<UIView>(bounds);
   dim->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));

@@ -268,6 +268,21 @@ TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   EXPECT_FALSE(helper->sharePanel());
 }
 
+TEST_F(AppTest, ASecondOpenDuringTheSlideInLeavesOneSheetThatCloses) {
+  // A quick second tap on a share button lands before the sheet takes touches.
+  auto helper = ZVHelper::sharedManager();
+  const size_t before = window->subviews().size();
+  auto picture = window->screenImage();
+  helper->shareWithContent(picture);
+  Clock::advance(0.1);
+  helper->shareWithContent(picture);
+  Clock::advance(1);
+  EXPECT_EQ(window->subviews().size(), before + 2);
+  helper->cancleTapAction();
+  Clock::advance(1);
+  EXPECT_EQ(window->subviews().size(), before);
+}
+
 TEST_F(AppTest, PopToVCAndPreviousVC) {
   ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
   auto a = std::make_shared<Pushed>(), b = std::make_shared<Pushed>();
