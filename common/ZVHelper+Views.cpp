@@ -188,11 +188,13 @@ void ZVHelper::CurrentSpeedImage(int64_t n, int64_t tens, int64_t units, int64_t
                                  const std::shared_ptr<UIImageView>& imgPoint, const std::shared_ptr<UILabel>& labPoint,
                                  bool isOpenCamera) {
   // A reversing vehicle reports a negative speed; the display shows its size.
-  auto digit = [](int64_t d) { return static_cast<unsigned>(std::clamp<int64_t>(d < 0 ? -d : d, 0, 9)); };
-  const int64_t whole = n < 0 ? -n : n;
+  // Sizes are taken unsigned: the most negative value has no signed opposite.
+  auto size = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+  auto digit = [size](int64_t d) { return static_cast<unsigned>(std::min<uint64_t>(size(d), 9)); };
+  const uint64_t whole = size(n);
   unsigned d1 = digit(tens), d2 = digit(units), d3 = digit(tenths);
   if (whole >= 100) d1 = d2 = d3 = 9;
-  const double speed = static_cast<double>(std::min<int64_t>(whole, 99)) + d3 / 10.0;
+  const double speed = static_cast<double>(std::min<uint64_t>(whole, 99)) + d3 / 10.0;
   const double redLine = ZVRobotAdaptor::redDottedLine();
   if (redLine > 0 && speed >= redLine) {
     ZVWarnSpeed(d1, d2, d3, imgL, imgR, imgPoint, labPoint);

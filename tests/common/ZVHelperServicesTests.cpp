@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,8 @@ TEST_F(SpeedTest, DigitsInTheModeColourAndTheWarningAtTheRedLine) {
       {25, 2, 5, 1, true, {32, 35, 31}, UIColor::orangeColor()},   // the warning wins in camera mode
       {-3, 0, -3, -4, false, {10, 13, 14}, UIColor::colorWithRed(1 / 255.0, 220 / 255.0, 242 / 255.0, 1)},
       {123, 12, 3, 4, false, {39, 39, 39}, UIColor::orangeColor()},
+      // The far end of the range reads as the largest speed, never as a small one.
+      {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, false, {39, 39, 39}, UIColor::orangeColor()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << "." << c.tenths << (c.camera ? " camera" : ""));
