@@ -306,6 +306,8 @@ TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
     int64_t code;
   };
   const std::string huge = "{\"code\":\"01\",\"desc\":\"" + std::string(6 * 1024 * 1024, 'x') + "\"}";
+  const size_t depth = 200000;
+  const std::string deep = "{\"code\":\"01\",\"data\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
   const std::vector<Case> cases = {
       {"not JSON", ScriptedReply::rawBody("<html>maintenance</html>"), false, 0},
       {"JSON array", ScriptedReply::rawBody("[1,2,3]", "application/json"), false, 0},
@@ -318,6 +320,7 @@ TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
       {"data of another type", ScriptedReply::rawBody(R"({"code":"01","data":17})", "application/json"), false, 1},
       {"empty body", ScriptedReply::rawBody("", "application/json"), false, 0},
       {"huge body", ScriptedReply::rawBody(huge, "application/json"), false, 1},
+      {"nested too deep", ScriptedReply::rawBody(deep, "application/json"), false, 0},
       {"HTTP 500", ScriptedReply::rawBody(R"({"code":"01"})", "application/json", 500), true, 0},
       {"dropped connection", ScriptedReply::dropConnection(), true, 0},
       {"refused connection", std::nullopt, true, 0},

@@ -27,5 +27,10 @@ TEST(ZVBSSDK, TextsThatDoNotDecodeToJSONGiveNull) {
     EXPECT_TRUE(ZVBSSDK::deCheckCode(text).is_null()) << text;
   }
   EXPECT_TRUE(ZVJSONHelper::jsonObj("{").is_null());
+  // Nesting this deep is no reply of ours; taking it in would exhaust the stack.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_TRUE(ZVBSSDK::deCheckCode(CheckCodeKit::encode(deep, 2)).is_null());
+  EXPECT_TRUE(ZVJSONHelper::jsonObj(deep).is_null());
+  EXPECT_EQ(ZVJSONHelper::jsonObj("[[[\"]]]]\"]]]"), json::parse(R"([[["]]]]"]]])"));
   EXPECT_EQ(ZVJSONHelper::jsonString({{"a", 1}}), R"({"a":1})");
 }
