@@ -12,6 +12,10 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 
+namespace {
+constexpr int kMaxReplyDepth = 512;
+}  // namespace
+
 void ZVHelper::localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody) {
   auto notification = UILocalNotification::make();
   notification->userInfo = dic.is_object() ? dic : nlohmann::json();
@@ -55,8 +59,16 @@ nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohma
       },
       [finish](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& responseObject) {
         const NSData data = responseObject.data() ? *responseObject.data() : NSData();
-        nlohmann::json reply = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-        finish(reply.is_discarded() ? nlohmann::json() : std::move(reply));
+        // A reply nested deeper than any of ours is no usable reply: copying it would run out of stack.
+        bool tooDeep = false;
+        nlohmann::json reply = nlohmann::json::parse(
+            data.begin(), data.end(),
+            [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+              tooDeep |= depth > kMaxReplyDepth;
+              return !tooDeep;
+            },
+            false);
+        finish(reply.is_discarded() || tooDeep ? nlohmann::json() : std::move(reply));
       },
       [url, finish](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
         ZVLog("url: %@\n result:%@\n", url, error.description());
@@ -66,5 +78,5 @@ nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohma
   auto& scheduler = zv::detail::Scheduler::shared();
   std::unique_lock lock(scheduler.mutex());
   if (!wait->parking.woken) scheduler.park(lock, wait->parking);
-  return wait->reply;
+  return std::move(wait->reply);
 }

@@ -178,6 +178,11 @@ TEST_F(HelperRequests, PostImagesToServerGivesNullWithoutAUsableReply) {
   server.scriptNextReply("Circle/upload_new", ScriptedReply::rawBody("<html>"));
   EXPECT_TRUE(upload({}).is_null());
   EXPECT_TRUE(server.lastRequest("Circle/upload_new")->fileParts().empty());
+  // Nested too deep to take in safely.
+  server.scriptNextReply("Circle/upload_new", ScriptedReply::rawBody("{\"data\":" + std::string(200000, '[') +
+                                                                         std::string(200000, ']') + "}",
+                                                                     "application/json"));
+  EXPECT_TRUE(upload({}).is_null());
 
   // A held reply times out on the clock while the thread waits.
   server.scriptNextReply("Circle/upload_new", ScriptedReply::hold());
@@ -188,7 +193,7 @@ TEST_F(HelperRequests, PostImagesToServerGivesNullWithoutAUsableReply) {
     *result = ZVHelper::sharedManager()->PostImagesToServer(address, nullptr, {});
     *done = true;
   });
-  ASSERT_TRUE(waitForRequests(3));
+  ASSERT_TRUE(waitForRequests(4));
   Clock::advance(61.0);
   ASSERT_TRUE(waitFor([&] { return done->load(); }));
   EXPECT_TRUE(result->is_null());
