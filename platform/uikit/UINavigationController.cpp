@@ -216,6 +216,10 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
   auto finish = [weak, from, to, removed, kind, onScreen, animated, frame, id] {
     auto nav = weak.lock();
     if (!nav) return;
+    if (nav->holdsInteraction_) {
+      nav->holdsInteraction_ = false;
+      nav->view()->setUserInteractionEnabled(true);
+    }
     // A slide cut short by the next change stops where it is.
     for (const auto& c : {from, to}) {
       if (c && c->isViewLoaded()) {
@@ -244,6 +248,10 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     return;
   }
   pendingFinish_ = finish;
+  if (view()->isUserInteractionEnabled()) {
+    view()->setUserInteractionEnabled(false);
+    holdsInteraction_ = true;
+  }
   // Slide: a push brings the new screen in from the right over the old one,
   // which moves a third of the way left; a pop reverses it.
   const CGRect right = CGRectOffset(frame, width, 0);

@@ -89,6 +89,9 @@ class UINavigationController : public UIViewController {
   std::weak_ptr<UINavigationControllerDelegate> delegate_;
   std::shared_ptr<UIGestureRecognizer> interactivePop_;
   std::function<void()> pendingFinish_;
+  // Touches wait while a screen slides, as on the platform: a second tap on
+  // Back must not pop a second screen.
+  bool holdsInteraction_ = false;
   uint64_t transitionId_ = 0;
   bool barHidden_ = false;
 };

@@ -191,6 +191,26 @@ TEST_F(ControllerTest, BackButtonGoesThroughTheOverriddenPop) {
   EXPECT_EQ(n->topViewController(), root);
 }
 
+TEST_F(ControllerTest, ASecondTapOnBackDuringTheSlidePopsNothingMore) {
+  nav->pushViewController(b, false);
+  nav->pushViewController(c, false);
+  window->layoutAndDisplayIfNeeded();
+  auto tapBack = [&] {
+    const CGPoint p = nav->navigationBar()->backButton()->convertPointToView({5, 5}, nullptr);
+    window->sendTouch(1, UITouchPhase::Began, p);
+    window->sendTouch(1, UITouchPhase::Ended, p);
+  };
+  tapBack();
+  Clock::advance(0.1);
+  tapBack();  // still sliding
+  Clock::advance(1);
+  EXPECT_EQ(nav->topViewController(), b);
+  EXPECT_TRUE(nav->view()->isUserInteractionEnabled());
+  tapBack();  // the slide is over: Back works again
+  Clock::advance(1);
+  EXPECT_EQ(nav->topViewController(), a);
+}
+
 TEST_F(ControllerTest, BarShowsTheTopItem) {
   b->setTitle("Second");
   auto custom = std::make_shared<UIView>(CGRectMake(0, 0, 30, 30));
