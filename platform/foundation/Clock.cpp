@@ -10,7 +10,7 @@ bool Clock::isVirtual() { return Scheduler::shared().isVirtual(); }
 void Clock::useVirtualTime(NSTimeInterval start) { Scheduler::shared().useVirtual(toNanos(start)); }
 void Clock::useRealTime() { Scheduler::shared().useReal(); }
 void Clock::advance(NSTimeInterval seconds) {
-  Scheduler::shared().advanceTo(Scheduler::shared().now() + toNanos(seconds));
+  Scheduler::shared().advanceTo(addNanos(Scheduler::shared().now(), toNanos(seconds)));
 }
 void Clock::advanceTo(NSTimeInterval when) { Scheduler::shared().advanceTo(toNanos(when)); }
 void Clock::flush() { Scheduler::shared().advanceTo(Scheduler::shared().now()); }

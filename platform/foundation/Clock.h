@@ -37,7 +37,19 @@ class Clock {
   static constexpr NSTimeInterval kVirtualEpoch = 1767225600.0;
 };
 
+// Saturates beyond about 292 years either way (and reads NaN as 0), so a
+// far-off date from outside never overflows.
 inline int64_t toNanos(NSTimeInterval seconds) {
-  return static_cast<int64_t>(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
+  const double nanos = seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5);
+  if (!(nanos == nanos)) return 0;
+  if (nanos >= 9.2e18) return INT64_MAX;
+  if (nanos <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(nanos);
 }
 inline NSTimeInterval fromNanos(int64_t nanos) { return static_cast<double>(nanos) / 1e9; }
+// A time plus a span, held at the ends of the range instead of overflowing.
+inline int64_t addNanos(int64_t when, int64_t span) {
+  int64_t sum;
+  if (__builtin_add_overflow(when, span, &sum)) return span > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}

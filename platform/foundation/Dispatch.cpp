@@ -192,7 +192,7 @@ void dispatch_barrier_sync(const dispatch_queue_t& queue, dispatch_block_t block
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t deltaNanos) {
   if (when == DISPATCH_TIME_FOREVER) return DISPATCH_TIME_FOREVER;
   const int64_t base = when == DISPATCH_TIME_NOW ? Scheduler::shared().now() : static_cast<int64_t>(when);
-  const int64_t result = base + deltaNanos;
+  const int64_t result = addNanos(base, deltaNanos);
   return result <= 0 ? 1 : static_cast<dispatch_time_t>(result);
 }
 

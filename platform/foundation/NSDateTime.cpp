@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -35,8 +36,14 @@ const bool gResetRegistered = [] {
   return true;
 }();
 
+// Dates are held within the years 1 to 9999, which every calendar call
+// handles; a far-off or NaN date from outside reads as the nearest end.
 QDateTime qtDateTime(const NSDate& date, const NSTimeZone& zone) {
-  const double ms = std::floor(date.timeIntervalSince1970() * 1000.0);
+  constexpr double kFirstMs = -62135596800000.0;  // 0001-01-01T00:00:00Z
+  constexpr double kLastMs = 253402300799999.0;   // 9999-12-31T23:59:59.999Z
+  double ms = std::floor(date.timeIntervalSince1970() * 1000.0);
+  if (!(ms == ms)) ms = 0;
+  ms = std::clamp(ms, kFirstMs, kLastMs);
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), NSTimeZoneAccess::qt(zone));
 }
 

@@ -9,7 +9,7 @@ using zv::detail::Scheduler;
 NSTimer::NSTimer(NSTimeInterval interval, bool repeats, Block block, nlohmann::json userInfo)
     // As on the phone, a repeating interval of zero or less becomes 0.1 ms.
     : intervalNanos_(std::max<int64_t>(toNanos(interval), repeats ? 100'000 : 0)),
-      fireNanos_(Scheduler::shared().now() + intervalNanos_),
+      fireNanos_(addNanos(Scheduler::shared().now(), intervalNanos_)),
       repeats_(repeats),
       block_(std::move(block)),
       userInfo_(std::move(userInfo)) {}
@@ -55,7 +55,7 @@ void NSTimer::fired() {
   // The next fire follows the last planned one; fires missed while the block
   // or the main thread was busy are skipped.
   const int64_t now = Scheduler::shared().now();
-  fireNanos_ += intervalNanos_;
+  fireNanos_ = addNanos(fireNanos_, intervalNanos_);
   if (fireNanos_ <= now) fireNanos_ += ((now - fireNanos_) / intervalNanos_ + 1) * intervalNanos_;
   arm();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NSThread.h"
+#include "platform/foundation/NSTimer.h"
 
 TEST(Clock, StandsStillUntilAdvanced) {
   const NSTimeInterval start = Clock::now();
@@ -18,6 +20,18 @@ TEST(Clock, StandsStillUntilAdvanced) {
   Clock::advance(1.5);
   EXPECT_DOUBLE_EQ(Clock::now(), start + 1.5);
   EXPECT_DOUBLE_EQ(NSDate::dateWithTimeIntervalSinceNow(2).timeIntervalSinceNow(), 2);
+}
+
+TEST(Clock, FarOffTimesSaturateInsteadOfOverflowing) {
+  EXPECT_EQ(toNanos(1e300), INT64_MAX);
+  EXPECT_EQ(toNanos(-1e300), INT64_MIN);
+  EXPECT_EQ(toNanos(std::nan("")), 0);
+  bool fired = false;
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(1e300)), dispatch_get_main_queue(), [&] { fired = true; });
+  auto timer = NSTimer::scheduledTimerWithTimeInterval(1e300, true, [&](NSTimer*) { fired = true; });
+  Clock::advance(3600);
+  EXPECT_FALSE(fired);
+  timer->invalidate();
 }
 
 // A background task polls twenty times, 100 ms apart, for an answer the main

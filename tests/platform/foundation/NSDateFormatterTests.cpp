@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"
 
@@ -29,6 +31,13 @@ TEST(NSDateFormatter, FormatsThePatternsInUse) {
   EXPECT_EQ(format(t, "HH:mm:ss.SSS Z", NSTimeZone::timeZoneForSecondsFromGMT(-5 * 3600)), "08:05:09.250 -0500");
   EXPECT_EQ(format(t, "'day' d 'of' MMMM", utc), "day 29 of December");
   EXPECT_EQ(format(0, "yyyy-MM-dd HH:mm:ss", utc), "1970-01-01 00:00:00");
+}
+
+TEST(NSDateFormatter, FarOffAndNaNDatesReadAsTheNearestEnd) {
+  const auto utc = NSTimeZone::timeZoneWithName("UTC");
+  EXPECT_EQ(format(1e300, "d MMMM yyyy", utc), "31 December 9999");
+  EXPECT_EQ(format(-1e300, "d MMM yyyy", utc), "1 Jan 0001");
+  EXPECT_EQ(format(std::nan(""), "yyyy-MM-dd", utc), "1970-01-01");
 }
 
 TEST(NSDateFormatter, UsesThePhonesZoneByDefault) {
