@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "api/ZVJSONHelper.h"
 #include "api/ZVLoginState.h"
 #include "common/ZVLog.h"
 #include "platform/foundation/NSDate.h"
@@ -119,11 +118,8 @@ void ZVHttpAdaptor::post(const std::string& URLString, const nlohmann::json& par
         const NSData data = responseObject.data() ? *responseObject.data() : NSData();
         ZVLog("%@", logText(URLString, parameters, replyText(URLString, data)));
         // A reply that is not a JSON object has no envelope: an empty model, code 0.
-        // So has one nested too deep to take in safely.
-        std::shared_ptr<ZVBaseModel> model;
-        if (ZVJSONHelper::withinDepth(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
-          model = zv::ModelMapper::objectWithKeyValues<ZVBaseModel>(data);
-        }
+        // So has one nested too deep to take in safely (the reader refuses it).
+        std::shared_ptr<ZVBaseModel> model = zv::ModelMapper::objectWithKeyValues<ZVBaseModel>(data);
         if (!model) model = std::make_shared<ZVBaseModel>();
         if (gated && !self->checkErrorCode(model)) return;
         if (success) success(data, model);

@@ -5,6 +5,7 @@
 #include "common/ZVHelper.h"
 #include "common/ZVLog.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDevice.h"
@@ -19,7 +20,7 @@ std::string storedText(const char* key) {
   return NSUserDefaults::standardUserDefaults()->stringForKey(key);
 }
 
-nlohmann::json parse(const NSData& data) { return nlohmann::json::parse(data.begin(), data.end(), nullptr, false); }
+nlohmann::json parse(const NSData& data) { return NSJSONSerialization::JSONObjectWithData(data); }
 
 // A text of the reply as it came: a text stays, a number becomes its digits.
 std::optional<std::string> textOf(const nlohmann::json& value) {

@@ -1,5 +1,6 @@
 #include "api/ZVHttpRequest.h"
 
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/network/APIBaseAddress.h"
 #include "ui/UIAlertView+quicksetting.h"
@@ -30,7 +31,7 @@ void ZVHttpRequest::loadUnreadWithSuccess(std::function<void(const std::shared_p
       URLForPath("News/unread"), nullptr,
       [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
         if (!checkUnreadCode(model) || !success) return;
-        success(ZVMessageUnreadModel::fromJSON(nlohmann::json::parse(data.begin(), data.end(), nullptr, false)));
+        success(ZVMessageUnreadModel::fromJSON(NSJSONSerialization::JSONObjectWithData(data)));
       },
       [failure](const NSError& error) {
         if (failure) failure(error);

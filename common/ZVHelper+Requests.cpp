@@ -4,6 +4,7 @@
 
 #include "common/ZVHelper.h"
 #include "common/ZVLog.h"
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/foundation/detail/Scheduler.h"
@@ -11,10 +12,6 @@
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
-
-namespace {
-constexpr int kMaxReplyDepth = 512;
-}  // namespace
 
 void ZVHelper::localNotificationWithDic(const nlohmann::json& dic, const std::string& andAlertbody) {
   auto notification = UILocalNotification::make();
@@ -59,16 +56,8 @@ nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohma
       },
       [finish](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& responseObject) {
         const NSData data = responseObject.data() ? *responseObject.data() : NSData();
-        // A reply nested deeper than any of ours is no usable reply: copying it would run out of stack.
-        bool tooDeep = false;
-        nlohmann::json reply = nlohmann::json::parse(
-            data.begin(), data.end(),
-            [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-              tooDeep |= depth > kMaxReplyDepth;
-              return !tooDeep;
-            },
-            false);
-        finish(reply.is_discarded() || tooDeep ? nlohmann::json() : std::move(reply));
+        // The reader refuses a reply nested deeper than any of ours: copying it would run out of stack.
+        finish(NSJSONSerialization::JSONObjectWithData(data));
       },
       [url, finish](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
         ZVLog("url: %@\n result:%@\n", url, error.description());

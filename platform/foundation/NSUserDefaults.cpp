@@ -8,6 +8,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/ResetHooks.h"
 
 namespace {
@@ -53,7 +54,7 @@ void NSUserDefaults::loadIfNeeded() const {
   const std::string path = filePath();
   auto data = dataWithContentsOfFile(path);
   if (!data) return;
-  auto parsed = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+  auto parsed = NSJSONSerialization::JSONObjectWithData(*data);
   if (parsed.is_object()) {
     values_ = std::move(parsed);
     return;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/foundation/NSJSONSerialization.h"
+
 namespace zv::model_detail {
 
 namespace {
@@ -179,10 +181,7 @@ const nlohmann::json* find(const nlohmann::json& object, const std::string& keyP
 }
 
 nlohmann::json parse(const void* data, size_t size) {
-  const auto* begin = static_cast<const char*>(data);
-  auto parsed = nlohmann::json::parse(begin, begin + size, nullptr, false);
-  if (parsed.is_discarded()) return nullptr;
-  return parsed;
+  return NSJSONSerialization::JSONObjectWithBytes(static_cast<const uint8_t*>(data), size);
 }
 
 }  // namespace zv::model_detail

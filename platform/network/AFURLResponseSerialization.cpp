@@ -1,5 +1,6 @@
 #include "platform/network/AFURLResponseSerialization.h"
 
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/network/NSURLError.h"
 
 bool AFHTTPResponseSerializer::validateResponse(const NSHTTPURLResponse& response, std::optional<NSError>& error) const {
@@ -35,8 +36,9 @@ AFResponseObject AFJSONResponseSerializer::responseObjectForResponse(const NSHTT
   if (!validateResponse(response, error)) return {};
   // An empty body (or a lone space) is no object and no error.
   if (data.empty() || (data.size() == 1 && data[0] == ' ')) return {};
-  auto parsed = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-  if (parsed.is_discarded()) {
+  std::string unreadable;
+  auto parsed = NSJSONSerialization::JSONObjectWithData(data, &unreadable);
+  if (!unreadable.empty()) {
     error = NSError(AFURLResponseSerializationErrorDomain, NSURLErrorCannotDecodeContentData,
                     {{NSLocalizedDescriptionKey, "Request failed: the reply is not JSON"},
                      {AFNetworkingOperationFailingURLResponseErrorKey, response.statusCode}});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSJSONSerialization.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::vector<Item> load() {
   std::vector<Item> items;
   const auto bytes = dataWithContentsOfFile(zv::Keychain::storePath());
   if (!bytes) return items;
-  const json root = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const json root = NSJSONSerialization::JSONObjectWithData(*bytes);
   if (!root.is_object()) return items;
   const auto list = root.find("items");
   if (list == root.end() || !list->is_array()) return items;
