@@ -1,5 +1,6 @@
 #include "platform/network/AFHTTPRequestOperation.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/NSURLError.h"
@@ -56,12 +57,14 @@ void AFHTTPRequestOperation::start() {
   }
 
   zv::detail::TransferCallbacks callbacks;
-  if (downloadProgress_) {
-    callbacks.progress = [self](uint64_t bytesRead, int64_t total, int64_t expected) {
-      dispatch_async(dispatch_get_main_queue(),
-                     [self, bytesRead, total, expected] { self->deliverProgress(bytesRead, total, expected); });
-    };
-  }
+  // Wired always: a progress block may be set after the start.
+  callbacks.progress = [self](uint64_t bytesRead, int64_t total, int64_t expected) {
+    dispatch_async(dispatch_get_main_queue(),
+                   [self, bytesRead, total, expected] { self->deliverProgress(bytesRead, total, expected); });
+  };
+  callbacks.activity = [self] {
+    dispatch_async(dispatch_get_main_queue(), [self] { self->lastActivity_ = Clock::now(); });
+  };
   callbacks.finished = [self](NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> error) {
     dispatch_async(dispatch_get_main_queue(), [self, response = std::move(response), body = std::move(body),
                                                error = std::move(error)]() mutable {
@@ -71,15 +74,23 @@ void AFHTTPRequestOperation::start() {
   transferId_ = NetworkEngine::shared().start(std::move(transfer), std::move(callbacks));
   if (cancelled_) NetworkEngine::shared().cancel(transferId_);
 
-  if (request_.timeoutInterval > 0) {
-    std::weak_ptr<AFHTTPRequestOperation> weak = self;
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(request_.timeoutInterval)), dispatch_get_main_queue(), [weak] {
-      auto operation = weak.lock();
-      if (!operation || operation->finished_) return;
-      NetworkEngine::shared().cancel(operation->transferId_);
-      operation->finishWithError(urlError(NSURLErrorTimedOut, "The request timed out.", operation->request_.URL));
-    });
-  }
+  lastActivity_ = Clock::now();
+  if (request_.timeoutInterval > 0) scheduleTimeout(request_.timeoutInterval);
+}
+
+void AFHTTPRequestOperation::scheduleTimeout(NSTimeInterval after) {
+  std::weak_ptr<AFHTTPRequestOperation> weak = shared_from_this();
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(after)), dispatch_get_main_queue(), [weak] {
+    auto operation = weak.lock();
+    if (!operation || operation->finished_) return;
+    const NSTimeInterval idle = Clock::now() - operation->lastActivity_;
+    if (idle < operation->request_.timeoutInterval) {
+      operation->scheduleTimeout(operation->request_.timeoutInterval - idle);
+      return;
+    }
+    NetworkEngine::shared().cancel(operation->transferId_);
+    operation->finishWithError(urlError(NSURLErrorTimedOut, "The request timed out.", operation->request_.URL));
+  });
 }
 
 void AFHTTPRequestOperation::cancel() {

@@ -77,7 +77,10 @@ class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequest
   FailureBlock failure_;
   std::weak_ptr<NSOperationQueue> queue_;
 
+  // The time-out counts from the last bytes sent or received, as on the platform.
+  void scheduleTimeout(NSTimeInterval after);
   uint64_t transferId_ = 0;
+  NSTimeInterval lastActivity_ = 0;  // main thread only
   bool started_ = false;
   bool finished_ = false;  // main thread only
   std::atomic<bool> cancelled_{false};

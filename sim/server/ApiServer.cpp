@@ -276,12 +276,20 @@ ScriptedReply ScriptedReply::hold() {
   return reply;
 }
 
+ScriptedReply ScriptedReply::halves(std::string body, std::string contentType) {
+  ScriptedReply reply = rawBody(std::move(body), std::move(contentType), 200);
+  reply.kind = Kind::halves;
+  return reply;
+}
+
 struct ApiServer::Impl {
   struct Connection {
     QPointer<QTcpSocket> socket;
     std::string buffer;
     bool answered = false;
   };
+  // Replies waiting to be sent part by part by sendNextHalves (server thread only).
+  std::vector<std::pair<QPointer<QTcpSocket>, std::vector<std::string>>> heldHalves;
 
   Options options;
   QThread thread;
@@ -493,9 +501,25 @@ struct ApiServer::Impl {
     if (!reply.unknownLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (reply.kind == ScriptedReply::Kind::halves) {
+      const size_t half = body.size() / 2;
+      heldHalves.push_back({QPointer<QTcpSocket>(socket), {head + body.substr(0, half), body.substr(half)}});
+      return;
+    }
     socket->write(head.data(), static_cast<qint64>(head.size()));
     socket->write(body.data(), static_cast<qint64>(body.size()));
     socket->disconnectFromHost();
+  }
+
+  void sendNextHalves() {
+    for (auto& [socket, parts] : heldHalves) {
+      if (!socket || parts.empty()) continue;
+      socket->write(parts.front().data(), static_cast<qint64>(parts.front().size()));
+      socket->flush();
+      parts.erase(parts.begin());
+      if (parts.empty()) socket->disconnectFromHost();
+    }
+    std::erase_if(heldHalves, [](const auto& held) { return !held.first || held.second.empty(); });
   }
 };
 
@@ -543,6 +567,10 @@ std::string ApiServer::baseAddress() const {
 }
 
 const std::string& ApiServer::fixturesDirectory() const { return impl_->options.fixturesDirectory; }
+
+void ApiServer::sendNextHalves() {
+  impl_->run([&] { impl_->sendNextHalves(); });
+}
 
 void ApiServer::scriptNextReply(const std::string& actionOrPath, ScriptedReply reply) {
   std::lock_guard lock(impl_->mutex);

@@ -43,7 +43,7 @@ struct ReceivedRequest {
 // What the server does with the next request of an action, instead of the
 // fixture.
 struct ScriptedReply {
-  enum class Kind { envelope, body, drop, hold };
+  enum class Kind { envelope, body, drop, hold, halves };
   Kind kind = Kind::envelope;
   // envelope: {"code": code, "desc": desc, "data": data (when not null)}
   std::string code = "01";
@@ -61,6 +61,9 @@ struct ScriptedReply {
   static ScriptedReply rawBody(std::string body, std::string contentType = "text/html; charset=utf-8", int status = 200);
   static ScriptedReply dropConnection();  // sends part of a reply, then closes the connection
   static ScriptedReply hold();            // never answers; the connection closes when the server stops
+  // Nothing at first; the head and the first half of the body on the first
+  // sendNextHalves(), the rest on the second.
+  static ScriptedReply halves(std::string body, std::string contentType = "application/octet-stream");
 };
 
 // The stand-in API server on loopback, on a thread of its own. It answers
@@ -101,6 +104,9 @@ class ApiServer {
   // Queues a reply for the next request of the action ("Controller/action") or
   // of the path ("/files/x.bin").
   void scriptNextReply(const std::string& actionOrPath, ScriptedReply reply);
+
+  // Sends the next part of every reply made with ScriptedReply::halves.
+  void sendNextHalves();
 
   std::vector<ReceivedRequest> receivedRequests() const;
   size_t requestCount() const;

@@ -121,6 +121,9 @@ struct NetworkEngine::Impl {
     Running* raw = entry.get();
     running[id] = std::move(entry);
     QObject::connect(reply, &QNetworkReply::readyRead, context, [this, id] { readMore(id); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, context, [raw](qint64 sent, qint64) {
+      if (sent > 0 && raw->callbacks.activity) raw->callbacks.activity();
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, context, [raw](const QList<QSslError>&) {
       raw->sawCertificateErrors = true;  // never ignored
     });
@@ -145,6 +148,7 @@ struct NetworkEngine::Impl {
       entry.body.insert(entry.body.end(), chunk.begin(), chunk.end());
     }
     entry.received += chunk.size();
+    if (entry.callbacks.activity) entry.callbacks.activity();
     const QVariant length = entry.reply->header(QNetworkRequest::ContentLengthHeader);
     const int64_t expected = length.isValid() ? length.toLongLong() : -1;
     if (entry.callbacks.progress) entry.callbacks.progress(static_cast<uint64_t>(chunk.size()), entry.received, expected);

@@ -27,6 +27,8 @@ struct Transfer {
 // thread once the transfer has ended (or was dropped by a reset).
 struct TransferCallbacks {
   std::function<void(uint64_t bytesRead, int64_t totalBytesRead, int64_t totalBytesExpected)> progress;
+  // Bytes went out or came in.
+  std::function<void()> activity;
   std::function<void(NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> error)> finished;
 };
 

@@ -254,6 +254,44 @@ TEST_F(HTTPClientTest, TimesOutOnTheClock) {
   EXPECT_EQ(manager->operationQueue()->operationCount(), 0u);
 }
 
+TEST_F(HTTPClientTest, TheTimeOutCountsFromTheLastBytesNotFromTheStart) {
+  const std::string body(4000, 'f');
+  manager->requestSerializer()->setTimeoutInterval(15);
+  auto fetch = [&](Outcome& outcome, int& progressCalls) {
+    server.scriptNextReply("/files/slow.bin", ScriptedReply::halves(body));
+    auto operation = manager->GET(server.baseAddress() + "files/slow.bin", nullptr, outcome.success(), outcome.failure());
+    operation->setDownloadProgressBlock([&progressCalls](uint64_t, int64_t, int64_t) { ++progressCalls; });
+  };
+
+  // Half at 10 s, the rest at 20 s: never 15 s without bytes.
+  Outcome slow;
+  int slowProgress = 0;
+  fetch(slow, slowProgress);
+  ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+  Clock::advance(10);
+  server.sendNextHalves();
+  ASSERT_TRUE(waitFor([&] { return slowProgress > 0; }));
+  Clock::advance(10);
+  EXPECT_FALSE(slow.done);
+  server.sendNextHalves();
+  ASSERT_TRUE(waitFor([&] { return slow.done; }));
+  EXPECT_TRUE(slow.succeeded) << (slow.error ? slow.error->description() : "");
+
+  // A reply that stops half way times out 15 s after its last bytes.
+  Outcome stalled;
+  int stalledProgress = 0;
+  fetch(stalled, stalledProgress);
+  ASSERT_TRUE(waitFor([&] { return server.requestCount() == 2; }));
+  server.sendNextHalves();
+  ASSERT_TRUE(waitFor([&] { return stalledProgress > 0; }));
+  Clock::advance(14.9);
+  EXPECT_FALSE(stalled.done);
+  Clock::advance(0.2);
+  ASSERT_TRUE(stalled.done);
+  ASSERT_TRUE(stalled.error);
+  EXPECT_EQ(stalled.error->code(), NSURLErrorTimedOut);
+}
+
 TEST_F(HTTPClientTest, CancelEndsWithCancelledErrorAndNeverSuccess) {
   server.scriptNextReply("Errorcode/error", ScriptedReply::hold());
   Outcome held;
