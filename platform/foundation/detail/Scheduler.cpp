@@ -106,6 +106,7 @@ void Scheduler::taskQueued() {
 void Scheduler::taskEnded() {
   std::lock_guard lock(mutex_);
   if (--outstanding_ == 0) quiescentCv_.notify_all();
+  ++changes_;  // a waiting run loop looks at its condition again
   mainCv_.notify_all();
 }
 
@@ -169,6 +170,9 @@ bool Scheduler::runUntil(const std::function<bool()>& pred, double realTimeout) 
   for (;;) {
     waitQuiescent(lock);
     while (runOneDue(lock)) waitQuiescent(lock);
+    // Noted before the predicate runs unlocked: work posted meanwhile must
+    // end the wait below, not be slept through.
+    const uint64_t seen = changes_;
     lock.unlock();
     if (pred()) return true;
     lock.lock();
@@ -181,7 +185,6 @@ bool Scheduler::runUntil(const std::function<bool()>& pred, double realTimeout) 
         break;
       }
     }
-    const uint64_t seen = changes_;
     mainCv_.wait_until(lock, wakeAt, [&] { return changes_ != seen; });
   }
 }
