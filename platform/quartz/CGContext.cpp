@@ -112,6 +112,12 @@ QPen makePen(const CGContextState& s) {
   return pen;
 }
 
+// Adds the user-space rectangle, mapped to device space, as a closed subpath.
+void addDeviceRect(const CGContextState& s, QPainterPath& path, CGRect r) {
+  path.addPolygon(s.g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
+  path.closeSubpath();
+}
+
 void fillDevicePath(CGContextState& s, QPainterPath path, bool evenOdd) {
   if (CGColorIsClear(s.g.fill) && s.g.blend != CGBlendMode::copy && s.g.blend != CGBlendMode::clear) return;
   path.setFillRule(evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
@@ -427,8 +433,7 @@ void CGContextStrokePath(CGContextRef c) { CGContextDrawPath(c, kCGPathStroke); 
 void CGContextFillRect(CGContextRef c, CGRect r) {
   if (auto* s = st(c)) {
     QPainterPath p;
-    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
-    p.closeSubpath();
+    addDeviceRect(*s, p, r);
     fillDevicePath(*s, p, false);
   }
 }
@@ -438,8 +443,7 @@ void CGContextFillRects(CGContextRef c, const CGRect* rects, size_t count) {
 void CGContextStrokeRect(CGContextRef c, CGRect r) {
   if (auto* s = st(c)) {
     QPainterPath p;
-    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
-    p.closeSubpath();
+    addDeviceRect(*s, p, r);
     strokeDevicePath(*s, p);
   }
 }
@@ -509,8 +513,7 @@ void CGContextEOClip(CGContextRef c) {
 void CGContextClipToRect(CGContextRef c, CGRect r) {
   if (auto* s = st(c)) {
     QPainterPath p;
-    p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
-    p.closeSubpath();
+    addDeviceRect(*s, p, r);
     clipDevice(*s, p, false);
   }
 }
@@ -518,9 +521,7 @@ void CGContextClipToRects(CGContextRef c, const CGRect* rects, size_t count) {
   if (auto* s = st(c); s && rects) {
     QPainterPath p;
     for (size_t i = 0; i < count; ++i) {
-      const CGRect& r = rects[i];
-      p.addPolygon(s->g.ctm.map(QPolygonF(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height))));
-      p.closeSubpath();
+      addDeviceRect(*s, p, rects[i]);
     }
     clipDevice(*s, p, false);
   }

@@ -493,7 +493,10 @@ CGPoint UIView::convertPointFromView(CGPoint point, const std::shared_ptr<const 
   return fromRoot(root);
 }
 
-CGRect UIView::convertRectToView(CGRect rect, const std::shared_ptr<const UIView>& view) const {
+namespace {
+// The smallest rectangle around the rectangle's four corners after mapping each.
+template <class Map>
+CGRect boundsOfMappedCorners(CGRect rect, Map map) {
   rect = CGRectStandardize(rect);
   const CGPoint corners[4] = {rect.origin,
                               {rect.origin.x + rect.size.width, rect.origin.y},
@@ -501,24 +504,19 @@ CGRect UIView::convertRectToView(CGRect rect, const std::shared_ptr<const UIView
                               {rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}};
   CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const auto& c : corners) {
-    const CGPoint p = convertPointToView(c, view);
+    const CGPoint p = map(c);
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   return CGRectMake(x0, y0, x1 - x0, y1 - y0);
 }
+}  // namespace
+
+CGRect UIView::convertRectToView(CGRect rect, const std::shared_ptr<const UIView>& view) const {
+  return boundsOfMappedCorners(rect, [&](CGPoint p) { return convertPointToView(p, view); });
+}
 
 CGRect UIView::convertRectFromView(CGRect rect, const std::shared_ptr<const UIView>& view) const {
-  rect = CGRectStandardize(rect);
-  const CGPoint corners[4] = {rect.origin,
-                              {rect.origin.x + rect.size.width, rect.origin.y},
-                              {rect.origin.x, rect.origin.y + rect.size.height},
-                              {rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}};
-  CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const auto& c : corners) {
-    const CGPoint p = convertPointFromView(c, view);
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  return CGRectMake(x0, y0, x1 - x0, y1 - y0);
+  return boundsOfMappedCorners(rect, [&](CGPoint p) { return convertPointFromView(p, view); });
 }
 
 // Touches.

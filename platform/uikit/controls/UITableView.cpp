@@ -98,19 +98,13 @@ void UITableView::setSeparatorInset(UIEdgeInsets insets) {
   setSeparatorStyle(separatorStyle_);
 }
 
-void UITableView::setTableHeaderView(const std::shared_ptr<UIView>& view) {
-  if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
-  tableHeaderView_ = view;
-  if (view) addSubview(view);
-  if (loaded_) {
-    computeLayout();
-    tile();
-  }
-}
+void UITableView::setTableHeaderView(const std::shared_ptr<UIView>& view) { replaceEdgeView(tableHeaderView_, view); }
 
-void UITableView::setTableFooterView(const std::shared_ptr<UIView>& view) {
-  if (tableFooterView_) tableFooterView_->removeFromSuperview();
-  tableFooterView_ = view;
+void UITableView::setTableFooterView(const std::shared_ptr<UIView>& view) { replaceEdgeView(tableFooterView_, view); }
+
+void UITableView::replaceEdgeView(std::shared_ptr<UIView>& slot, const std::shared_ptr<UIView>& view) {
+  if (slot) slot->removeFromSuperview();
+  slot = view;
   if (view) addSubview(view);
   if (loaded_) {
     computeLayout();

@@ -286,6 +286,8 @@ class UITableView : public UIScrollView {
     std::string headerTitle, footerTitle;
   };
   void computeLayout();
+  // Puts the table's header or footer view in its slot.
+  void replaceEdgeView(std::shared_ptr<UIView>& slot, const std::shared_ptr<UIView>& view);
   CGFloat headerHeight(int64_t section, bool titled, bool hasView);
   CGFloat footerHeight(int64_t section, bool titled, bool hasView);
   void tile();
