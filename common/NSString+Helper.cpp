@@ -1,6 +1,7 @@
 #include "common/NSString+Helper.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -38,21 +39,10 @@ double NSStringHelper::colorComponentFrom(const std::string& text, uint64_t star
   if (start > NSString::length(text) || length > NSString::length(text) - start) return 0;
   std::string component = NSString::substringWithRange(text, NSMakeRange(start, length));
   if (length != 2) component = component + component;
+  // The hexadecimal digits up to the first other character, saturating as the scanner does.
   uint64_t value = 0;
-  for (char c : component) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;  // reads the hexadecimal digits up to the first other character, as the scanner does
-    }
-    value = value * 16 + static_cast<uint64_t>(digit);
-    if (value > UINT32_MAX) return UINT32_MAX / 255.0;  // the scanner saturates
-  }
+  const auto read = std::from_chars(component.data(), component.data() + component.size(), value, 16);
+  if (read.ec == std::errc::result_out_of_range || value > UINT32_MAX) return UINT32_MAX / 255.0;
   return static_cast<double>(value) / 255.0;
 }
 

@@ -1,6 +1,7 @@
 #include "common/ZVHelper.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -135,19 +136,8 @@ uint64_t ZVHelper::strToInt16(const std::string& text) {
   if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
   if (digits.empty() || digits.size() > 16) return 0;
   uint64_t value = 0;
-  for (char c : digits) {
-    int digit;
-    if (isAsciiDigit(c)) {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return 0;
-    }
-    value = value * 16 + static_cast<uint64_t>(digit);
-  }
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
   return value;
 }
 

@@ -76,15 +76,21 @@ std::shared_ptr<UIImage> UIWindow::screenImage() {
 
 // Touches.
 
+namespace {
+// Whether the touch is one the recogniser follows.
+bool feeds(const UITouch& touch, const UIGestureRecognizer* recognizer) {
+  for (const auto& w : touch.gestureRecognizers())
+    if (w.lock().get() == recognizer) return true;
+  return false;
+}
+}  // namespace
+
 bool UIWindow::recogniserMayBegin(UIGestureRecognizer* recognizer) {
   // A recogniser may not begin while a rival on the same touches is running,
   // unless either side allows both at once.
   for (const auto& [finger, touch] : touches_) {
     (void)finger;
-    bool mine = false;
-    for (const auto& w : touch->recognizers_)
-      if (w.lock().get() == recognizer) mine = true;
-    if (!mine) continue;
+    if (!feeds(*touch, recognizer)) continue;
     for (const auto& w : touch->recognizers_) {
       auto other = w.lock();
       if (!other || other.get() == recognizer) continue;
@@ -104,10 +110,7 @@ void UIWindow::recogniserDidBegin(UIGestureRecognizer* recognizer) {
   const auto touches = touches_;
   for (const auto& [finger, touch] : touches) {
     (void)finger;
-    bool mine = false;
-    for (const auto& w : touch->recognizers_)
-      if (w.lock().get() == recognizer) mine = true;
-    if (!mine) continue;
+    if (!feeds(*touch, recognizer)) continue;
     // Rivals that could still recognise on these touches fail.
     for (const auto& w : touch->recognizers_) {
       auto other = w.lock();

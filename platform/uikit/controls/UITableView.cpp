@@ -195,31 +195,26 @@ void UITableView::dropAllCells() {
 
 CGFloat UITableView::headerHeight(int64_t section, bool titled, bool hasView) {
   auto d = delegate();
-  bool grouped = style_ == UITableViewStyle::Grouped;
-  CGFloat fallback = grouped ? (titled ? kGroupedTitledHeaderHeight : kGroupedHeaderHeight)
-                             : (titled || hasView ? kPlainHeaderHeight : 0);
-  if (sectionHeaderHeight_ >= 0) fallback = grouped || titled || hasView ? sectionHeaderHeight_ : 0;
-  if (d && overrides(d.get(), &UITableViewDelegate::tableViewHeightForHeaderInSection)) {
-    CGFloat h = d->tableViewHeightForHeaderInSection(this, section);
-    // A grouped table reads 0 as "the default"; a tiny height hides the header.
-    if (h < 0 || (grouped && h == 0)) return fallback;
-    return h;
-  }
-  return fallback;
+  const bool asks = d && overrides(d.get(), &UITableViewDelegate::tableViewHeightForHeaderInSection);
+  return edgeHeight(titled, hasView, sectionHeaderHeight_,
+                    asks ? std::optional(d->tableViewHeightForHeaderInSection(this, section)) : std::nullopt);
 }
 
 CGFloat UITableView::footerHeight(int64_t section, bool titled, bool hasView) {
   auto d = delegate();
-  bool grouped = style_ == UITableViewStyle::Grouped;
+  const bool asks = d && overrides(d.get(), &UITableViewDelegate::tableViewHeightForFooterInSection);
+  return edgeHeight(titled, hasView, sectionFooterHeight_,
+                    asks ? std::optional(d->tableViewHeightForFooterInSection(this, section)) : std::nullopt);
+}
+
+CGFloat UITableView::edgeHeight(bool titled, bool hasView, CGFloat configured, std::optional<CGFloat> asked) const {
+  const bool grouped = style_ == UITableViewStyle::Grouped;
   CGFloat fallback = grouped ? (titled ? kGroupedTitledHeaderHeight : kGroupedHeaderHeight)
                              : (titled || hasView ? kPlainHeaderHeight : 0);
-  if (sectionFooterHeight_ >= 0) fallback = grouped || titled || hasView ? sectionFooterHeight_ : 0;
-  if (d && overrides(d.get(), &UITableViewDelegate::tableViewHeightForFooterInSection)) {
-    CGFloat h = d->tableViewHeightForFooterInSection(this, section);
-    if (h < 0 || (grouped && h == 0)) return fallback;
-    return h;
-  }
-  return fallback;
+  if (configured >= 0) fallback = grouped || titled || hasView ? configured : 0;
+  // A grouped table reads 0 as "the default"; a tiny height hides the header.
+  if (!asked || *asked < 0 || (grouped && *asked == 0)) return fallback;
+  return *asked;
 }
 
 void UITableView::computeLayout() {

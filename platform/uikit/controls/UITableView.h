@@ -290,6 +290,9 @@ class UITableView : public UIScrollView {
   void replaceEdgeView(std::shared_ptr<UIView>& slot, const std::shared_ptr<UIView>& view);
   CGFloat headerHeight(int64_t section, bool titled, bool hasView);
   CGFloat footerHeight(int64_t section, bool titled, bool hasView);
+  // A section header's or footer's height: the delegate's answer when it
+  // gave one, else the configured height, else the style's default.
+  CGFloat edgeHeight(bool titled, bool hasView, CGFloat configured, std::optional<CGFloat> asked) const;
   void tile();
   void placeHeadersAndFooters(CGRect visible);
   void placeFillers(CGRect visible);
