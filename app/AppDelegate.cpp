@@ -10,7 +10,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 #include "platform/kits/push/PushServiceKit.h"
 #include "platform/kits/social/ShareKit.h"
 #include "platform/kits/wechat/WXApi.h"

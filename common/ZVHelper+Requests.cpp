@@ -8,7 +8,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/foundation/detail/Scheduler.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ResetHooks.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {

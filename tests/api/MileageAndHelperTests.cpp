@@ -8,7 +8,7 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 #include "platform/network/NSURLError.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"

@@ -12,7 +12,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 #include "platform/kits/push/PushServiceKit.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/telephony/CTCallCenter.h"

@@ -1,4 +1,4 @@
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/kits/UILocalNotification.h"
+#include "platform/uikit/UILocalNotification.h"
 
 namespace {
 
