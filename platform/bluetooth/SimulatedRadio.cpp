@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ResetHooks.h"
@@ -27,6 +28,27 @@ const GattCharacteristicInfo* findCharacteristic(const std::vector<GattServiceIn
 bool matches(const std::vector<CBUUID>& filter, const CBUUID& uuid) {
   return filter.empty() || std::find(filter.begin(), filter.end(), uuid) != filter.end();
 }
+
+// One direction of a link: packets arrive one interval after they are sent,
+// in the order sent, and no span of one interval carries more than the
+// link's packets per interval.
+class AirLane {
+ public:
+  // The Clock time (ns) at which a packet sent now arrives.
+  int64_t reserve(int64_t now, int64_t interval, size_t perInterval) {
+    int64_t at = addNanos(now, interval);
+    if (!arrivals_.empty()) at = std::max(at, arrivals_.back());
+    if (perInterval > 0 && arrivals_.size() >= perInterval) {
+      at = std::max(at, addNanos(arrivals_[arrivals_.size() - perInterval], interval));
+    }
+    arrivals_.push_back(at);
+    while (arrivals_.size() > std::max<size_t>(perInterval, 1)) arrivals_.pop_front();
+    return at;
+  }
+
+ private:
+  std::deque<int64_t> arrivals_;  // of the last packets, oldest first
+};
 }  // namespace
 
 namespace detail {
@@ -60,6 +82,14 @@ class SimulatedConnection : public SimulatedLink, public std::enable_shared_from
       subscriptions_.erase({service, characteristic});
     }
   }
+  // When packets sent now arrive: towards the central (notifications and
+  // acknowledgements) or towards the peripheral (writes); the last one's time.
+  int64_t reserveToCentral(size_t packets, int64_t interval, size_t perInterval) {
+    return reserve(toCentral_, packets, interval, perInterval);
+  }
+  int64_t reserveToPeripheral(size_t packets, int64_t interval, size_t perInterval) {
+    return reserve(toPeripheral_, packets, interval, perInterval);
+  }
   // The peripheral while the link is up.
   std::shared_ptr<SimulatedPeripheral> peripheral() const {
     std::lock_guard lock(mutex_);
@@ -80,10 +110,20 @@ class SimulatedConnection : public SimulatedLink, public std::enable_shared_from
   const std::vector<GattServiceInfo> gatt_;
 
  private:
+  int64_t reserve(AirLane& lane, size_t packets, int64_t interval, size_t perInterval) {
+    std::lock_guard lock(mutex_);
+    const int64_t now = Clock::nowNanos();
+    int64_t at = now;
+    for (size_t i = 0; i < std::max<size_t>(packets, 1); ++i) at = lane.reserve(now, interval, perInterval);
+    return at;
+  }
+
   mutable std::mutex mutex_;
   std::shared_ptr<SimulatedPeripheral> peripheral_;
   bool up_ = true;
   std::set<Key> subscriptions_;
+  AirLane toCentral_;
+  AirLane toPeripheral_;
 };
 
 // The backend of one central manager: forwards to the radio with its id.
@@ -168,6 +208,22 @@ size_t SimulatedRadio::notificationMTU() const {
 void SimulatedRadio::setNotificationMTU(size_t bytes) {
   std::lock_guard lock(mutex_);
   mtu_ = std::clamp<size_t>(bytes, 1, kMaxAttributeLength);
+}
+size_t SimulatedRadio::notificationsPerInterval() const {
+  std::lock_guard lock(mutex_);
+  return notificationsPerInterval_;
+}
+void SimulatedRadio::setNotificationsPerInterval(size_t packets) {
+  std::lock_guard lock(mutex_);
+  notificationsPerInterval_ = std::max<size_t>(packets, 1);
+}
+size_t SimulatedRadio::writesPerInterval() const {
+  std::lock_guard lock(mutex_);
+  return writesPerInterval_;
+}
+void SimulatedRadio::setWritesPerInterval(size_t packets) {
+  std::lock_guard lock(mutex_);
+  writesPerInterval_ = std::max<size_t>(packets, 1);
 }
 NSTimeInterval SimulatedRadio::advertisingInterval() const {
   std::lock_guard lock(mutex_);
@@ -267,6 +323,14 @@ void SimulatedRadio::later(NSTimeInterval delay, std::function<void(SimulatedRad
   std::weak_ptr<SimulatedRadio> weak = weak_from_this();
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(delay)), dispatch_get_main_queue(),
                  [weak, block = std::move(block)] {
+                   if (auto radio = weak.lock()) block(*radio);
+                 });
+}
+
+void SimulatedRadio::laterAt(int64_t whenNanos, std::function<void(SimulatedRadio&)> block) {
+  std::weak_ptr<SimulatedRadio> weak = weak_from_this();
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, std::max<int64_t>(0, whenNanos - Clock::nowNanos())),
+                 dispatch_get_main_queue(), [weak, block = std::move(block)] {
                    if (auto radio = weak.lock()) block(*radio);
                  });
 }
@@ -412,7 +476,9 @@ bool SimulatedConnection::notify(const CBUUID& service, const CBUUID& characteri
     return false;
   }
   auto self = std::static_pointer_cast<SimulatedConnection>(shared_from_this());
-  radio->later(radio->connectionInterval(), [self, service, characteristic, value](SimulatedRadio& r) {
+  const int64_t at =
+      reserveToCentral(1, toNanos(radio->connectionInterval()), radio->notificationsPerInterval());
+  radio->laterAt(at, [self, service, characteristic, value](SimulatedRadio& r) {
     if (!self->isConnected()) return;
     if (auto client = r.clientOf(self->centralId_)) {
       client->backendUpdatedValue(self->identifier_, service, characteristic, value, CBErrorRef());
@@ -612,17 +678,22 @@ void SimulatedCentral::writeValue(const std::string& identifier, const CBUUID& s
     });
     return;
   }
-  radio->later(interval, [link, service, characteristic, value](SimulatedRadio&) {
+  // A long write with response goes as one packet per MTU's worth; the
+  // acknowledgement follows the last one back to the central.
+  const size_t packets = std::max<size_t>(1, (value.size() + mtu - 1) / mtu);
+  const int64_t at = link->reserveToPeripheral(packets, toNanos(interval), radio->writesPerInterval());
+  radio->laterAt(at, [id, link, service, characteristic, value, withResponse](SimulatedRadio& r) {
     if (auto peripheral = link->peripheral()) peripheral->peripheralDidReceiveWrite(service, characteristic, value);
-  });
-  if (withResponse) {
-    radio->later(2 * interval, [id, link, service, characteristic](SimulatedRadio& r) {
+    if (!withResponse) return;
+    const int64_t acknowledged =
+        link->reserveToCentral(1, toNanos(r.connectionInterval()), r.notificationsPerInterval());
+    r.laterAt(acknowledged, [id, link, service, characteristic](SimulatedRadio& radio) {
       if (!link->isConnected()) return;
-      if (auto client = r.clientOf(id)) {
+      if (auto client = radio.clientOf(id)) {
         client->backendWroteValue(link->identifier_, service, characteristic, CBErrorRef());
       }
     });
-  }
+  });
 }
 
 void SimulatedCentral::setNotifyValue(const std::string& identifier, const CBUUID& service,

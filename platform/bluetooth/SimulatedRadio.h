@@ -22,8 +22,10 @@ class SimulatedLink {
   virtual bool isConnected() const = 0;
   virtual bool isSubscribed(const CBUUID& service, const CBUUID& characteristic) const = 0;
   // Sends one notification; it reaches the central one connection interval
-  // later. False (and nothing sent) when the link is down, the central has
-  // not subscribed, or the value is longer than the notification MTU.
+  // later, or later still when the link already carries as many packets
+  // towards the central as one interval holds. False (and nothing sent) when
+  // the link is down, the central has not subscribed, or the value is longer
+  // than the notification MTU.
   virtual bool notify(const CBUUID& service, const CBUUID& characteristic, const std::vector<uint8_t>& value) = 0;
   // The peripheral ends the link; the central hears
   // centralManagerDidDisconnectPeripheral with CBErrorPeripheralDisconnected.
@@ -64,8 +66,11 @@ class SimulatedConnection;
 // The default Bluetooth backend: a radio whose peripherals are objects of
 // this process. Every air event is delayed on the Clock by the connection
 // interval (one hop; a request and its answer take two), so tests run on
-// virtual time. Peripherals join through the registry below; the app never
-// names them.
+// virtual time. A link carries a limited number of packets per interval in
+// each direction: notifications (and write acknowledgements) towards the
+// central, write packets towards the peripheral; what does not fit waits for
+// the next interval, in order. Peripherals join through the registry below;
+// the app never names them.
 class SimulatedRadio : public std::enable_shared_from_this<SimulatedRadio> {
  public:
   static SimulatedRadio& shared();
@@ -78,6 +83,12 @@ class SimulatedRadio : public std::enable_shared_from_this<SimulatedRadio> {
   void setConnectionInterval(NSTimeInterval seconds);
   size_t notificationMTU() const;  // 20 bytes of payload per notification / write without response
   void setNotificationMTU(size_t bytes);
+  // Packets per connection interval and direction (at least 1). A write with
+  // response longer than the MTU takes one packet per MTU's worth of bytes.
+  size_t notificationsPerInterval() const;  // 4: peripheral to central
+  void setNotificationsPerInterval(size_t packets);
+  size_t writesPerInterval() const;  // 4: central to peripheral
+  void setWritesPerInterval(size_t packets);
   NSTimeInterval advertisingInterval() const;  // 0.100 s between advertisements of a peripheral
   void setAdvertisingInterval(NSTimeInterval seconds);
   NSTimeInterval supervisionTimeout() const;  // 1.0 s until a central notices a peripheral gone out of range
@@ -106,8 +117,10 @@ class SimulatedRadio : public std::enable_shared_from_this<SimulatedRadio> {
   friend class detail::SimulatedConnection;
   using Connection = detail::SimulatedConnection;
 
-  // Runs the block on the main queue after the given time, if the radio still exists.
+  // Runs the block on the main queue after the given time (or at the given
+  // Clock time in nanoseconds), if the radio still exists.
   void later(NSTimeInterval delay, std::function<void(SimulatedRadio&)> block);
+  void laterAt(int64_t whenNanos, std::function<void(SimulatedRadio&)> block);
   void scanTick(uint64_t centralId, uint64_t generation);
   void tryConnect(uint64_t centralId, const std::string& identifier, uint64_t attempt);
   // Ends a connection: the peripheral hears of it after the first delay, the
@@ -120,6 +133,8 @@ class SimulatedRadio : public std::enable_shared_from_this<SimulatedRadio> {
   mutable std::mutex mutex_;
   NSTimeInterval connectionInterval_ = 0.030;
   size_t mtu_ = 20;
+  size_t notificationsPerInterval_ = 4;
+  size_t writesPerInterval_ = 4;
   NSTimeInterval advertisingInterval_ = 0.100;
   NSTimeInterval supervisionTimeout_ = 1.0;
   bool poweredOn_ = true;

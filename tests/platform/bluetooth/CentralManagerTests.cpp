@@ -312,6 +312,54 @@ TEST_F(CentralManagerTest, WritesHonourTheCharacteristicAndTheMtu) {
   EXPECT_TRUE(a->link->notify(kSerial, kSerialChar, Bytes(10, 0)));
 }
 
+TEST_F(CentralManagerTest, ALinkCarriesAFewPacketsPerIntervalEachWayInOrder) {
+  auto& radio = zv::SimulatedRadio::shared();
+  EXPECT_EQ(radio.notificationsPerInterval(), 4u);
+  EXPECT_EQ(radio.writesPerInterval(), 4u);
+  auto p = connectA();
+  auto c = characteristic(p);
+  // Packets sent at once arrive four an interval, one interval after sending at the earliest.
+  struct Step {
+    double at;
+    size_t notifications;
+  };
+  for (uint8_t i = 0; i < 10; ++i) ASSERT_TRUE(a->link->notify(kSerial, kSerialChar, Bytes{i}));
+  for (const Step step : {Step{0.029, 0}, Step{0.001, 4}, Step{0.03, 8}, Step{0.03, 10}}) {
+    Clock::advance(step.at);
+    EXPECT_EQ(recorder->values.size(), step.notifications);
+  }
+  for (uint8_t i = 0; i < 10; ++i) EXPECT_EQ(recorder->values[i], Bytes{i});
+
+  // Writes, and the echoes they start, queue the same way in their own direction.
+  recorder->values.clear();
+  for (uint8_t i = 0; i < 6; ++i) p->writeValue(Bytes{i}, c, CBCharacteristicWriteWithoutResponse);
+  Clock::advance(0.03);
+  EXPECT_EQ(a->writes.size(), 4u);
+  Clock::advance(0.03);
+  EXPECT_EQ(a->writes.size(), 6u);
+  EXPECT_EQ(recorder->values.size(), 4u);
+  Clock::advance(0.03);
+  ASSERT_EQ(recorder->values.size(), 6u);
+  for (uint8_t i = 0; i < 6; ++i) EXPECT_EQ(recorder->values[i], Bytes{i});
+
+  // A long write with response goes as 20-byte packets and is acknowledged after the last.
+  a->writes.clear();
+  recorder->events.clear();
+  radio.setNotificationsPerInterval(1000);  // the echo's 13 notifications in one interval
+  p->writeValue(Bytes(260, 1), c, CBCharacteristicWriteWithResponse);  // 13 packets
+  Clock::advance(0.119);
+  EXPECT_TRUE(a->writes.empty());
+  Clock::advance(0.001);
+  EXPECT_EQ(a->writes.size(), 1u);
+  EXPECT_TRUE(recorder->events.empty());
+  Clock::advance(0.03);
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"wrote"}));
+  radio.setWritesPerInterval(13);
+  p->writeValue(Bytes(260, 2), c, CBCharacteristicWriteWithResponse);
+  Clock::advance(0.03);
+  EXPECT_EQ(a->writes.size(), 2u);
+}
+
 TEST_F(CentralManagerTest, WritesFromABackgroundQueueArriveInOrder) {
   auto p = connectA();
   auto c = characteristic(p);

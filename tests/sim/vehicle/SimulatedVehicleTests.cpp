@@ -260,7 +260,7 @@ TEST_F(VehicleTest, EveryBoardOfTheLineAnswersForItselfAndOthersStaySilent) {
   app->read(37, 16, 14);  // a Pivlo battery board: not on this vehicle
   app->read(4, 178, 2);
   app->read(4, 250, 20);  // runs past register 255: cut there
-  Clock::advance(0.1);
+  Clock::advance(0.2);  // six requests and their answers take the link a few intervals
   ASSERT_EQ(app->replies.size(), 5u);
   EXPECT_EQ(app->replies[0].source, 19);
   EXPECT_EQ(std::string(app->replies[0].data.begin(), app->replies[0].data.begin() + 2), "BT");
@@ -344,7 +344,7 @@ TEST_F(VehicleTest, FirmwareCommandsAreAnsweredWithTheirResultByte) {
   app->send(main, 8, 1, {0xCC});
   app->send(main, 9, 0, {});
   app->send(main, 10, 0, {});
-  Clock::advance(0.1);
+  Clock::advance(0.2);
   ASSERT_EQ(app->replies.size(), 5u);
   const uint8_t commands[] = {7, 8, 8, 9, 10};
   const uint8_t results[] = {0, 0, 0, 3, 0};

@@ -383,4 +383,27 @@ TEST_F(WithVehicles, LockAndSpeedLimitReadBackInTheStatusWord) {
   EXPECT_TRUE(ZVRobotAdaptor::isLimitspeed());
 }
 
+TEST_F(WithVehicles, TenPollsASecondAreAnsweredWithinTheLinksCapacity) {
+  // The dashboard asks for its 64 bytes ten times a second; each answer is 4
+  // notifications, well inside what the link carries, so none lags behind.
+  for (bool nordic : {false, true}) {
+    SCOPED_TRACE(nordic ? "nordic" : "ffe0");
+    auto v = install(nordic ? 1 : 2, nordic);
+    connect(v);
+    Clock::advance(1.0);
+    int late = 0;
+    for (int poll = 0; poll < 50; ++poll) {
+      const int before = manager->frameCount();
+      ZVRobotAdaptor::sendUpdateCmd();
+      Clock::advance(0.1);
+      if (manager->frameCount() <= before) ++late;
+    }
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(ZVCmdMap.get(34), 86);  // battery level, from the last answer
+    manager->disconnectDevice();
+    v->uninstall();
+    Clock::advance(1.5);
+  }
+}
+
 }  // namespace
