@@ -26,6 +26,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/detail/QtApplication.h"
 #include "platform/kits/CheckCodeKit.h"
+#include "sim/server/FirmwareCatalogue.h"
 
 #ifndef ZV_SIM_FIXTURES_SOURCE_DIR
 #define ZV_SIM_FIXTURES_SOURCE_DIR ""
@@ -297,6 +298,8 @@ struct ApiServer::Impl {
   std::vector<QTcpServer*> listeners;
   uint16_t port = 0;
 
+  std::unique_ptr<FirmwareCatalogue> catalogue;
+
   mutable std::mutex mutex;
   std::vector<ReceivedRequest> received;
   std::map<std::string, std::deque<ScriptedReply>> scripted;
@@ -453,7 +456,8 @@ struct ApiServer::Impl {
       const std::string name = request.path.substr(7);
       if (isPlainName(name)) {
         if (auto bytes = readFile(std::filesystem::path(options.fixturesDirectory) / "files" / name)) {
-          return ScriptedReply::rawBody(*bytes, "application/octet-stream", 200);
+          const bool page = name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0;
+          return ScriptedReply::rawBody(*bytes, page ? "text/html; charset=utf-8" : "application/octet-stream", 200);
         }
       }
     }
@@ -529,6 +533,7 @@ ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
   if (options.fixturesDirectory.empty()) options.fixturesDirectory = defaultFixturesDirectory();
   impl_->options = std::move(options);
   impl_->owner = this;
+  impl_->catalogue = std::make_unique<FirmwareCatalogue>(impl_->options.fixturesDirectory);
   zv::detail::ensureQtApplication();
   impl_->thread.setObjectName("zv.sim.server");
   impl_->thread.start();
@@ -568,6 +573,8 @@ std::string ApiServer::baseAddress() const {
 
 const std::string& ApiServer::fixturesDirectory() const { return impl_->options.fixturesDirectory; }
 
+FirmwareCatalogue& ApiServer::firmwareCatalogue() { return *impl_->catalogue; }
+
 void ApiServer::sendNextHalves() {
   impl_->run([&] { impl_->sendNextHalves(); });
 }
@@ -603,6 +610,7 @@ void ApiServer::clearReceivedRequests() {
 nlohmann::json ApiServer::fixtureReply(const std::string& action, const ReceivedRequest& request) const {
   const auto slash = action.find('/');
   if (slash == std::string::npos) return nullptr;
+  if (action == "VersionCheck/check") return impl_->catalogue->reply(request);
   const std::string controller = action.substr(0, slash);
   const std::string name = action.substr(slash + 1);
   if (!isPlainName(controller) || !isPlainName(name)) return nullptr;

@@ -12,6 +12,8 @@
 
 namespace zv::sim {
 
+class FirmwareCatalogue;
+
 // One part of a multipart body as the server received it.
 struct ReceivedPart {
   std::string name;
@@ -107,6 +109,9 @@ class ApiServer {
 
   // Sends the next part of every reply made with ScriptedReply::halves.
   void sendNextHalves();
+
+  // The firmware catalogue that answers "VersionCheck/check".
+  FirmwareCatalogue& firmwareCatalogue();
 
   std::vector<ReceivedRequest> receivedRequests() const;
   size_t requestCount() const;

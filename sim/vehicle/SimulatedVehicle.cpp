@@ -96,6 +96,7 @@ SimulatedVehicle::SimulatedVehicle(VehicleConfig config) : config_(std::move(con
     config_.manufacturerData = std::vector<uint8_t>{0x5A, 0x56, static_cast<uint8_t>(config_.line)};
   }
   fillRegisters();
+  for (const auto& b : firmware::boardsOfLine(config_.line)) bootLoaders_.emplace(b.boardId, BootLoader(config_.line, b));
 }
 
 SimulatedVehicle::~SimulatedVehicle() {
@@ -105,6 +106,17 @@ SimulatedVehicle::~SimulatedVehicle() {
 void SimulatedVehicle::install() { SimulatedRadio::shared().addPeripheral(shared_from_this()); }
 
 void SimulatedVehicle::uninstall() { SimulatedRadio::shared().removePeripheral(config_.identifier); }
+
+BootLoader* SimulatedVehicle::bootLoader(uint8_t board) {
+  auto it = bootLoaders_.find(board);
+  return it == bootLoaders_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>& SimulatedVehicle::firmwareImage(uint8_t board) {
+  static const std::vector<uint8_t> none;
+  auto* loader = bootLoader(board);
+  return loader ? loader->received() : none;
+}
 
 RegisterFile* SimulatedVehicle::board(uint8_t id) {
   auto it = boards_.find(id);
@@ -223,6 +235,7 @@ void SimulatedVehicle::peripheralDidConnect(const std::shared_ptr<SimulatedLink>
 void SimulatedVehicle::peripheralDidDisconnect() {
   link_.reset();
   stopRide();
+  for (auto& [id, loader] : bootLoaders_) loader.abandon();
 }
 
 void SimulatedVehicle::dropLink() {
@@ -242,6 +255,14 @@ void SimulatedVehicle::peripheralDidReceiveWrite(const CBUUID& service, const CB
 void SimulatedVehicle::handle(const frames::Frame& frame) {
   received_.push_back(frame);
   if (silent_) return;
+  if (auto restarting = restartingUntil_.find(frame.target); restarting != restartingUntil_.end()) {
+    if (Clock::now() < restarting->second) return;  // still starting up
+    restartingUntil_.erase(restarting);
+  }
+  if (frame.command >= firmware::kOpen && frame.command <= firmware::kRestart) {
+    handleFirmware(frame);
+    return;
+  }
   RegisterFile* regs = board(frame.target);
   if (!regs) return;  // no such board on this vehicle
   const uint8_t me = frame.target;
@@ -284,16 +305,6 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       reply(me, frame.source, 5, frame.index, std::move(out));
       return;
     }
-    case 7:
-    case 8:
-    case 9:
-    case 10: {  // firmware: answered with the result byte in the index position
-      if (frame.command == 7) firmwareImages_[me].clear();
-      if (frame.command == 8) firmwareImages_[me].insert(firmwareImages_[me].end(), data.begin(), data.end());
-      auto result = firmwareResults_.find(frame.command);
-      reply(me, frame.source, frame.command, result == firmwareResults_.end() ? 0 : result->second, {});
-      return;
-    }
     case 92: {  // mileage: guard word, then metres; a wrong guard word changes nothing
       if (me != line().mainBoard || !line().takesMileageWrite || data.size() < 8) return;
       if (readU32(data, 0) != mileageGuardWord()) {
@@ -308,6 +319,29 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
     default:
       return;
   }
+}
+
+// Programming frames go to the board's boot loader; each answer carries the
+// result byte in the index position and no data.
+void SimulatedVehicle::handleFirmware(const frames::Frame& frame) {
+  BootLoader* loader = bootLoader(frame.target);
+  if (!loader) return;  // a board that takes no images
+  const uint8_t me = frame.target;
+  if (auto forced = firmwareResults_.find(frame.command); forced != firmwareResults_.end() && forced->second != 0) {
+    if (frame.command != firmware::kBlock || frame.index == 0) reply(me, frame.source, frame.command, forced->second, {});
+    return;
+  }
+  auto result = loader->handle(frame.command, frame.index, frame.data);
+  if (!result) return;
+  reply(me, frame.source, frame.command, *result, {});
+  if (frame.command != firmware::kRestart) return;
+  // The board starts again, with the new image when one was checked.
+  if (auto version = loader->takeNewVersion()) {
+    const auto& b = loader->board();
+    mainBoard().setWord(b.versionRegister, static_cast<int16_t>(*version));
+    if (RegisterFile* own = board(b.boardId)) own->setWord(kControllerVersion, static_cast<int16_t>(*version));
+  }
+  restartingUntil_[me] = Clock::now() + kRestartTime;
 }
 
 void SimulatedVehicle::reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index,

@@ -11,6 +11,7 @@
 
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/foundation/NSTimer.h"
+#include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/VehicleLines.h"
 #include "vehicle/link/VehicleFrames.h"
@@ -69,10 +70,15 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   // Black-box records: four words at an address of 1024 or more.
   void setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words);
 
-  // Firmware: the result byte answered to command 7, 8, 9 or 10 (0 = success),
-  // and the image bytes a board received in command-8 blocks since its last 7.
+  // Firmware: the boot loaders of the boards that take images (by board id,
+  // null for others), the image bytes a board received since its last open,
+  // and a result byte other than 0 that every board answers to command 7, 8
+  // (once per block), 9 or 10 instead of doing it (0 clears it).
+  BootLoader* bootLoader(uint8_t board);
+  const std::vector<uint8_t>& firmwareImage(uint8_t board);
   void setFirmwareResult(uint8_t command, uint8_t result) { firmwareResults_[command] = result; }
-  const std::vector<uint8_t>& firmwareImage(uint8_t board) { return firmwareImages_[board]; }
+  // How long a board restarted by command 10 leaves frames unanswered.
+  static constexpr NSTimeInterval kRestartTime = 0.3;
 
   // Ride model: while connected and riding, speed, distance, times and
   // battery move once a second on the clock.
@@ -118,6 +124,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
  private:
   void fillRegisters();
   void handle(const frames::Frame& frame);
+  void handleFirmware(const frames::Frame& frame);
   void reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index, std::vector<uint8_t> data);
   void send(std::vector<uint8_t> bytes);
   void rideTick();
@@ -127,7 +134,8 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   std::map<uint8_t, RegisterFile> boards_;
   std::map<uint16_t, std::array<int16_t, 4>> blackBox_;
   std::map<uint8_t, uint8_t> firmwareResults_;
-  std::map<uint8_t, std::vector<uint8_t>> firmwareImages_;
+  std::map<uint8_t, BootLoader> bootLoaders_;
+  std::map<uint8_t, NSTimeInterval> restartingUntil_;
 
   std::shared_ptr<SimulatedLink> link_;
   frames::FrameAssembler assembler_;

@@ -258,6 +258,7 @@ TEST_F(RobotEndpoints, FirmwareCheckHandsTheCatalogueOrShowsWhyNot) {
   NSNotificationCenter::defaultCenter()->addObserver(this, ZVProgressHUD::kDismissNotification,
                                                      [&](const NSNotification&) { ++dismissals; });
   std::shared_ptr<CatalogueModel> model;
+  ZVCmdMap.set(0x1A, 0x0101);  // an old controller: the catalogue offers its firmware
   ZVProgressHUD::show();
   request.checkFirmwareWithType<CatalogueModel>(
       2, false, false, [&](const std::shared_ptr<CatalogueModel>& m) { model = m; }, countFailure());

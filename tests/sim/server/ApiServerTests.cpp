@@ -63,7 +63,7 @@ class ApiServerTest : public testing::Test {
 TEST_F(ApiServerTest, EveryFixtureAnswersWithAnEnvelope) {
   const std::pair<const char*, const char*> actions[] = {
       {"ConnectMedal/areaconnect", "01"}, {"Errorcode/error", "01"}, {"Errorcode/warning", "01"},
-      {"Dashboardhelp/dashboardhelp", "01"}, {"App/app", "01"},     {"VersionCheck/check", "01"},
+      {"Dashboardhelp/dashboardhelp", "01"}, {"App/app", "01"},
       {"Firmware/record", "01"},          {"Member/login", "04"},    {"Member/register", "09"},
       {"News/unread", "01"},              {"Attend/attend_status", "01"}};
   for (const auto& [action, code] : actions) {
@@ -79,16 +79,6 @@ TEST_F(ApiServerTest, EveryFixtureAnswersWithAnEnvelope) {
   EXPECT_GE(errors["data"].size(), 3u);
   EXPECT_EQ(envelope("Dashboardhelp/dashboardhelp")["data"].size(), 2u);
   EXPECT_EQ(envelope("Member/login")["uid"], "10001");
-}
-
-TEST_F(ApiServerTest, FirmwareCatalogueDataIsCheckCoded) {
-  const json reply = envelope("VersionCheck/check", {{"wnumber", "ZV1234567890AB"}, {"is_small", 2}});
-  ASSERT_TRUE(reply["data"].is_string());
-  const json catalogue = json::parse(CheckCodeKit::decode(reply["data"]), nullptr, false);
-  ASSERT_TRUE(catalogue.is_array());
-  EXPECT_EQ(catalogue[0]["key"], "ctrl");
-  EXPECT_TRUE(catalogue[0]["ctrl_version"].is_number());
-  EXPECT_EQ(CheckCodeKit::dataStyleOf(reply["data"]), 2);
 }
 
 TEST_F(ApiServerTest, VariantsFollowTheRequestFields) {

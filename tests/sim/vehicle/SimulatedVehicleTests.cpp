@@ -12,130 +12,10 @@
 #include "platform/foundation/Clock.h"
 #include "sim/vehicle/DefaultVehicles.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/VehicleTestApp.h"
 #include "vehicle/link/VehicleFrames.h"
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-using zv::frames::Frame;
-using zv::sim::SerialModule;
-using zv::sim::SimulatedVehicle;
-using zv::sim::VehicleConfig;
-
-// The app's side of the link, reduced to what the tests need: scan, connect,
-// find the serial service of either kind, subscribe, send frames and collect
-// the frames the vehicle answers.
-class App : public CBCentralManagerDelegate, public CBPeripheralDelegate, public std::enable_shared_from_this<App> {
- public:
-  void start() {
-    central = std::make_unique<CBCentralManager>(weak_from_this(), nullptr);
-    Clock::flush();
-  }
-
-  void centralManagerDidDiscoverPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>& p,
-                                           const CBAdvertisementData& ad, int rssi) override {
-    seen[p->identifier()] = {p, ad, rssi};
-  }
-  void centralManagerDidConnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>& p) override {
-    p->setDelegate(weak_from_this());
-    p->discoverServices({});
-  }
-  void centralManagerDidDisconnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>&,
-                                             const CBErrorRef& error) override {
-    disconnectError = error ? error->code : -1;
-    ++disconnects;
-  }
-  void peripheralDidDiscoverServices(const std::shared_ptr<CBPeripheral>& p, const CBErrorRef&) override {
-    for (const auto& s : p->services()) p->discoverCharacteristics({}, s);
-  }
-  void peripheralDidDiscoverCharacteristicsForService(const std::shared_ptr<CBPeripheral>& p,
-                                                      const std::shared_ptr<CBService>& s, const CBErrorRef&) override {
-    for (const auto& c : s->characteristics()) {
-      const auto text = c->UUID().UUIDString();
-      if (text == "FFE1") writeChar = notifyChar = c;
-      if (text == "6E400002-B5A3-F393-E0A9-E50E24DCCA9E") writeChar = c;
-      if (text == "6E400003-B5A3-F393-E0A9-E50E24DCCA9E") notifyChar = c;
-    }
-    if (notifyChar) p->setNotifyValue(true, notifyChar);
-  }
-  void peripheralDidUpdateNotificationStateForCharacteristic(const std::shared_ptr<CBPeripheral>&,
-                                                             const std::shared_ptr<CBCharacteristic>& c,
-                                                             const CBErrorRef&) override {
-    ready = c->isNotifying();
-  }
-  void peripheralDidUpdateValueForCharacteristic(const std::shared_ptr<CBPeripheral>&,
-                                                 const std::shared_ptr<CBCharacteristic>& c, const CBErrorRef&) override {
-    const auto value = c->value();
-    chunks.push_back(value.size());
-    assembler.feed(value.data(), value.size(), [&](const zv::frames::FrameView& v) { replies.emplace_back(v); });
-  }
-
-  // Scans, connects to the vehicle and waits until notifications are on.
-  void connect(const std::shared_ptr<SimulatedVehicle>& vehicle) {
-    central->scanForPeripheralsWithServices({});
-    Clock::advance(0.1);
-    central->stopScan();
-    peripheral = seen.at(vehicle->identifier()).peripheral;
-    central->connectPeripheral(peripheral);
-    Clock::advance(0.3);
-    ASSERT_TRUE(ready);
-    ASSERT_TRUE(vehicle->isConnected());
-  }
-
-  void send(uint8_t target, uint8_t command, uint8_t index, Bytes data) {
-    const auto bytes = zv::frames::encode(zv::frames::kAppBoardId, target, command, index, data.data(), data.size());
-    sendRaw(bytes);
-  }
-  void sendRaw(const Bytes& bytes) {
-    // The 16-bit module takes writes with response; the Nordic one without, in MTU pieces.
-    const bool withResponse = writeChar->UUID().UUIDString() == "FFE1";
-    const auto type = withResponse ? CBCharacteristicWriteWithResponse : CBCharacteristicWriteWithoutResponse;
-    const size_t piece = peripheral->maximumWriteValueLengthForType(type);
-    for (size_t at = 0; at < bytes.size(); at += piece) {
-      peripheral->writeValue(Bytes(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + piece)), writeChar,
-                             type);
-    }
-  }
-  void read(uint8_t target, uint8_t index, uint8_t bytes) { send(target, 1, index, {bytes}); }
-
-  struct Seen {
-    std::shared_ptr<CBPeripheral> peripheral;
-    CBAdvertisementData advertisement;
-    int rssi;
-  };
-  std::unique_ptr<CBCentralManager> central;
-  std::map<std::string, Seen> seen;
-  std::shared_ptr<CBPeripheral> peripheral;
-  std::shared_ptr<CBCharacteristic> writeChar, notifyChar;
-  bool ready = false;
-  int disconnects = 0;
-  int64_t disconnectError = 0;
-  zv::frames::FrameAssembler assembler;
-  std::vector<Frame> replies;
-  std::vector<size_t> chunks;
-};
-
-std::shared_ptr<SimulatedVehicle> vehicleOf(int line, SerialModule module = SerialModule::ffe0) {
-  VehicleConfig config;
-  config.line = line;
-  config.module = module;
-  auto vehicle = SimulatedVehicle::make(config);
-  vehicle->install();
-  return vehicle;
-}
-
-Bytes u32le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
-class VehicleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app = std::make_shared<App>();
-    app->start();
-  }
-  std::shared_ptr<App> app;
-};
-
-}  // namespace
+using namespace zv::test;
 
 TEST_F(VehicleTest, DefaultVehiclesAdvertiseEveryLineWithNameManufacturerDataAndRssi) {
   auto vehicles = zv::sim::installDefaultVehicles();
@@ -332,28 +212,6 @@ TEST_F(VehicleTest, BlackBoxRecordsAreReadOneAtATime) {
   EXPECT_EQ(app->replies[1].data.size(), 0u);  // L = 2, index = error
   EXPECT_EQ(app->replies[1].index, 1);
   EXPECT_EQ(app->replies[2].index, 2);
-}
-
-TEST_F(VehicleTest, FirmwareCommandsAreAnsweredWithTheirResultByte) {
-  auto vehicle = vehicleOf(4);
-  app->connect(vehicle);
-  const uint8_t main = vehicle->line().mainBoard;
-  vehicle->setFirmwareResult(9, 3);
-  app->send(main, 7, 0, {1});
-  app->send(main, 8, 0, {0xAA, 0xBB});
-  app->send(main, 8, 1, {0xCC});
-  app->send(main, 9, 0, {});
-  app->send(main, 10, 0, {});
-  Clock::advance(0.2);
-  ASSERT_EQ(app->replies.size(), 5u);
-  const uint8_t commands[] = {7, 8, 8, 9, 10};
-  const uint8_t results[] = {0, 0, 0, 3, 0};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(app->replies[i].command, commands[i]);
-    EXPECT_EQ(app->replies[i].index, results[i]);
-    EXPECT_TRUE(app->replies[i].data.empty());
-  }
-  EXPECT_EQ(vehicle->firmwareImage(main), (Bytes{0xAA, 0xBB, 0xCC}));
 }
 
 TEST_F(VehicleTest, SilenceLatenessGarbageAndCorruptionControls) {
