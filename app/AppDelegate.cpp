@@ -3,6 +3,7 @@
 #include "account/WXApiManager.h"
 #include "account/ZVAccountManager.h"
 #include "app/KDTGuideVC.h"
+#include "vehicle/screens/ZVDrivingInstructionVC.h"
 #include "common/ZVBuildSettings.h"
 #include "common/ZVLog.h"
 #include "community/ZVPushManager.h"
@@ -44,6 +45,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
                         zv::buildSetting(zv::kSettingWeiboAppSecret), "");
   ShareKit::setPlatform(SharePlatformType::Facebook, zv::buildSetting(zv::kSettingFacebookAppId), "", "");
 
+  ZVDrivingInstructionVC::registerGuideScreen();
   window_->setRootViewController(std::make_shared<KDTGuideVC>());
   return true;
 }

@@ -230,6 +230,14 @@ class ZVRobotAdaptor {
   // pictures with Chinese captions.
   static std::vector<std::string> instructions(bool chinese);
 
+  // Guide prompt (main thread): asks whether to read the riding instructions
+  // again; "Sure" pushes the screen the guide maker makes, animated, on the
+  // navigation controller. Without a maker or a controller nothing shows.
+  static void readGuideRepeat(const std::shared_ptr<UINavigationController>& navigationController);
+  // Set by the screens above the link: makes the riding-instruction screen
+  // in its second-showing mode.
+  static void setGuideScreenMaker(std::function<std::shared_ptr<UIViewController>()> maker);
+
   // Prompts of the dashboard's redraw (main thread).
   // Bexa alarm: the background turns to the warning picture and one alert
   // at a time offers to silence the alarm (writes 0 to register 190).

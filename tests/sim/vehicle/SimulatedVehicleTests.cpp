@@ -11,6 +11,7 @@
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/foundation/Clock.h"
 #include "sim/vehicle/DefaultVehicles.h"
+#include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/sim/vehicle/VehicleTestApp.h"
 #include "vehicle/link/VehicleFrames.h"
@@ -335,4 +336,54 @@ TEST_F(VehicleTest, ArbitraryBytesAndFramesNeverHurtTheVehicle) {
   Clock::advance(0.1);
   ASSERT_FALSE(app->replies.empty());
   EXPECT_EQ(app->replies.back().index, 26);
+}
+
+TEST_F(VehicleTest, ARiderMovesTheFeetAndTeachingStepBitsAndTheDistance) {
+  for (int line : {2, 3}) {
+    auto vehicle = vehicleOf(line);
+    auto& regs = vehicle->mainBoard();
+    auto bits = [&] { return (static_cast<uint16_t>(regs.word(178)) >> 6) & 3; };  // bit 0 feet, bit 1 step done
+    auto rider = zv::sim::SimulatedRider::attach(vehicle);
+    app = std::make_shared<App>();
+    app->start();
+    app->connect(vehicle);
+    const uint32_t start = regs.u32(183);
+    Clock::advance(5);
+    EXPECT_EQ(regs.u32(183), start) << "no rider riding: the vehicle stands";
+    EXPECT_EQ(bits(), 2u) << "empty and steady";
+    if (line == 3) {
+      EXPECT_TRUE(regs.word(178) & (1 << 9)) << "the rider leaves the other bits alone";
+    }
+
+    rider->standOn();
+    EXPECT_EQ(bits(), 1u);  // feet on, not steady yet
+    Clock::advance(0.9);
+    EXPECT_EQ(bits(), 1u);
+    Clock::advance(0.2);
+    EXPECT_EQ(bits(), 3u);
+    rider->wobble();
+    EXPECT_EQ(bits(), 1u);
+    Clock::advance(1.1);
+    EXPECT_EQ(bits(), 3u);
+
+    rider->ride(7200);  // 2 m/s once up to speed
+    EXPECT_EQ(bits(), 1u);
+    Clock::advance(10);
+    EXPECT_EQ(bits(), 3u);
+    const uint32_t ridden = regs.u32(183) - start;
+    EXPECT_GE(ridden, 12u);
+    EXPECT_LE(ridden, 20u);
+
+    rider->stepOff();
+    Clock::advance(3);
+    EXPECT_EQ(bits(), 2u);
+    EXPECT_EQ(regs.u32(183) - start, ridden) << "stepping off stops";
+    EXPECT_EQ(regs.word(39), 0);
+
+    rider->advanceDistance(7);
+    EXPECT_EQ(regs.u32(183) - start, ridden + 7);
+    app->central.reset();
+    Clock::advance(1);
+    vehicle->uninstall();
+  }
 }

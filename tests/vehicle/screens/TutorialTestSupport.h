@@ -1,0 +1,100 @@
+#pragma once
+
+// A key window that belongs to the application delegate, a stack rooted at
+// a dashboard, and a simulated vehicle connected over the simulated radio,
+// with a rider on it: the tutorials run as on the phone, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/ZVNavigationController.h"
+#include "common/ZVHelper.h"
+#include "platform/foundation/Clock.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/UIAlertView.h"
+#include "sim/vehicle/SimulatedRider.h"
+#include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/app/AppWindowTest.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVBLEDevice.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/screens/ZVMainVC.h"
+
+namespace zv::test {
+
+class TutorialTest : public AppWindowTest {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen()->setBoundsAndScale({320, 480}, 2);  // the window's size
+    AppWindowTest::SetUp();
+    dashboard = std::make_shared<ZVMainVC>();
+    ZVHelper::setRootVC(dashboard);
+    Clock::advance(0.1);
+  }
+
+  // Connects to a new vehicle of the line, as the search screen does, and
+  // puts a rider beside it.
+  void connect(int line) {
+    sim::VehicleConfig config;
+    config.line = line;
+    config.number = 7;
+    vehicle = sim::SimulatedVehicle::make(config);
+    vehicle->install();
+    rider = sim::SimulatedRider::attach(vehicle);
+    auto manager = BLEComunicationManager::sharedManager();
+    manager->searchDevices();
+    Clock::advance(1.0);
+    std::shared_ptr<ZVBLEDevice> device;
+    for (const auto& d : *manager->discoverdDevices()) {
+      if (d->identifier() == vehicle->identifier()) device = d;
+    }
+    ASSERT_TRUE(device);
+    device->checkRobotType();
+    manager->connectDevice(device->peripheral());
+    Clock::advance(1.0);
+    ASSERT_TRUE(vehicle->isConnected());
+    ASSERT_EQ(gRobotType.load(), line);
+  }
+
+  void push(const std::shared_ptr<UIViewController>& screen) {
+    nav()->pushViewController(screen, false);
+    Clock::advance(0.1);
+  }
+
+  // A finger taps the middle of the view.
+  void tap(const std::shared_ptr<UIView>& view) {
+    ASSERT_TRUE(view && view->window()) << "not on the window";
+    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
+    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
+    window->sendTouch(1, UITouchPhaseBegan, p);
+    Clock::advance(0.05);
+    window->sendTouch(1, UITouchPhaseEnded, p);
+  }
+
+  // The alert on top, if any.
+  std::shared_ptr<UIAlertView> topAlert() {
+    auto alerts = UIAlertView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.back();
+  }
+
+  // Reads the vehicle received since the last call.
+  size_t readsSince() {
+    size_t reads = 0;
+    for (const auto& f : vehicle->receivedFrames()) reads += f.command == 1 ? 1 : 0;
+    vehicle->clearReceivedFrames();
+    return reads;
+  }
+
+  void shoot(const std::string& name) { zv::saveScreenshot(name, window); }
+
+  std::shared_ptr<ZVMainVC> dashboard;
+  std::shared_ptr<sim::SimulatedVehicle> vehicle;
+  std::shared_ptr<sim::SimulatedRider> rider;
+};
+
+}  // namespace zv::test
