@@ -53,6 +53,7 @@ TEST_F(TessarTest, VideosStepByStepWithTitlesAndThePlayersEvents) {
   EXPECT_TRUE(screen->isOnExerciseStep());
   EXPECT_EQ(screen->title(), NSLocalizedString("s_tessar_title_5"));
   tap(screen->prevButton());
+  Clock::advance(0.01);  // the worker takes the stop
   EXPECT_EQ(screen->currentIndex(), 3);
   EXPECT_FALSE(screen->timer()) << "leaving the exercise step stops the measurement";
 
