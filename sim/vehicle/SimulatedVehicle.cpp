@@ -325,7 +325,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
 // result byte in the index position and no data.
 void SimulatedVehicle::handleFirmware(const frames::Frame& frame) {
   BootLoader* loader = bootLoader(frame.target);
-  if (!loader) return;  // a board that takes no images
+  if (!loader || firmwareSilent_) return;  // a board that takes no images, or hangs
   const uint8_t me = frame.target;
   if (auto forced = firmwareResults_.find(frame.command); forced != firmwareResults_.end() && forced->second != 0) {
     if (frame.command != firmware::kBlock || frame.index == 0) reply(me, frame.source, frame.command, forced->second, {});

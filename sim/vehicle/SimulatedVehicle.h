@@ -77,6 +77,8 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   BootLoader* bootLoader(uint8_t board);
   const std::vector<uint8_t>& firmwareImage(uint8_t board);
   void setFirmwareResult(uint8_t command, uint8_t result) { firmwareResults_[command] = result; }
+  // Programming frames are heard but neither done nor answered (a board that hangs).
+  void setFirmwareSilent(bool silent) { firmwareSilent_ = silent; }
   // How long a board restarted by command 10 leaves frames unanswered.
   static constexpr NSTimeInterval kRestartTime = 0.3;
 
@@ -146,6 +148,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   bool advertising_ = true;
   bool accepting_ = true;
   bool silent_ = false;
+  bool firmwareSilent_ = false;
   bool corrupt_ = false;
   NSTimeInterval replyDelay_ = 0;
 

@@ -1,0 +1,114 @@
+#pragma once
+
+// A simulated vehicle connected through the app's link and the stand-in API
+// server with its firmware catalogue, for the firmware model and screen tests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "api/ZVHttpRequest.h"
+#include "platform/bluetooth/SimulatedRadio.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/network/APIBaseAddress.h"
+#include "sim/server/ApiServer.h"
+#include "sim/server/FirmwareCatalogue.h"
+#include "sim/vehicle/SimulatedVehicle.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVBLEDevice.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVFirmwareCheckModel.h"
+
+namespace zv::test {
+
+inline bool waitFor(const std::function<bool()>& pred, double realSeconds = 30.0) {
+  return NSRunLoop::mainRunLoop()->runUntil(pred, realSeconds);
+}
+
+class FirmwareFixture {
+ public:
+  FirmwareFixture() {
+    EXPECT_TRUE(server.start());
+    zv::setAPIBaseAddress(server.baseAddress());
+    manager = BLEComunicationManager::sharedManager();
+  }
+
+  // A vehicle of the line in range, connected as the search screen does it,
+  // with its board versions in the mirror.
+  std::shared_ptr<zv::sim::SimulatedVehicle> connectVehicle(int line, int number = 1) {
+    zv::sim::VehicleConfig config;
+    config.line = line;
+    config.number = number;
+    config.module = line % 2 ? zv::sim::SerialModule::nordicUart : zv::sim::SerialModule::ffe0;
+    auto v = zv::sim::SimulatedVehicle::make(config);
+    v->install();
+    vehicle = v;
+    connect();
+    return v;
+  }
+
+  void connect() {
+    manager->removelastPeripheralIdentifier();
+    manager->searchDevices();
+    Clock::advance(1.0);
+    std::shared_ptr<ZVBLEDevice> device;
+    for (const auto& d : *manager->discoverdDevices()) {
+      if (d->identifier() == vehicle->identifier()) device = d;
+    }
+    ASSERT_TRUE(device);
+    device->checkRobotType();
+    manager->connectDevice(device->peripheral());
+    Clock::advance(1.0);
+    ASSERT_TRUE(manager->isConnect());
+    readVersions();
+  }
+
+  void readVersions() {
+    ZVRobotAdaptor::robotSendReadCmd(0x1A, 2);
+    ZVRobotAdaptor::robotSendReadCmd(0x66, 6);
+    ZVRobotAdaptor::readBool();
+    Clock::advance(0.3);
+  }
+
+  // The catalogue as the update screen asks for it.
+  std::shared_ptr<ZVFirmwareCheckModel> check(bool download, bool backToOfficial = false) {
+    std::shared_ptr<ZVFirmwareCheckModel> model;
+    bool done = false;
+    ZVHttpRequest request;
+    request.checkFirmwareWithType(
+        static_cast<uint64_t>(gRobotType.load()), backToOfficial, download,
+        [&](const std::shared_ptr<ZVFirmwareCheckModel>& m) {
+          model = m;
+          done = true;
+        },
+        [&](const NSError&) { done = true; });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    return model;
+  }
+
+  // Runs f on a global queue and advances the clock until it returns (at most `seconds`).
+  template <class F>
+  bool offMain(F f, double seconds) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [finished, f]() mutable {
+      f();
+      *finished = true;
+    });
+    for (double t = 0; t < seconds && !*finished; t += 0.1) Clock::advance(0.1);
+    return finished->load();
+  }
+
+  // The vehicle's own lock bit.
+  bool vehicleLocked() { return vehicle->mainBoard().word(178) & 1; }
+
+  zv::sim::ApiServer server;
+  std::shared_ptr<BLEComunicationManager> manager;
+  std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
+};
+
+}  // namespace zv::test
