@@ -100,7 +100,7 @@ def newhand_pictures():
         "balance": base + d + rider(100, g - deck) + f'<path d="M40 92 Q100 60 160 92" stroke="{GREEN}" stroke-width="4" stroke-linecap="round" fill="none"/><circle cx="100" cy="70" r="5" fill="{GREEN}"/>',
         "ride": base + vehicle("Bexa", 90, g, turn=0.6)[0] + rider(86, g - deck, lean=0.18) + f'<path d="M140 120 l30 0 M160 110 l10 10 l-10 10" stroke="{GREEN}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round" fill="none"/>',
         "step_off": base + vehicle("Bexa", 120, g)[0] + rider(62, g, step=0.0) + f'<path d="M100 80 l-26 0 M84 70 l-10 10 l10 10" stroke="{ORANGE}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round" fill="none"/>',
-        "done": base + f'<circle cx="100" cy="92" r="46" fill="{GREEN}"/><path d="M78 92 l16 16 l30 -32" stroke="#FFFFFF" stroke-width="9" stroke-linecap="round" stroke-linejoin="round" fill="none"/>',
+        "done": f'<circle cx="100" cy="100" r="96" fill="{PAGE}"/>' + f'<circle cx="100" cy="92" r="46" fill="{GREEN}"/><path d="M78 92 l16 16 l30 -32" stroke="#FFFFFF" stroke-width="9" stroke-linecap="round" stroke-linejoin="round" fill="none"/>',
     }
     for name, body in pics.items():
         write(os.path.join(IMAGES, f"newhand_{name}.svg"), svg(w, h, body))
@@ -179,6 +179,9 @@ def tessar_media(make_clips):
     }
     for n, body in pics.items():
         write(os.path.join(IMAGES, f"tessar_last_{n}.svg"), svg(CW, CH, f'<rect width="{CW}" height="{CH}" fill="#FFFFFF"/>' + body()))
+    write(os.path.join(IMAGES, "tessar_replay.svg"), svg(56, 56,
+        '<circle cx="28" cy="28" r="26" fill="#000000" fill-opacity="0.45"/>'
+        '<path d="M22 17 L40 28 L22 39 Z" fill="#FFFFFF" stroke="#FFFFFF" stroke-width="2" stroke-linejoin="round"/>'))
     if not make_clips:
         return
     os.makedirs(VIDEOS, exist_ok=True)

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/ProgressGradientView.h"
@@ -104,6 +105,18 @@ void ZVNewHandTessarVC::viewDidLoad() {
   videoArea_ = std::make_shared<UIView>(videoFrame(w));
   videoArea_->setBackgroundColor(UIColor::blackColor());
   view()->addSubview(videoArea_);
+  replayButton_ = UIButton::buttonWithType(UIButtonType::Custom);
+  replayButton_->setFrame(videoArea_->bounds());
+  replayButton_->setImage(UIImage::imageNamed("tessar_replay"), UIControlStateNormal);
+  std::weak_ptr<UIViewController> weakSelf = self();
+  replayButton_->addTarget(
+      this,
+      [weakSelf](UIControl*) {
+        auto me = std::dynamic_pointer_cast<ZVNewHandTessarVC>(weakSelf.lock());
+        if (me && !me->videoController_) me->playAtIndex(static_cast<size_t>(me->currentIndex_));
+      },
+      UIControlEventTouchUpInside);
+  videoArea_->addSubview(replayButton_);
   const CGFloat below = CGRectGetMaxY(videoArea_->frame()) + 24;
   stepLabel_ = label(CGRectMake(0, below, w, 16), "", 12, tealColor());
   descLabel_ = label(CGRectMake(24, below + 22, w - 48, 60), "", 15, textColor(), false, 3);
@@ -185,6 +198,8 @@ void ZVNewHandTessarVC::showStep() {
   stepLabel_->setHidden(false);
   descLabel_->setHidden(false);
   descLabel_->setText(NSLocalizedString("s_tessar_desc_" + std::to_string(currentIndex_ + 1)));
+  replayButton_->setBackgroundImage(UIImage::imageNamed(movies()[static_cast<size_t>(currentIndex_)] + "_poster"),
+                                    UIControlStateNormal);
   playAtIndex(static_cast<size_t>(currentIndex_));
 }
 
@@ -194,7 +209,7 @@ void ZVNewHandTessarVC::playAtIndex(size_t index) {
   if (path.empty()) return;
   const std::string url = "file://" + path;
   setupPlayer(url);
-  videoController_->setContentURL(url);
+  if (videoController_->contentURL() != url) videoController_->setContentURL(url);
   videoController_->play();
 }
 

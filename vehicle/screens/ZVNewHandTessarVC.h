@@ -54,6 +54,7 @@ class ZVNewHandTessarVC : public ZVSecondLevelBaseVC {
   std::shared_ptr<MPMoviePlayerController> videoController() const { return videoController_; }
   std::shared_ptr<UIButton> prevButton() const { return prevButton_; }
   std::shared_ptr<UIButton> nextButton() const { return nextButton_; }
+  std::shared_ptr<UIButton> replayButton() const { return replayButton_; }
   // Bundle resource names of the step videos (type "mp4") and the step titles
   // (localised); the last title belongs to the exercise step.
   const std::vector<std::string>& movies();
@@ -81,6 +82,9 @@ class ZVNewHandTessarVC : public ZVSecondLevelBaseVC {
   std::shared_ptr<UILabel> mileageLabel_, tipLabel_, stepLabel_, descLabel_;
   std::shared_ptr<ZVTessarNewHandsLastStepView> lastStepView_;
   std::shared_ptr<UIView> videoArea_;
+  // Under the player: the step's poster; a tap plays the step again once the
+  // player was closed.
+  std::shared_ptr<UIButton> replayButton_;
   bool hideStatus_ = false;
   std::shared_ptr<UIButton> prevButton_, nextButton_;
   std::shared_ptr<ZVTessarExercise> exercise_;

@@ -74,6 +74,14 @@ TEST_F(TessarTest, VideosStepByStepWithTitlesAndThePlayersEvents) {
   tap(player->doneButton());
   EXPECT_FALSE(screen->videoController());
   EXPECT_FALSE(nav()->isNavigationBarHidden());
+  shoot("tessar_video_closed");
+  // The poster left in its place plays the step again.
+  tap(screen->replayButton());
+  ASSERT_TRUE(screen->videoController());
+  EXPECT_EQ(screen->videoController()->playbackState(), MPMoviePlaybackState::Playing);
+  EXPECT_NE(screen->videoController()->contentURL().find(movies[3] + ".mp4"), std::string::npos);
+  screen->videoController()->done();
+  EXPECT_FALSE(screen->videoController());
   tap(screen->prevButton());
   ASSERT_TRUE(screen->videoController());
   EXPECT_NE(screen->videoController(), player);
