@@ -95,6 +95,9 @@ class UIApplication : public UIResponder {
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
   bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
+  // The status bar's spinning sign of network traffic.
+  bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+  void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
 
   void beginIgnoringInteractionEvents() { ++ignoring_; }
   void endIgnoringInteractionEvents() {
@@ -149,6 +152,7 @@ class UIApplication : public UIResponder {
   UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
   bool statusBarHidden_ = false;
   bool idleTimerDisabled_ = false;
+  bool networkActivityIndicatorVisible_ = false;
   int ignoring_ = 0;
   bool launched_ = false;
 };

@@ -1,0 +1,197 @@
+#include "platform/network/WebImageCache.h"
+
+#include <QCryptographicHash>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/ResetHooks.h"
+#include "platform/uikit/UIImage.h"
+
+namespace {
+
+std::mutex gSharedMutex;
+std::shared_ptr<WebImageCache> gShared;
+
+size_t costOf(const std::shared_ptr<UIImage>& image) {
+  if (!image) return 0;
+  size_t cost = static_cast<size_t>(image->pixelWidth()) * static_cast<size_t>(image->pixelHeight()) * 4;
+  for (const auto& frame : image->images()) {
+    if (frame) cost += static_cast<size_t>(frame->pixelWidth()) * static_cast<size_t>(frame->pixelHeight()) * 4;
+  }
+  return cost;
+}
+
+}  // namespace
+
+std::shared_ptr<WebImageCache> WebImageCache::sharedCache() {
+  static std::once_flag hooked;
+  std::call_once(hooked, [] {
+    zv::ResetHooks::add([] {
+      std::lock_guard lock(gSharedMutex);
+      gShared.reset();
+    });
+  });
+  std::lock_guard lock(gSharedMutex);
+  if (!gShared) {
+    const auto caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
+    gShared = std::make_shared<WebImageCache>(
+        stringByAppendingPathComponent(caches.empty() ? NSTemporaryDirectory() : caches.front(), "com.zelvane.webimage"));
+  }
+  return gShared;
+}
+
+std::shared_ptr<UIImage> WebImageCache::decodeImage(const NSData& data) {
+  if (data.size() >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8') {
+    if (auto animated = UIImage::animatedImageWithGIFData(data)) return animated;
+  }
+  return UIImage::imageWithData(data);
+}
+
+WebImageCache::WebImageCache(std::string path) : path_(std::move(path)) {}
+
+std::string WebImageCache::filePath(const std::string& key) const {
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray(key.data(), static_cast<qsizetype>(key.size())), QCryptographicHash::Sha1);
+  return stringByAppendingPathComponent(path_, digest.toHex().toStdString());
+}
+
+std::shared_ptr<UIImage> WebImageCache::imageForKey(const std::string& key, Type type) {
+  if (type & memory) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      lru_.splice(lru_.begin(), lru_, it->second);
+      return it->second->image;
+    }
+  }
+  if (!(type & disk)) return nullptr;
+  auto data = NSFileManager::defaultManager()->contentsAtPath(filePath(key));
+  if (!data) return nullptr;
+  auto image = decodeImage(*data);
+  if (!image) return nullptr;
+  std::lock_guard lock(mutex_);
+  insertInMemory(key, image);
+  return image;
+}
+
+bool WebImageCache::containsImageForKey(const std::string& key, Type type) {
+  if (type & memory) {
+    std::lock_guard lock(mutex_);
+    if (index_.count(key)) return true;
+  }
+  return (type & disk) && NSFileManager::defaultManager()->fileExistsAtPath(filePath(key));
+}
+
+void WebImageCache::setImage(const std::shared_ptr<UIImage>& image, const NSData& data, const std::string& key,
+                             Type type) {
+  if ((type & memory) && image) {
+    std::lock_guard lock(mutex_);
+    insertInMemory(key, image);
+  }
+  if ((type & disk) && !data.empty()) {
+    // A whole file or none: written aside, then renamed over the old one.
+    std::error_code error;
+    std::filesystem::create_directories(path_, error);
+    const std::string target = filePath(key);
+    const std::string temporary = target + ".part";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+      if (!out) {
+        std::filesystem::remove(temporary, error);
+        return;
+      }
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) std::filesystem::remove(temporary, error);
+  }
+}
+
+void WebImageCache::removeImageForKey(const std::string& key, Type type) {
+  if (type & memory) {
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) {
+      totalCost_ -= it->second->cost;
+      lru_.erase(it->second);
+      index_.erase(it);
+    }
+  }
+  if (type & disk) {
+    std::error_code error;
+    std::filesystem::remove(filePath(key), error);
+  }
+}
+
+void WebImageCache::removeAllImages(Type type) {
+  if (type & memory) {
+    std::lock_guard lock(mutex_);
+    lru_.clear();
+    index_.clear();
+    totalCost_ = 0;
+  }
+  if (type & disk) {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+}
+
+size_t WebImageCache::memoryCostLimit() const {
+  std::lock_guard lock(mutex_);
+  return costLimit_;
+}
+
+void WebImageCache::setMemoryCostLimit(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  costLimit_ = bytes;
+  trim();
+}
+
+size_t WebImageCache::memoryCountLimit() const {
+  std::lock_guard lock(mutex_);
+  return countLimit_;
+}
+
+void WebImageCache::setMemoryCountLimit(size_t count) {
+  std::lock_guard lock(mutex_);
+  countLimit_ = count;
+  trim();
+}
+
+size_t WebImageCache::memoryTotalCost() const {
+  std::lock_guard lock(mutex_);
+  return totalCost_;
+}
+
+size_t WebImageCache::memoryTotalCount() const {
+  std::lock_guard lock(mutex_);
+  return lru_.size();
+}
+
+void WebImageCache::insertInMemory(const std::string& key, const std::shared_ptr<UIImage>& image) {
+  if (auto it = index_.find(key); it != index_.end()) {
+    totalCost_ -= it->second->cost;
+    lru_.erase(it->second);
+    index_.erase(it);
+  }
+  const size_t cost = costOf(image);
+  lru_.push_front(Entry{key, image, cost});
+  index_[key] = lru_.begin();
+  totalCost_ += cost;
+  trim();
+}
+
+void WebImageCache::trim() {
+  // The newest picture stays even when it alone is over the limit.
+  while (lru_.size() > 1 && (totalCost_ > costLimit_ || lru_.size() > countLimit_)) {
+    totalCost_ -= lru_.back().cost;
+    index_.erase(lru_.back().key);
+    lru_.pop_back();
+  }
+  if (countLimit_ == 0 && !lru_.empty()) {
+    totalCost_ = 0;
+    index_.clear();
+    lru_.clear();
+  }
+}

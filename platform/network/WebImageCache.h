@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/foundation/NSData.h"
+
+class UIImage;
+
+// The image loader's cache: decoded pictures in memory, the bytes as they
+// arrived on disk (one file per address, under the Caches folder). The
+// memory part keeps the least recently used pictures out beyond its limits.
+// Every call may come from any thread.
+class WebImageCache {
+ public:
+  enum Type { memory = 1, disk = 2, all = 3 };
+
+  // <Caches>/com.zelvane.webimage
+  static std::shared_ptr<WebImageCache> sharedCache();
+  explicit WebImageCache(std::string path);
+
+  const std::string& path() const { return path_; }
+
+  // Memory first, then disk (a picture read from disk goes into memory).
+  std::shared_ptr<UIImage> imageForKey(const std::string& key, Type type = all);
+  bool containsImageForKey(const std::string& key, Type type = all);
+  // The picture into memory and its bytes (when any) onto disk.
+  void setImage(const std::shared_ptr<UIImage>& image, const NSData& data, const std::string& key, Type type = all);
+  void removeImageForKey(const std::string& key, Type type = all);
+  void removeAllImages(Type type = all);
+
+  // Memory limits: pixel bytes and number of pictures.
+  size_t memoryCostLimit() const;
+  void setMemoryCostLimit(size_t bytes);
+  size_t memoryCountLimit() const;
+  void setMemoryCountLimit(size_t count);
+  size_t memoryTotalCost() const;
+  size_t memoryTotalCount() const;
+
+  // The picture in the bytes: every frame of an animated GIF, else the
+  // platform's decoder; null for bytes that are no picture.
+  static std::shared_ptr<UIImage> decodeImage(const NSData& data);
+
+  static constexpr size_t kDefaultMemoryCostLimit = 64 * 1024 * 1024;
+  static constexpr size_t kDefaultMemoryCountLimit = 200;
+
+ private:
+  struct Entry {
+    std::string key;
+    std::shared_ptr<UIImage> image;
+    size_t cost = 0;
+  };
+  std::string filePath(const std::string& key) const;
+  void insertInMemory(const std::string& key, const std::shared_ptr<UIImage>& image);  // locked
+  void trim();                                                                         // locked
+
+  const std::string path_;
+  mutable std::mutex mutex_;
+  std::list<Entry> lru_;  // most recent first
+  std::map<std::string, std::list<Entry>::iterator> index_;
+  size_t totalCost_ = 0;
+  size_t costLimit_ = kDefaultMemoryCostLimit;
+  size_t countLimit_ = kDefaultMemoryCountLimit;
+};
