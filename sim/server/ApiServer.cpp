@@ -26,6 +26,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/detail/QtApplication.h"
 #include "platform/kits/CheckCodeKit.h"
+#include "sim/server/EndpointRegistry.h"
 #include "sim/server/FirmwareCatalogue.h"
 
 #ifndef ZV_SIM_FIXTURES_SOURCE_DIR
@@ -171,6 +172,18 @@ bool isPlainName(const std::string& piece) {
   });
 }
 
+std::string contentTypeOf(const std::string& name) {
+  auto endsWith = [&](const char* suffix) {
+    const std::string tail = suffix;
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (endsWith(".png")) return "image/png";
+  if (endsWith(".jpg") || endsWith(".jpeg")) return "image/jpeg";
+  if (endsWith(".gif")) return "image/gif";
+  if (endsWith(".html")) return "text/html; charset=utf-8";
+  return "application/octet-stream";
+}
+
 std::string reasonPhrase(int status) {
   switch (status) {
     case 200: return "OK";
@@ -303,6 +316,10 @@ struct ApiServer::Impl {
   mutable std::mutex mutex;
   std::vector<ReceivedRequest> received;
   std::map<std::string, std::deque<ScriptedReply>> scripted;
+
+  EndpointRegistry registry;  // filled once, read only afterwards
+  mutable std::mutex stateMutex;
+  ServerState state;
 
   ApiServer* owner = nullptr;
 
@@ -444,8 +461,58 @@ struct ApiServer::Impl {
     }
     // Wakes the main run loop, so that a test waiting with runUntil() sees the request.
     dispatch_async(dispatch_get_main_queue(), [] {});
+    if (!reply) reply = fromEndpoints(request);
     if (!reply) reply = fromFixtures(request);
     answer(connection.socket, *reply);
+  }
+
+  static std::string cookie(const ReceivedRequest& request, const std::string& name) {
+    std::istringstream pairs(request.header("cookie"));
+    std::string pair;
+    while (std::getline(pairs, pair, ';')) {
+      pair = trim(pair);
+      const auto equals = pair.find('=');
+      if (equals != std::string::npos && pair.substr(0, equals) == name) return pair.substr(equals + 1);
+    }
+    return {};
+  }
+
+  std::optional<ScriptedReply> fromEndpoints(const ReceivedRequest& request) {
+    const EndpointRegistry::Entry* entry = request.action.empty() ? nullptr : registry.find(request.action);
+    if (!entry) return std::nullopt;
+    const nlohmann::json fixture = owner->fixtureFile(request.action);
+    std::lock_guard lock(stateMutex);
+    EndpointContext context{request, state, nullptr, cookie(request, kSessionCookie), owner->baseAddress(), fixture};
+    std::string uid;
+    const auto session = state.session(context.sessionToken, &uid);
+    if (session == ServerState::SessionState::valid) context.user = state.accountByUid(uid);
+    EndpointReply reply;
+    if (entry->access == EndpointAccess::session && session == ServerState::SessionState::superseded) {
+      reply = EndpointReply::withCode("1004");
+      reply.desc = "Logged in on another device";
+    } else if (entry->access == EndpointAccess::session && !context.user) {
+      reply = EndpointReply::withCode("1003");
+      reply.desc = "Not logged in";
+    } else {
+      reply = entry->handler(context);
+    }
+    if (reply.fromFixture) return std::nullopt;
+
+    nlohmann::json envelope = reply.extra.is_object() ? reply.extra : nlohmann::json::object();
+    envelope["code"] = reply.code;
+    envelope["desc"] = reply.desc ? *reply.desc : codeText(fixture, reply.code);
+    if (!reply.data.is_null()) envelope["data"] = reply.data;
+    ScriptedReply out = ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 200);
+    out.headers = reply.headers;
+    return out;
+  }
+
+  static std::string codeText(const nlohmann::json& fixture, const std::string& code) {
+    if (!fixture.is_object()) return {};
+    auto codes = fixture.find("_codes");
+    if (codes == fixture.end() || !codes->is_object()) return {};
+    auto text = codes->find(code);
+    return text != codes->end() && text->is_string() ? text->get<std::string>() : std::string();
   }
 
   ScriptedReply fromFixtures(const ReceivedRequest& request) const {
@@ -456,9 +523,13 @@ struct ApiServer::Impl {
       const std::string name = request.path.substr(7);
       if (isPlainName(name)) {
         if (auto bytes = readFile(std::filesystem::path(options.fixturesDirectory) / "files" / name)) {
-          const bool page = name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0;
-          return ScriptedReply::rawBody(*bytes, page ? "text/html; charset=utf-8" : "application/octet-stream", 200);
+          return ScriptedReply::rawBody(*bytes, contentTypeOf(name), 200);
         }
+      }
+    } else if (request.method == "GET" && request.path.rfind("/uploads/", 0) == 0) {
+      std::lock_guard lock(stateMutex);
+      if (const auto* bytes = state.upload(request.path.substr(9))) {
+        return ScriptedReply::rawBody(std::string(bytes->begin(), bytes->end()), contentTypeOf(request.path), 200);
       }
     }
     nlohmann::json envelope = {{"code", "00"}, {"desc", "no such action"}};
@@ -534,6 +605,10 @@ ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->owner = this;
   impl_->catalogue = std::make_unique<FirmwareCatalogue>(impl_->options.fixturesDirectory);
+  registerAllEndpoints(impl_->registry);
+  if (auto seed = readFile(std::filesystem::path(impl_->options.fixturesDirectory) / "_seed.json")) {
+    impl_->state.loadSeed(nlohmann::json::parse(*seed, nullptr, false));
+  }
   zv::detail::ensureQtApplication();
   impl_->thread.setObjectName("zv.sim.server");
   impl_->thread.start();
@@ -607,16 +682,46 @@ void ApiServer::clearReceivedRequests() {
   impl_->received.clear();
 }
 
-nlohmann::json ApiServer::fixtureReply(const std::string& action, const ReceivedRequest& request) const {
+nlohmann::json ApiServer::fixtureFile(const std::string& action) const {
   const auto slash = action.find('/');
   if (slash == std::string::npos) return nullptr;
-  if (action == "VersionCheck/check") return impl_->catalogue->reply(request);
   const std::string controller = action.substr(0, slash);
   const std::string name = action.substr(slash + 1);
   if (!isPlainName(controller) || !isPlainName(name)) return nullptr;
   auto text = readFile(std::filesystem::path(impl_->options.fixturesDirectory) / controller / (name + ".json"));
   if (!text) return nullptr;
   nlohmann::json fixture = nlohmann::json::parse(*text, nullptr, false);
+  return fixture.is_object() ? fixture : nlohmann::json();
+}
+
+ScriptedReply ApiServer::replyForCode(const std::string& action, const std::string& code) const {
+  return ScriptedReply::withCode(code, Impl::codeText(fixtureFile(action), code));
+}
+
+std::vector<std::string> ApiServer::endpointActions() const { return impl_->registry.actions(); }
+
+std::vector<TextMessage> ApiServer::textMessages() const {
+  std::lock_guard lock(impl_->stateMutex);
+  return impl_->state.textMessages();
+}
+
+std::optional<std::string> ApiServer::lastTextCode(const std::string& tel) const {
+  std::lock_guard lock(impl_->stateMutex);
+  const auto& messages = impl_->state.textMessages();
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (it->tel == tel) return it->code;
+  }
+  return std::nullopt;
+}
+
+void ApiServer::withState(const std::function<void(ServerState& state)>& work) {
+  std::lock_guard lock(impl_->stateMutex);
+  work(impl_->state);
+}
+
+nlohmann::json ApiServer::fixtureReply(const std::string& action, const ReceivedRequest& request) const {
+  if (action == "VersionCheck/check") return impl_->catalogue->reply(request);
+  const nlohmann::json fixture = fixtureFile(action);
   if (!fixture.is_object()) return nullptr;
 
   nlohmann::json reply = fixture;
@@ -642,6 +747,11 @@ nlohmann::json ApiServer::fixtureReply(const std::string& action, const Received
     const int dataStyle = style->is_number_integer() ? style->get<int>() : 2;
     reply.erase("_checkcode");
     reply["data"] = CheckCodeKit::encode(reply.value("data", nlohmann::json()).dump(), dataStyle);
+  }
+  // Keys starting with "_" are the server's own (reply texts, settings).
+  for (auto it = reply.begin(); it != reply.end();) {
+    if (!it.key().empty() && it.key()[0] == '_') it = reply.erase(it);
+    else ++it;
   }
   return reply;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "sim/server/ServerState.h"
 
 namespace zv::sim {
 
@@ -69,9 +72,17 @@ struct ScriptedReply {
 };
 
 // The stand-in API server on loopback, on a thread of its own. It answers
-// "newapp/index.php/Home/<Controller>/<action>" from the fixture file
-// <fixtures>/<Controller>/<action>.json, GET "files/<name>" from
-// <fixtures>/files/<name>, and records every request it receives.
+// "newapp/index.php/Home/<Controller>/<action>" with the endpoint registered
+// for the action (sim/server/endpoints: accounts, sessions, codes sent by
+// text message, uploads, moderation), else from the fixture file
+// <fixtures>/<Controller>/<action>.json; GET "files/<name>" from
+// <fixtures>/files/<name> and "uploads/<name>" with what riders uploaded. It
+// records every request it receives.
+//
+// Sessions: a login's reply sets the session cookie; endpoints that act for
+// a user take the user from the session and answer "1003" without one and
+// "1004" once the user logged in elsewhere. Accounts and posts start from
+// <fixtures>/_seed.json.
 //
 // A fixture is the reply envelope; a "_checkcode": style entry has the server
 // check-code the JSON text of "data" (the codec of the check-code kit), and
@@ -121,6 +132,20 @@ class ApiServer {
 
   // The fixture's reply envelope for an action as the server would send it, or null.
   nlohmann::json fixtureReply(const std::string& action, const ReceivedRequest& request) const;
+  // The action's fixture file as it stands ("_codes" and settings included), or null.
+  nlohmann::json fixtureFile(const std::string& action) const;
+  // The envelope an endpoint answers with for the code: the code and the
+  // fixture's text for it ("_codes"), for scripting any reply code.
+  ScriptedReply replyForCode(const std::string& action, const std::string& code) const;
+  // Actions answered by a registered endpoint.
+  std::vector<std::string> endpointActions() const;
+
+  // The text messages the server sent, oldest first, and the code of the
+  // last one to a number (what the rider reads on the phone).
+  std::vector<TextMessage> textMessages() const;
+  std::optional<std::string> lastTextCode(const std::string& tel) const;
+  // Runs the work on the server's state under its lock.
+  void withState(const std::function<void(ServerState& state)>& work);
 
   static std::string defaultFixturesDirectory();
 

@@ -164,7 +164,7 @@ TEST_F(Adaptor, LogLineMasksSecretsAndLeavesTheServerKeyOut) {
   EXPECT_NE(log.find("\"username\":\"rider\""), std::string::npos);
   EXPECT_NE(log.find("\"password\":\"******\""), std::string::npos);
   EXPECT_NE(log.find("\"key\":\"******\""), std::string::npos);
-  EXPECT_NE(log.find("\nresult:{\"code\":\"04\""), std::string::npos) << "the reply text follows";
+  EXPECT_NE(log.find("\nresult:{\"code\":\"02\""), std::string::npos) << "the reply text follows (no such user)";
   for (const char* secret : {"hunter2-secret", "471108", "tok-secret", "signed-lottery-key", "sample-server-key-0001"}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   }
@@ -175,6 +175,7 @@ TEST_F(Adaptor, LogLineMasksSecretsAndLeavesTheServerKeyOut) {
 }
 
 TEST_F(Adaptor, MultipartSendsEveryImageAsFiledataWithTheTimeAsFileName) {
+  ASSERT_TRUE(signIn());  // the avatar is the session's user's
   NSDateFormatter formatter;
   formatter.setDateFormat("yyyyMMddHHmmss");
   const std::string fileName = formatter.stringFromDate(NSDate::date()) + ".png";

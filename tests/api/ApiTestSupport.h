@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "api/ZVHttpAdaptor.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/network/APIBaseAddress.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "sim/server/ApiServer.h"
@@ -42,6 +45,28 @@ class ServerTest : public testing::Test {
     return waitFor([&] { return server.requestCount() >= n; });
   }
 
+  // Logs the process's cookie jar in with the server, as the login screen
+  // would have: requests that act for a user then carry its session.
+  // On `otherDevice` (another host name, so another cookie) the same login
+  // ends the session of this one.
+  bool signIn(const std::string& username = "sample_rider", const std::string& password = "ride-along-1",
+              bool otherDevice = false) {
+    auto manager = AFHTTPRequestOperationManager::manager();
+    bool done = false;
+    bool loggedIn = false;
+    const std::string address =
+        otherDevice ? "http://localhost:" + std::to_string(server.port()) + "/newapp/index.php/Home/Member/login"
+                    : url("Member/login");
+    manager->POST(
+        address, {{"username", username}, {"password", password}},
+        [&](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+          loggedIn = object.json() && object.json()->value("code", "") == "04";
+          done = true;
+        },
+        [&](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError&) { done = true; });
+    return waitFor([&] { return done; }) && loggedIn;
+  }
+
   // Waits until the adaptor has no request running: every reply block of it
   // has run by then.
   bool waitIdle(const std::shared_ptr<ZVHttpAdaptor>& adaptor) {
@@ -50,5 +75,19 @@ class ServerTest : public testing::Test {
 
   zv::sim::ApiServer server;
 };
+
+// What the HUD shows now.
+struct HUDState {
+  ProgressHUDOverlay::Kind kind = ProgressHUDOverlay::Kind::none;
+  std::string status;
+  bool operator==(const HUDState&) const = default;
+};
+inline HUDState hudState() {
+  if (!ProgressHUDOverlay::isVisible()) return {};
+  return {ProgressHUDOverlay::kind(), ProgressHUDOverlay::status()};
+}
+inline std::ostream& operator<<(std::ostream& out, const HUDState& state) {
+  return out << "HUD(" << static_cast<int>(state.kind) << ", \"" << state.status << "\")";
+}
 
 }  // namespace zv::test

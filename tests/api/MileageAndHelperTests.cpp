@@ -141,6 +141,10 @@ std::shared_ptr<UIImage> image(CGSize size) {
 
 class HelperRequests : public zv::test::ServerTest {
  protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    ASSERT_TRUE(signIn());  // uploads are filed for the session's user
+  }
   // Runs the upload on a global queue, as the community's sending does.
   json upload(const std::vector<std::shared_ptr<UIImage>>& photos) {
     auto result = std::make_shared<json>("pending");

@@ -65,6 +65,7 @@ TEST(UIAlertViewQuicksetting, OneAndTwoButtonAlertsShowAtOnce) {
 class UnreadRequest : public zv::test::ServerTest {};
 
 TEST_F(UnreadRequest, IsSentAndHandsTheModelForCodeOne) {
+  ASSERT_TRUE(signIn());  // the counts are the session's user's
   std::shared_ptr<ZVMessageUnreadModel> model;
   int calls = 0;
   ZVHttpRequest request;

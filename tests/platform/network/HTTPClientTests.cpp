@@ -115,7 +115,7 @@ TEST_F(HTTPClientTest, MultipartPostCarriesPartsAsGiven) {
   const auto second = std::vector<uint8_t>(1200, 0x00);
   Outcome outcome;
   manager->POST(
-      url("Bug/upload"), {{"uid", "10001"}, {"mac", "device-1"}},
+      url("Nothing/upload"), {{"uid", "10001"}, {"mac", "device-1"}},
       [&](AFMultipartFormData& form) {
         form.appendPartWithFileData(jpeg, "Filedata", "20260101000000.png", "FILES");
         form.appendPartWithFileData(second, "Filedata", "20260101000000.png", "FILES");
@@ -124,7 +124,7 @@ TEST_F(HTTPClientTest, MultipartPostCarriesPartsAsGiven) {
       outcome.success(), outcome.failure());
   ASSERT_TRUE(waitFor([&] { return outcome.done; }));  // the action has no fixture: 404, a failure
 
-  auto request = server.lastRequest("Bug/upload");
+  auto request = server.lastRequest("Nothing/upload");
   ASSERT_TRUE(request);
   EXPECT_EQ(request->field("uid"), "10001");
   EXPECT_EQ(request->field("mac"), "device-1");

@@ -64,8 +64,8 @@ TEST_F(ApiServerTest, EveryFixtureAnswersWithAnEnvelope) {
   const std::pair<const char*, const char*> actions[] = {
       {"ConnectMedal/areaconnect", "01"}, {"Errorcode/error", "01"}, {"Errorcode/warning", "01"},
       {"Dashboardhelp/dashboardhelp", "01"}, {"App/app", "01"},
-      {"Firmware/record", "01"},          {"Member/login", "04"},    {"Member/register", "09"},
-      {"News/unread", "01"},              {"Attend/attend_status", "01"}};
+      {"Firmware/record", "01"},          {"Thinks/lst", "01"},      {"Qqun/lst", "01"},
+      {"Bug/type", "01"}};
   for (const auto& [action, code] : actions) {
     SCOPED_TRACE(action);
     const json reply = envelope(action);
@@ -78,16 +78,14 @@ TEST_F(ApiServerTest, EveryFixtureAnswersWithAnEnvelope) {
   EXPECT_TRUE(errors["uptime"].is_string());
   EXPECT_GE(errors["data"].size(), 3u);
   EXPECT_EQ(envelope("Dashboardhelp/dashboardhelp")["data"].size(), 2u);
-  EXPECT_EQ(envelope("Member/login")["uid"], "10001");
+  EXPECT_FALSE(envelope("Thinks/lst").contains("_codes")) << "the server's own keys are not sent";
 }
 
 TEST_F(ApiServerTest, VariantsFollowTheRequestFields) {
-  EXPECT_EQ(envelope("TelLogin/login", {{"tel", "123"}, {"send_code", "1"}})["code"], "01");
-  const json login = envelope("TelLogin/login", {{"tel", "123"}, {"code", "4711"}});
-  EXPECT_EQ(login["code"], "02");
-  EXPECT_EQ(login["data"]["uid"], "10001");
-  EXPECT_EQ(envelope("Index/newprofile", {{"action", "getinfo"}})["code"], "02");
-  EXPECT_EQ(envelope("Index/newprofile", {{"action", "realname"}, {"realname", "x"}})["code"], "01");
+  EXPECT_EQ(envelope("Index/newrank", {{"wnumber", "ZV2A0000000001"}, {"is_small", 2}})["code"], "01");
+  EXPECT_EQ(envelope("Index/newrank", {{"wnumber", "ZV2A0000000001"}, {"is_small", 4}})["code"], "02");
+  EXPECT_EQ(envelope("Index/newrank", {{"wnumber", ""}, {"is_small", 2}})["code"], "03");
+  EXPECT_EQ(envelope("Week/arealst", {{"wnumber", "ZV2A0000000001"}, {"longitude", ""}})["code"], "05");
 }
 
 TEST_F(ApiServerTest, ScriptedRepliesComeOnceInOrder) {
@@ -104,7 +102,7 @@ TEST_F(ApiServerTest, ScriptedRepliesComeOnceInOrder) {
   EXPECT_EQ(envelope("Member/login")["data"]["x"], 1);
   EXPECT_EQ(post("Member/login").body, "<html>maintenance</html>");
   EXPECT_EQ(envelope("Member/login")["code"], "06");
-  EXPECT_EQ(envelope("Member/login")["code"], "04") << "back to the fixture";
+  EXPECT_EQ(envelope("Member/login")["code"], "01") << "back to the endpoint (no user name sent)";
 
   server.scriptNextReply("Member/login", ScriptedReply::dropConnection());
   EXPECT_TRUE(post("Member/login").failed);

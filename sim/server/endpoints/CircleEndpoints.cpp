@@ -1,0 +1,88 @@
+// The community's posts as far as the upload and moderation manager needs
+// them: status, essence and stick (moderators only), publishing, a user's
+// page and deleting a message.
+#include "sim/server/EndpointRegistry.h"
+
+namespace zv::sim {
+
+namespace {
+
+// The rights of a group, as the app reads them from the group id.
+bool mayModerate(const Account& account) { return account.groupid >= 1 && account.groupid <= 3; }
+bool mayStick(const Account& account) { return account.groupid == 1 || account.groupid == 2; }
+
+Post* livePost(EndpointContext& c) {
+  Post* post = c.state.post(c.field("p_id"));
+  return post && !post->deleted ? post : nullptr;
+}
+
+EndpointReply status(EndpointContext& c) {
+  if (c.field("p_id").empty()) return EndpointReply::withCode("02");
+  const Post* post = livePost(c);
+  if (!post) return EndpointReply::withCode("04");
+  const Account* author = c.state.accountByUid(post->uid);
+  return EndpointReply::withCode("01", {{"jinghua", post->jinghua ? "1" : "0"},
+                                        {"zhiding", post->zhiding ? "1" : "0"},
+                                        {"off_talk", author && author->offTalk ? "1" : "0"}});
+}
+
+EndpointReply essence(EndpointContext& c) {
+  if (!mayModerate(*c.user)) return EndpointReply::withCode("02");
+  const std::string type = c.field("type");
+  if (type != "1" && type != "2") return EndpointReply::withCode("02");
+  Post* post = livePost(c);
+  if (!post) return EndpointReply::withCode("05");
+  post->jinghua = type == "1";
+  return EndpointReply::withCode("01");
+}
+
+EndpointReply stick(EndpointContext& c) {
+  if (!mayStick(*c.user)) return EndpointReply::withCode("02");
+  Post* post = livePost(c);
+  if (!post) return EndpointReply::withCode("05");
+  const std::string type = c.field("type");
+  post->zhiding = type.empty() ? !post->zhiding : type == "1";
+  return EndpointReply::withCode("01");
+}
+
+EndpointReply publish(EndpointContext& c) {
+  if (c.user->offTalk) return EndpointReply::withCode("02");
+  if (c.field("content").empty() && c.field("img").empty()) return EndpointReply::withCode("03");
+  Post post;
+  post.uid = c.user->uid;
+  post.content = c.field("content");
+  post.img = c.field("img");
+  const Post& added = c.state.addPost(std::move(post));
+  c.user->points += 5;
+  return EndpointReply::withCode("01", {{"p_id", added.p_id}, {"integral", "5"}});
+}
+
+// The page of the user the form names (that "uid" is the subject, not the actor).
+EndpointReply userPage(EndpointContext& c) {
+  const Account* account = c.field("uid").empty() ? nullptr : c.state.accountByUid(c.field("uid"));
+  if (!account) return EndpointReply::withCode("02");
+  nlohmann::json posts = nlohmann::json::array();
+  for (const Post* post : c.state.postsOf(account->uid)) {
+    posts.push_back({{"p_id", post->p_id}, {"content", post->content}, {"img", post->img}});
+  }
+  nlohmann::json user = {{"uid", account->uid},
+                         {"username", account->username},
+                         {"avatar", account->avatar},
+                         {"groupid", std::to_string(account->groupid)}};
+  return EndpointReply::withCode("01", {{"user", user}, {"posts", posts}, {"page", "0"}});
+}
+
+}  // namespace
+
+void registerCircleEndpoints(EndpointRegistry& registry) {
+  registry.add("Circle/n_status", EndpointAccess::session, status);
+  registry.add("Circle/jinghua", EndpointAccess::session, essence);
+  registry.add("Circle/top", EndpointAccess::session, stick);
+  registry.add("Circle/publish", EndpointAccess::session, publish);
+  registry.add("Getinfo/userinfo_page", EndpointAccess::session, userPage);
+  registry.add("News/type_del_news", EndpointAccess::session, [](EndpointContext& c) {
+    return EndpointReply::withCode(c.field("id").empty() ? "02" : "01");
+  });
+}
+
+}  // namespace zv::sim
