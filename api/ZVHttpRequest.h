@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,27 @@
 // Built from the firmware check's reply by the firmware screens; see
 // checkFirmwareWithType.
 class ZVFirmwareCheckModel;
+// Reply models of the account requests (api/ZVLoginModel.h,
+// api/ZVRegisterModel.h, api/ZVThirdLoginModel.h).
+class ZVLoginModel;
+class ZVRegisterModel;
+class ZVThirdLoginModel;
+class UIImage;
+
+// The outside services a rider may log in with; 1003 to 1005 are not used.
+enum ZVThirdLoginType : int64_t {
+  ZVThirdLoginTypeWechat = 1000,
+  ZVThirdLoginTypeQQ = 1001,
+  ZVThirdLoginTypeFacebook = 1002,
+  ZVThirdLoginTypeVarnet = 1006,  // the partner firm's account
+};
+
+// What an image upload is for: it picks the upload's address.
+enum ZVUploadImageType : int64_t {
+  ZVUploadImageTypeAvatar = 0,
+  ZVUploadImageTypeCircle = 1,    // a community post's photo
+  ZVUploadImageTypeFeedback = 2,  // a problem report's photo
+};
 
 // The request object of the server API. A caller makes one, calls a request
 // method with a success and a failure block, and may drop the object at once:
@@ -35,6 +58,9 @@ class ZVHttpRequest {
   using Failure = std::function<void(const NSError& error)>;
   using Success = std::function<void()>;
   using JSONSuccess = std::function<void(const nlohmann::json& object)>;
+  using DataSuccess = std::function<void(const NSData& data)>;
+  // An argument the request needs; std::nullopt stands for nil.
+  using Text = std::optional<std::string>;
 
   static constexpr const char* kServerPath = "newapp/index.php/Home/";
 
@@ -67,6 +93,136 @@ class ZVHttpRequest {
                              Failure failure);
   // Code 1.
   static bool checkUnreadCode(const std::shared_ptr<ZVBaseModel>& model);
+
+  // The profile, sign-in, level and points (ZVHttpRequest+Profile.cpp). The
+  // success block gets the parsed reply (null when it is not JSON).
+  // "Index/newprofile", "getinfo".
+  void getUserInfoWithSuccess(JSONSuccess success, Failure failure);
+  // "Attend/attend": the daily sign-in ("language": the push tag).
+  void attendInfoWithSuccess(JSONSuccess success, Failure failure);
+  // "Attend/attend_status".
+  void getUserAttendStatusSuccess(JSONSuccess success, Failure failure);
+  // "Points/my_level" and "Points/my_points_record" ("language": the push
+  // tag): with the spinner, dismissed on every reply and on failure.
+  void getUserGradeInfoWithSuccess(JSONSuccess success, Failure failure);
+  void getUserMoneyExchangeRecordSuccess(JSONSuccess success, Failure failure);
+  // Completes an account made by a phone code or an outside service: user
+  // name, password (twice) and e-mail; userInfoWithCode tells the outcome.
+  void userInfoWithUserName(const std::string& userName, const std::string& password, const std::string& email,
+                            JSONSuccess success, Failure failure);
+  // The profile edits: "action" names the edited field, which goes along.
+  void userInfoWithUserGender(const std::string& gender, JSONSuccess success, Failure failure);
+  void userInfoWithUserNickName(const std::string& nickName, JSONSuccess success, Failure failure);
+  void userInfoWithUserSignature(const std::string& signature, JSONSuccess success, Failure failure);
+  void userInfoWithUserBirthdayYear(const std::string& year, const std::string& birthdayMonth,
+                                    const std::string& birthdayDay, JSONSuccess success, Failure failure);
+  // The password change, with the spinner; userInfoWithCode tells the outcome.
+  void userInfoWithUserModifyPassWord(const std::string& oldPassWord, const std::string& newPassWord,
+                                      const std::string& userName, JSONSuccess success, Failure failure);
+  // "Upgrade/force": the success block runs when this app version must be
+  // updated (checkForceUpdateCode).
+  void checkForceUpdateWithVersion(const std::string& version, Success success, Failure failure);
+
+  // The outcome of the account completion and the password change: code 1
+  // is a success; every code shows its message.
+  static bool userInfoWithCode(int64_t code);
+  // Code 1: an update is required.
+  static bool checkForceUpdateCode(uint64_t code);
+
+  // ---- UserInfo: logins, registration, recovery, ranks, certification,
+  // problem report, uploads (ZVHttpRequest+UserInfo.cpp) --------------------
+  //
+  // A request whose needed argument is nil sends nothing and calls no block.
+  // A reply refused with a message shows it in the HUD; one refused without
+  // a message, and a transport failure, take down the spinner the request
+  // put up. Neither caller block runs for a refused reply.
+
+  // "Member/login" (code 4): the login state is written, then the success
+  // block gets the model.
+  void loginWithUsername(const Text& username, const Text& password,
+                         std::function<void(const std::shared_ptr<ZVLoginModel>&)> success, Failure failure);
+  // The outside services' logins (code 1): WeChat and the partner account
+  // need the open id, QQ and Facebook also the token. The spinner shows
+  // first. An account without an avatar on the server gets the service's
+  // picture copied (downloadAndUploadAvatarWithUrl). Another type fails at
+  // once: spinner down, failure block with NSURLErrorUnsupportedURL.
+  void loginWithType(ZVThirdLoginType type, const Text& token, const Text& openUid,
+                     std::function<void(const std::shared_ptr<ZVThirdLoginModel>&)> success, Failure failure);
+  // "Member/register" (code 9).
+  void registerWithUsername(const Text& username, const Text& email, const Text& passWord, const Text& repeatPassWord,
+                            std::function<void(const std::shared_ptr<ZVRegisterModel>&)> success, Failure failure);
+  // "TelLogin/login": asks the server to text a code to the number (code 1;
+  // "send_code" goes as given, the server makes the code), then logs in
+  // with the code received (code 2; the login state without an e-mail).
+  void phoneSendCodeWithTelphone(const Text& telphone, const Text& code, DataSuccess success, Failure failure);
+  void phoneLoginWithTelphone(const Text& telphone, const Text& code, DataSuccess success, Failure failure);
+  // Password recovery: the code to the phone, its check, the new password.
+  void forgetPassWordSendCodeWithTelphone(const Text& telphone, JSONSuccess success, Failure failure);
+  void findPassWordWithUserName(const Text& userName, const Text& code, DataSuccess success, Failure failure);
+  void resetPassWordWithUserName(const Text& userName, const Text& passWord, const Text& repeatPassWord,
+                                 const Text& code, DataSuccess success, Failure failure);
+  // The mileage ranks: "Index/newrank" (all time) or "Week/arealst"; codes
+  // 1, 3 and 5 hand over the raw reply; code 2 ends the pull-to-refresh.
+  void rankWithWnumber(const std::string& wnumber, const std::string& language, uint64_t type,
+                       const std::string& longitude, const std::string& latitude, bool isTotalRank, bool isLocal,
+                       DataSuccess success, Failure failure);
+  // Owner certification: a release code to the owner's phone, the release
+  // with it (both "Delauth/delauth", code 7), the certification itself
+  // ("Index/auth", code 2; "language" is always the phone's) and the count.
+  void getAttestationCodeWithWnumber(const Text& wnumber, const Text& action, JSONSuccess success, Failure failure);
+  void deauthenticationWithWnumber(const Text& wnumber, const Text& code, const Text& action, const Text& language,
+                                   JSONSuccess success, Failure failure);
+  void userAttestationWithWnumber(const Text& wnumber, const Text& phone, const Text& email, const Text& language,
+                                  JSONSuccess success, Failure failure);
+  void attestationCountSuccess(JSONSuccess success, Failure failure);
+  // "BlackBox/add_csv": the vehicle's black-box file with the rider's report,
+  // as a multipart POST through a client of its own (nothing is logged).
+  void blackBoxWithUid(const Text& uid, const Text& username, const Text& wnumber, const Text& problem,
+                       const Text& nationality, const Text& phcity, const Text& cos, const Text& eimi, const Text& mac,
+                       const std::optional<NSData>& fileData, const Text& fileName, JSONSuccess success,
+                       Failure failure);
+  // Image uploads by type. The completion runs for an accepted reply (the
+  // avatar's code 4, code 1 of the others); the error block gets the text of
+  // a transport failure, and of a refused photo of a post or report.
+  using UploadCompletion = std::function<void()>;
+  using UploadError = std::function<void(const std::string& description)>;
+  void uploadImage(const std::shared_ptr<UIImage>& image, ZVUploadImageType type, const nlohmann::json& parameter,
+                   UploadCompletion completion, UploadError error);
+  void uploadImages(const std::vector<std::shared_ptr<UIImage>>& images, ZVUploadImageType type,
+                    const nlohmann::json& parameter, UploadCompletion completion, UploadError error);
+  static std::optional<std::string> urlFromUploadImageType(int64_t type);
+  // "Thinks/lst" (the reply's "data") and "Qqun/lst", code 1.
+  void getThanksUsersSuccess(JSONSuccess success, Failure failure);
+  void qqDiscussSuccess(JSONSuccess success, Failure failure);
+  // "Upgradeaddpoint/index": the app's version, once per version (code 1).
+  void upgradeAppWithVersion(const Text& version, JSONSuccess success, Failure failure);
+  // Loads the picture at the address and uploads it as the avatar.
+  static void downloadAndUploadAvatarWithUrl(const std::string& url);
+  // The rights of the group id in the user defaults: every flag is cleared,
+  // then the group's are set.
+  static void setupGroupId(int64_t groupId);
+  // The five rights flags.
+  static const std::vector<std::string>& groupFlagKeys();
+  // Does nothing.
+  void upgradeAppVersion() {}
+
+  // Reply-code checks of these requests (each shows its own message).
+  static bool checkLoginModel(const std::shared_ptr<ZVBaseModel>& model);
+  static bool checkThirdLoginModel(const std::shared_ptr<ZVBaseModel>& model);
+  static bool checkRegisterModel(const std::shared_ptr<ZVBaseModel>& model);
+  static bool phoneSendCode(int64_t code);
+  static bool phoneLoginCode(int64_t code);
+  static bool forgetPassWordSendCode(int64_t code);
+  static bool findPwdCode(int64_t code);
+  static bool checkFindPassWord(int64_t code);
+  static bool attestationCode(int64_t code);
+  static bool deauthenticationCode(int64_t code);
+  static bool userAttestationCode(int64_t code);
+  static bool blackBoxWithCode(int64_t code);
+  // 1, 3 and 5; code 2 dismisses the HUD and posts kRefreshHeaderEndNotification.
+  static bool checkRankModel(const std::shared_ptr<ZVBaseModel>& model);
+  static bool isUpgrageAppVersion(int64_t code);
+  static constexpr const char* kRefreshHeaderEndNotification = "Notification_KzRefreshHeader";
 
   // ---- Robot: the connected vehicle (ZVHttpRequest+Robot.cpp) --------------
 

@@ -14,8 +14,12 @@ const bool kResetHooked = [] {
 }();
 }  // namespace
 
+void ZVShowLoginStateAlertAlways(const std::string& messageKey) {
+  ZVUIAlertView::initWithTitle("", NSLocalizedString(messageKey), NSLocalizedString("Sure"), "", [] {},
+                               [] { ZVAccountManager::sharedManager()->logout(); });
+}
+
 void ZVShowLoginStateAlert(const std::string& messageKey) {
   if (g_loginAlertShown.exchange(true)) return;
-  ZVUIAlertView::initWithTitle("", NSLocalizedString(messageKey), NSLocalizedString("Sure"), "", {},
-                               [] { ZVAccountManager::sharedManager()->logout(); });
+  ZVShowLoginStateAlertAlways(messageKey);
 }

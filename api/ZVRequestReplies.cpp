@@ -1,0 +1,47 @@
+#include "api/ZVRequestReplies.h"
+
+#include "platform/foundation/NSJSONSerialization.h"
+#include "platform/network/NSURLError.h"
+#include "ui/ZVProgressHUD.h"
+
+namespace zv::api {
+
+nlohmann::json parseReply(const NSData& data) { return NSJSONSerialization::JSONObjectWithData(data); }
+
+std::optional<int64_t> envelopeCode(const nlohmann::json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  auto code = reply.find("code");
+  if (code == reply.end()) return std::nullopt;
+  if (code->is_number_integer()) return code->get<int64_t>();
+  if (!code->is_string()) return std::nullopt;
+  const std::string text = code->get<std::string>();
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoll(text);
+}
+
+bool isEnvelope(const NSData& data) { return envelopeCode(parseReply(data)).has_value(); }
+
+ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinner) {
+  return [failure, spinner](const NSError& error) {
+    if (spinner) ZVProgressHUD::dismiss();
+    if (failure) failure(error);
+  };
+}
+
+void showUnusableReply() {
+  ZVProgressHUD::showErrorWithNetwork(NSError(NSURLErrorDomain, NSURLErrorCannotDecodeContentData));
+}
+
+ZVHttpAdaptor::Success checkedReply(const ZVReplyCodeTable& table, bool spinner, Accepted accepted) {
+  return [&table, spinner, accepted](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+    const int64_t code = model ? model->code : 0;
+    if (spinner && table.refusesSilently(code) && !isEnvelope(data)) {
+      showUnusableReply();
+      return;
+    }
+    if (!table.check(code)) return;
+    if (accepted) accepted(data, model);
+  };
+}
+
+}  // namespace zv::api

@@ -1,0 +1,38 @@
+#pragma once
+
+// Reply handling shared by the account requests (not for callers).
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "api/ZVHttpAdaptor.h"
+#include "api/ZVHttpRequest.h"
+#include "api/ZVReplyCodeTable.h"
+
+namespace zv::api {
+
+// The reply parsed as JSON; null when it is not JSON.
+nlohmann::json parseReply(const NSData& data);
+// The envelope's code: "code" as a digit text or an integer; nullopt when the
+// reply is no object or its code is neither.
+std::optional<int64_t> envelopeCode(const nlohmann::json& reply);
+// A reply envelope: a JSON object with such a code.
+bool isEnvelope(const NSData& data);
+
+// Forwards a transport failure; with `spinner` the HUD goes down first.
+ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinner);
+
+using Accepted = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model)>;
+// The reply block of a request whose code the table tests: `accepted` runs
+// for an accepted code, the table shows its message otherwise. With
+// `spinner`, a reply that is no envelope at all (not JSON, no code) takes
+// the spinner down with the network-error text, so nothing is left turning.
+ZVHttpAdaptor::Success checkedReply(const ZVReplyCodeTable& table, bool spinner, Accepted accepted);
+
+// A spinner request got a reply it cannot use: the HUD shows the
+// network-error text instead of turning on.
+void showUnusableReply();
+
+}  // namespace zv::api
