@@ -206,6 +206,11 @@ void ZVDrivingInstructionVC::endBackToDashboard() {
   }
 }
 
+void ZVDrivingInstructionVC::viewWillAppear(bool animated) {
+  ZVSecondLevelBaseVC::viewWillAppear(animated);
+  setDragBack(navigationController(), false);
+}
+
 void ZVDrivingInstructionVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   if (!tipTimer_) startTipTimer();
@@ -221,5 +226,6 @@ void ZVDrivingInstructionVC::registerGuideScreen() {
 
 void ZVDrivingInstructionVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
+  setDragBack(navigationController(), true);
   stopTipTimer();
 }

@@ -37,6 +37,7 @@ class ZVDrivingInstructionVC : public ZVSecondLevelBaseVC, public UIScrollViewDe
   void setIsSecond(bool second) { isSecond_ = second; }
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void changePage(UIPageControl* control);

@@ -97,6 +97,11 @@ void ZVExerciseTessarVC::viewDidLoad() {
   };
 }
 
+void ZVExerciseTessarVC::viewWillAppear(bool animated) {
+  ZVSecondLevelBaseVC::viewWillAppear(animated);
+  setDragBack(navigationController(), false);
+}
+
 void ZVExerciseTessarVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   shown_ = true;
@@ -107,6 +112,7 @@ void ZVExerciseTessarVC::viewDidAppear(bool animated) {
 
 void ZVExerciseTessarVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
+  setDragBack(navigationController(), true);
   shown_ = false;
   stopTimer();  // with a fresh start reading next time
 }

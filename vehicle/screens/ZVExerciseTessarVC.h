@@ -21,6 +21,7 @@ class ZVExerciseTessarVC : public ZVSecondLevelBaseVC {
   static constexpr NSTimeInterval kReadPause = 0.02;
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 

@@ -304,15 +304,19 @@ void ZVNewHandTessarVC::exerciseComplete() {
 
 void ZVNewHandTessarVC::viewWillAppear(bool animated) {
   ZVSecondLevelBaseVC::viewWillAppear(animated);
+  setDragBack(navigationController(), false);
   // Back on the exercise step (from a screen pushed over it): a fresh start.
   if (isOnExerciseStep() && isViewLoaded()) {
     exerciseShown_ = true;
+    progressView()->setProgress(0, false);
+    mileageLabel()->setText(NSString::stringWithFormat(NSLocalizedString("s_tessar_mileage"), 0));
     startTimer();
   }
 }
 
 void ZVNewHandTessarVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
+  setDragBack(navigationController(), true);
   exerciseShown_ = false;
   stopTimer();
   if (videoController_) {

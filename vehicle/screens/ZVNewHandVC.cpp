@@ -524,6 +524,11 @@ void ZVNewHandVC::goBackAction() {
 
 // Life cycle: the timers run only while the screen is on top.
 
+void ZVNewHandVC::viewWillAppear(bool animated) {
+  UIViewController::viewWillAppear(animated);
+  setDragBack(navigationController(), false);
+}
+
 void ZVNewHandVC::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);
   startNewHandTimer();
@@ -531,6 +536,7 @@ void ZVNewHandVC::viewDidAppear(bool animated) {
 
 void ZVNewHandVC::viewWillDisappear(bool animated) {
   UIViewController::viewWillDisappear(animated);
+  setDragBack(navigationController(), true);
   stopNewHandTimer();
   if (countdownTimer_) {
     // A count cut short starts over on return.

@@ -35,6 +35,7 @@ class ZVNewHandVC : public UIViewController {
   ~ZVNewHandVC() override;
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;

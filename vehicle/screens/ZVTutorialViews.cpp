@@ -3,6 +3,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
+#include "app/ZVNavigationController.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UILabel.h"
 
@@ -47,6 +48,10 @@ std::shared_ptr<UIButton> secondaryButton(CGRect frame, const std::string& title
   b->layer()->setBorderWidth(1);
   b->layer()->setBorderColor(tealColor()->CGColor());
   return b;
+}
+
+void setDragBack(const std::shared_ptr<UINavigationController>& navigation, bool on) {
+  if (auto stack = std::dynamic_pointer_cast<ZVNavigationController>(navigation)) stack->setCanDragBack(on);
 }
 
 }  // namespace zv::tutorial

@@ -9,6 +9,7 @@
 class UIButton;
 class UIColor;
 class UILabel;
+class UINavigationController;
 
 // The look the tutorial screens share.
 namespace zv::tutorial {
@@ -25,6 +26,10 @@ std::shared_ptr<UILabel> label(CGRect frame, const std::string& text, double siz
                                bool bold = false, int lines = 1);
 // The primary button: green, white title, fully rounded.
 std::shared_ptr<UIButton> primaryButton(CGRect frame, const std::string& title);
+// Turns the stack's drag back on or off: the tutorials turn it off while they
+// are on top, so that swiping their pages never pops them and leaving asks.
+void setDragBack(const std::shared_ptr<UINavigationController>& navigation, bool on);
+
 // A secondary button: teal outline and title on white.
 std::shared_ptr<UIButton> secondaryButton(CGRect frame, const std::string& title);
 

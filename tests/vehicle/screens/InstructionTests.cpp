@@ -26,16 +26,17 @@ class InstructionTest : public TutorialTest {
     push(screen);
     return screen;
   }
-  // Swipes the pages one to the left.
-  void swipe(const std::shared_ptr<ZVDrivingInstructionVC>& screen) {
+  // Swipes the pages one to the left (or to the right).
+  void swipe(const std::shared_ptr<ZVDrivingInstructionVC>& screen, bool right = false) {
     const CGRect r = screen->contentScrollView()->convertRectToView(screen->contentScrollView()->bounds(), nullptr);
     const CGFloat y = CGRectGetMidY(r);
-    window->sendTouch(1, UITouchPhaseBegan, CGPointMake(r.size.width - 20, y));
+    const CGFloat from = right ? 20 : r.size.width - 20, step = right ? 24 : -24;
+    window->sendTouch(1, UITouchPhaseBegan, CGPointMake(from, y));
     for (int i = 1; i <= 10; ++i) {
       Clock::advance(0.02);
-      window->sendTouch(1, UITouchPhaseMoved, CGPointMake(r.size.width - 20 - 24 * i, y));
+      window->sendTouch(1, UITouchPhaseMoved, CGPointMake(from + step * i, y));
     }
-    window->sendTouch(1, UITouchPhaseEnded, CGPointMake(r.size.width - 260, y));
+    window->sendTouch(1, UITouchPhaseEnded, CGPointMake(from + step * 10, y));
     Clock::advance(1);
   }
   // Writes of register 0x72 the vehicle received.
@@ -69,6 +70,12 @@ TEST_F(InstructionTest, PagesSwipeWithTheTipAndTheFirstShowingLeadsIntoTheTutori
     }
     EXPECT_FALSE(screen->doneButton()->isHidden());
     if (line == 2) shoot("instruction_page_last");
+    // Back a page and forward again: the pages move, the screen stays.
+    swipe(screen, true);
+    EXPECT_EQ(screen->currentPage(), 2);
+    EXPECT_EQ(nav()->topViewController(), screen);
+    swipe(screen);
+    EXPECT_EQ(screen->currentPage(), 3);
     // Swiping past the last page moves on.
     swipe(screen);
     Clock::advance(1);

@@ -281,3 +281,15 @@ TEST_F(NewHandTest, LeavingAsksFirstAndEveryWayOutStopsTheTimers) {
   EXPECT_EQ(nav()->topViewController(), dashboard);
   EXPECT_FALSE(screen->zvNewHandTimer());
 }
+
+TEST_F(NewHandTest, CountdownTicksByTheTableAndANegativeCountClearsBothLabels) {
+  // Ticks called directly (the timer would have paused at 1s).
+  for (int tick = 1; tick <= 26; ++tick) {
+    screen->countDownTimerStart();
+    Clock::advance(0.001);
+    const char* want = tick <= 5 ? "3s" : tick <= 11 ? "2s" : tick <= 17 ? "1s" : tick <= 23 ? "0s" : "";
+    EXPECT_EQ(screen->topNumberLabel()->text(), want) << "tick " << tick;
+  }
+  EXPECT_LT(screen->stepCount(), 0);
+  EXPECT_EQ(screen->topLabel()->text(), "");
+}
