@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "account/ZVLoginVC.h"
 #include "common/ZVHelper.h"
 #include "common/ZVLog.h"
+#include "common/ZVScreenMakers.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
 
@@ -17,7 +17,7 @@ void ZVAccountManager::logout() {
                           "zv_groupid_agent"}) {
     defaults->removeObjectForKey(key);
   }
-  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  ZVHelper::setRootVC(ZVScreenMakers::make(ZVScreenKind::Login));
 }
 
 void ZVAccountManager::getLocation() {

@@ -3,7 +3,7 @@
 #include "account/WXApiManager.h"
 #include "account/ZVAccountManager.h"
 #include "app/KDTGuideVC.h"
-#include "vehicle/screens/ZVDrivingInstructionVC.h"
+#include "app/ZVAppScreens.h"
 #include "common/ZVBuildSettings.h"
 #include "common/ZVLog.h"
 #include "community/ZVPushManager.h"
@@ -23,6 +23,7 @@
 #include "vehicle/screens/ZVControlVC.h"
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const nlohmann::json&) {
+  ZVRegisterAppScreens();
   window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
   window_->makeKeyAndVisible();
 
@@ -45,7 +46,6 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
                         zv::buildSetting(zv::kSettingWeiboAppSecret), "");
   ShareKit::setPlatform(SharePlatformType::Facebook, zv::buildSetting(zv::kSettingFacebookAppId), "", "");
 
-  ZVDrivingInstructionVC::registerGuideScreen();
   window_->setRootViewController(std::make_shared<KDTGuideVC>());
   return true;
 }

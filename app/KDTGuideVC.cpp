@@ -6,7 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "vehicle/link/ZVSearchDeviceVC.h"
+#include "vehicle/screens/ZVSearchDeviceVC.h"
 
 void KDTGuideVC::viewDidAppear(bool animated) {
   UIViewController::viewDidAppear(animated);

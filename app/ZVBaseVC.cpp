@@ -1,14 +1,13 @@
 #include "app/ZVBaseVC.h"
 
-#include "account/ZVUserCenterVC.h"
 #include "api/ZVHttpRequest.h"
+#include "common/ZVScreenMakers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRegisterMirror.h"
-#include "vehicle/screens/ZVMoreVC.h"
 
 ZVBaseVC::ZVBaseVC() = default;
 
@@ -20,7 +19,7 @@ ZVBaseVC::~ZVBaseVC() {
 
 void ZVBaseVC::viewDidLoad() {
   UIViewController::viewDidLoad();
-  userVC_ = std::make_shared<ZVUserCenterVC>();
+  userVC_ = ZVScreenMakers::make(ZVScreenKind::UserCenter);
   navigationCtro();
 }
 
@@ -37,14 +36,15 @@ void ZVBaseVC::navigationCtro() {
 }
 
 void ZVBaseVC::moreItem() {
-  if (auto navigation = navigationController()) navigation->pushViewController(std::make_shared<ZVMoreVC>(), true);
+  auto more = ZVScreenMakers::make(ZVScreenKind::SettingsMenu);
+  if (auto navigation = navigationController(); navigation && more) navigation->pushViewController(more, true);
 }
 
 void ZVBaseVC::userItem() {
   isUserIndterfaceShow_ = true;
   g_inUserCenter = true;
-  if (!userVC_) userVC_ = std::make_shared<ZVUserCenterVC>();
-  if (auto navigation = navigationController()) navigation->pushViewController(userVC_, true);
+  if (!userVC_) userVC_ = ZVScreenMakers::make(ZVScreenKind::UserCenter);
+  if (auto navigation = navigationController(); navigation && userVC_) navigation->pushViewController(userVC_, true);
 }
 
 void ZVBaseVC::searchBTDevices() {
@@ -84,5 +84,5 @@ void ZVBaseVC::requestMessageData() {
 
 void ZVBaseVC::markCommunityUnread() {
   mesRedShow_ = true;
-  if (userVC_) userVC_->setIsMesShow(true);
+  if (auto mark = std::dynamic_pointer_cast<ZVUnreadMark>(userVC_)) mark->setIsMesShow(true);
 }

@@ -9,7 +9,6 @@
 #include "vehicle/link/BLEComunicationManager.h"
 
 class UIImageView;
-class ZVUserCenterVC;
 class ZVUIAlertView;
 
 // Base of the top-level screens (search, dashboard, remote control, login):
@@ -28,12 +27,13 @@ class ZVBaseVC : public UIViewController, public BLEComunicationManagerDelegate,
   void setIsUserIndterfaceShow(bool show) { isUserIndterfaceShow_ = show; }
   bool mesRedShow() const { return mesRedShow_; }
   std::shared_ptr<NSTimer> messageTimer() const { return messageTimer_; }
-  std::shared_ptr<ZVUserCenterVC> userVC() const { return userVC_; }
+  // The user centre (ZVScreenKind::UserCenter), made when the view loads.
+  std::shared_ptr<UIViewController> userVC() const { return userVC_; }
   const std::string& red() const { return red_; }
   void setRed(const std::string& red) { red_ = red; }
 
   void viewDidLoad() override;
-  // Pushes a new settings menu (ZVMoreVC), animated.
+  // Pushes a new settings menu (ZVScreenKind::SettingsMenu), animated.
   void moreItem();
   // The bar items of a top-level screen: the user centre on the left, More
   // on the right.
@@ -67,6 +67,6 @@ class ZVBaseVC : public UIViewController, public BLEComunicationManagerDelegate,
   bool isUserIndterfaceShow_ = false;
   bool mesRedShow_ = false;
   std::shared_ptr<NSTimer> messageTimer_;
-  std::shared_ptr<ZVUserCenterVC> userVC_;
+  std::shared_ptr<UIViewController> userVC_;
   std::string red_;
 };

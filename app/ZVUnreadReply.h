@@ -17,6 +17,15 @@ class ZVUnreadReplyReceiver {
   virtual const void* unreadSender() const = 0;
 };
 
+// The unread mark of a screen above the base screens (the user centre), which
+// the base screens set without naming its class.
+class ZVUnreadMark {
+ public:
+  virtual ~ZVUnreadMark() = default;
+  virtual bool isMesShow() const = 0;
+  virtual void setIsMesShow(bool show) = 0;
+};
+
 // Nothing happens unless the counts add up to more than 0; then the screen
 // hears of it, praises and comments post "red", and letters post
 // "ZVConstNotificationName_MsgCount" with "unreadMsgCount".

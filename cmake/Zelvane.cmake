@@ -2,19 +2,30 @@
 
 set(ZV_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
 
-# zv_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# zv_add_library(name [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library whose folder is its include root's subfolder: code includes
 # "platform/foundation/NSTimer.h", "vehicle/link/ZVRobotAdaptor.h" and so on.
+# Without sources (headers only, for now) it is an interface library whose
+# PUBLIC_LIBS and PRIVATE_LIBS both pass to its users.
 function(zv_add_library name)
   cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_PUBLIC_LIBS} ${L_PRIVATE_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZV_LIBRARIES ${name})
 endfunction()
 
 # zv_add_test(name SOURCES ... LIBS ...)
 # One GoogleTest binary, run by CTest. tests/harness gives main(), the virtual
-# clock and a fresh data folder per test case.
+# clock and a fresh data folder per test case. A test named <library>_tests
+# tests that library and may link only it and what lies below it (checked by
+# zv_check_library_order).
 function(zv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -23,6 +34,7 @@ function(zv_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_RESOURCE_DIR=${ZV_RESOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp"
     TIMEOUT 900)
+  set_property(GLOBAL APPEND PROPERTY ZV_TESTS ${name})
 endfunction()
 
 # zv_add_benchmark(name SOURCES ... LIBS ...)
@@ -35,3 +47,5 @@ function(zv_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryOrder.cmake)

@@ -17,7 +17,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ResetHooks.h"
 #include "platform/network/NSURLError.h"
-#include "vehicle/link/ZVRobotAdaptor.h"
+#include "platform/uikit/UIDevice.h"
 
 std::atomic<bool> gRankIsTotal{false};
 
@@ -182,14 +182,6 @@ std::optional<std::string> ZVHelper::lotteryWithServerKey(const std::string& ser
   return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
 }
 
-std::string ZVHelper::mileage(const std::string& mileage, const std::string& serverKey) {
-  std::string uid = NSUserDefaults::standardUserDefaults()->stringForKey("zv_uid");
-  std::string text = NSString::stringWithFormat("&uid=%@&wnumber=%@&mac=%@&mileage=%@&%@&", uid,
-                                                ZVRobotAdaptor::robotSerialNumber(), sharedManager()->uuid(), mileage,
-                                                serverKey);
-  return NSStringHashing::md5(text + zv::buildSetting(zv::kSettingRequestSalt));
-}
-
 std::string ZVHelper::networkError(const NSError& error) {
   if (error.domain() == NSURLErrorDomain) {
     switch (error.code()) {
@@ -244,4 +236,8 @@ bool ZVHelper::isOpenCamera() const {
     access = NSUserDefaults::standardUserDefaults()->stringForKey("ZVCameraAccess");
   }
   return access != "denied" && access != "restricted";
+}
+
+bool ZVHelper::checkDevice(const std::string& text) {
+  return !text.empty() && UIDevice::currentDevice()->model().find(text) != std::string::npos;
 }

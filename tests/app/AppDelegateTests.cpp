@@ -21,8 +21,8 @@
 #include "sim/vehicle/DefaultVehicles.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
-#include "vehicle/link/ZVSearchDeviceVC.h"
 #include "vehicle/screens/ZVControlVC.h"
+#include "vehicle/screens/ZVSearchDeviceVC.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "account/ZVLoginVC.h"
 #include "app/ZVBaseTableVC.h"
 #include "app/ZVNavigationController.h"
 #include "common/ZVHelper.h"
@@ -31,7 +30,7 @@ class ListVC : public ZVBaseTableVC {
 struct TableTest : zv::test::AppWindowTest {
   void SetUp() override {
     AppWindowTest::SetUp();
-    ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+    ZVHelper::setRootVC(std::make_shared<zv::test::TopScreen>());
   }
 
   // A slow vertical drag in the middle of the screen.

@@ -3,8 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "account/ZVLoginVC.h"
-#include "account/ZVUserCenterVC.h"
 #include "app/ZVBaseVC.h"
 #include "app/ZVNavigationController.h"
 #include "app/ZVSecondLevelBaseVC.h"
@@ -23,7 +21,6 @@
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRegisterMirror.h"
-#include "vehicle/link/ZVSearchDeviceVC.h"
 
 namespace {
 
@@ -40,7 +37,7 @@ struct AppTest : zv::test::AppWindowTest {
 }  // namespace
 
 TEST_F(AppTest, SetRootVCWrapsTheScreenAndReleasesTheOldStack) {
-  auto login = std::make_shared<ZVLoginVC>();
+  auto login = std::make_shared<zv::test::TopScreen>();
   ZVHelper::setRootVC(login);
   ASSERT_TRUE(nav());
   EXPECT_EQ(nav()->viewControllers().front(), login);
@@ -50,14 +47,14 @@ TEST_F(AppTest, SetRootVCWrapsTheScreenAndReleasesTheOldStack) {
   std::weak_ptr<UIViewController> oldStack = nav();
   std::weak_ptr<UIViewController> oldLogin = login;
   login.reset();
-  ZVHelper::setRootVC(std::make_shared<ZVSearchDeviceVC>());
+  ZVHelper::setRootVC(std::make_shared<zv::test::SearchScreen>());
   EXPECT_TRUE(ZVHelper::isSearchVC());
   EXPECT_TRUE(oldStack.expired());
   EXPECT_TRUE(oldLogin.expired());
 }
 
 TEST_F(AppTest, MoveViewWithXFollowsTheDragWithinItsWidth) {
-  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  ZVHelper::setRootVC(std::make_shared<zv::test::TopScreen>());
   nav()->pushViewController(std::make_shared<Pushed>(), false);
   struct Case {
     float x, origin, scale, alpha;
@@ -73,7 +70,7 @@ TEST_F(AppTest, MoveViewWithXFollowsTheDragWithinItsWidth) {
 }
 
 TEST_F(AppTest, ALongDragPopsAShortOneSnapsBack) {
-  auto root = std::make_shared<ZVLoginVC>();
+  auto root = std::make_shared<zv::test::TopScreen>();
   ZVHelper::setRootVC(root);
   auto pushed = std::make_shared<Pushed>();
   nav()->pushViewController(pushed, false);
@@ -104,7 +101,7 @@ TEST_F(AppTest, ALongDragPopsAShortOneSnapsBack) {
 }
 
 TEST_F(AppTest, ScreenshotsStayInStepWithTheStack) {
-  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  ZVHelper::setRootVC(std::make_shared<zv::test::TopScreen>());
   auto n = nav();
   std::vector<std::shared_ptr<UIViewController>> screens;
   for (int i = 0; i < 4; ++i) {
@@ -131,7 +128,7 @@ TEST_F(AppTest, ScreenshotsStayInStepWithTheStack) {
 }
 
 TEST_F(AppTest, LeavingAPushedScreenHidesTheHud) {
-  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  ZVHelper::setRootVC(std::make_shared<zv::test::TopScreen>());
   nav()->pushViewController(std::make_shared<Pushed>(), false);
   ZVProgressHUD::showWithStatus("busy");
   ASSERT_TRUE(ProgressHUDOverlay::isVisible());
@@ -140,7 +137,7 @@ TEST_F(AppTest, LeavingAPushedScreenHidesTheHud) {
 }
 
 TEST_F(AppTest, DisconnectAlertClosesEveryAlertAndPopsToTheFirstScreen) {
-  auto root = std::make_shared<ZVSearchDeviceVC>();
+  auto root = std::make_shared<zv::test::SearchScreen>();
   ZVHelper::setRootVC(root);
   for (int i = 0; i < 3; ++i) nav()->pushViewController(std::make_shared<Pushed>(), false);
   int blocks = 0;
@@ -189,7 +186,7 @@ TEST_F(AppTest, UnreadPollStopsAndNeverKeepsAClosedScreen) {
 }
 
 TEST_F(AppTest, UserItemMarksTheUserCentreAndPushesIt) {
-  auto root = std::make_shared<ZVLoginVC>();
+  auto root = std::make_shared<zv::test::TopScreen>();
   ZVHelper::setRootVC(root);
   g_inUserCenter = false;
   root->item();
@@ -197,7 +194,9 @@ TEST_F(AppTest, UserItemMarksTheUserCentreAndPushesIt) {
   EXPECT_TRUE(g_inUserCenter);
   EXPECT_EQ(nav()->topViewController(), root->userVC());
   root->markCommunityUnread();
-  EXPECT_TRUE(root->userVC()->isMesShow());
+  auto centre = std::dynamic_pointer_cast<zv::test::UserCentreScreen>(root->userVC());
+  ASSERT_TRUE(centre);
+  EXPECT_TRUE(centre->isMesShow());
   g_inUserCenter = false;
 }
 
@@ -284,7 +283,7 @@ TEST_F(AppTest, ASecondOpenDuringTheSlideInLeavesOneSheetThatCloses) {
 }
 
 TEST_F(AppTest, PopToVCAndPreviousVC) {
-  ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
+  ZVHelper::setRootVC(std::make_shared<zv::test::TopScreen>());
   auto a = std::make_shared<Pushed>(), b = std::make_shared<Pushed>();
   nav()->pushViewController(a, false);
   nav()->pushViewController(b, false);

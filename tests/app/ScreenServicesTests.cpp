@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "account/ZVLoginVC.h"
+#include "app/ZVAppScreens.h"
 #include "app/ZVNavigationController.h"
 #include "app/ZVSecondLevelBaseVC.h"
 #include "common/ZVHelper.h"
@@ -12,16 +13,20 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "tests/app/AppWindowTest.h"
-#include "vehicle/link/ZVSearchDeviceVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVNewHandTessarVC.h"
+#include "vehicle/screens/ZVSearchDeviceVC.h"
 
 namespace {
 
 class Pushed : public ZVSecondLevelBaseVC {};
 
 struct ScreensTest : zv::test::AppWindowTest {
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    ZVRegisterAppScreens();
+  }
   void push(const std::shared_ptr<UIViewController>& screen) { nav()->pushViewController(screen, false); }
   // The one tip on screen.
   std::shared_ptr<UIAlertView> tip() {

@@ -11,7 +11,6 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
-#include "vehicle/link/ZVRobotAdaptor.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -191,37 +190,4 @@ TEST(NSStringHelper, HexColourAndTextMeasures) {
   EXPECT_GT(oneLine, 0);
   EXPECT_GT(NSStringHelper::autoLayoutHeightWithFontSize(text, 14, 100), oneLine * 2);
   EXPECT_GT(NSStringHelper::autoLayoutWidthWithFontSize(text, 14), 200);
-}
-
-TEST(ZVHelperSigning, MileageKeySignsTheVehicleSerialToo) {
-  ::setenv(zv::kSettingRequestSalt, "s4lT!x#9", 1);
-  NSUserDefaults::standardUserDefaults()->setObject("42", "zv_uid");
-  const std::string mac = ZVHelper::sharedManager()->uuid();
-  const std::string serial = ZVRobotAdaptor::robotSerialNumber();
-  EXPECT_EQ(ZVHelper::mileage("1234", "k7"),
-            NSStringHashing::md5("&uid=42&wnumber=" + serial + "&mac=" + mac + "&mileage=1234&k7&s4lT!x#9"));
-  ::unsetenv(zv::kSettingRequestSalt);
-}
-
-TEST(ZVHelperViews, ShapeLayerAndScaledImage) {
-  auto helper = ZVHelper::sharedManager();
-  auto path = UIBezierPath::bezierPathWithRect(CGRectMake(0, 0, 10, 10));
-  auto layer = helper->ZVRound(CGRectMake(1, 2, 30, 40), 0.5f, 2, 3, path, UIColor::redColor(), {4, 2});
-  EXPECT_EQ(layer->frame(), CGRectMake(1, 2, 30, 40));
-  EXPECT_FLOAT_EQ(layer->opacity(), 0.5f);
-  EXPECT_EQ(layer->lineWidth(), 2);
-  EXPECT_EQ(layer->lineDashPhase(), 3);
-  EXPECT_EQ(layer->lineDashPattern(), (std::vector<double>{4, 2}));
-  EXPECT_EQ(layer->fillColor().alpha, 0);
-
-  UIGraphicsBeginImageContextWithOptions(CGSizeMake(8, 8), true, 2);
-  auto source = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  auto scaled = helper->imageWithImage(source, CGSizeMake(20, 10));
-  ASSERT_TRUE(scaled);
-  EXPECT_EQ(scaled->size(), CGSizeMake(20, 10));
-  EXPECT_EQ(scaled->scale(), 1);
-  EXPECT_FALSE(helper->imageWithImage(nullptr, CGSizeMake(20, 10)));
-  EXPECT_GT(ZVHelper::labelHeightForString("one two three four five six seven", 60, 14),
-            ZVHelper::labelHeightForString("one", 60, 14));
 }

@@ -231,12 +231,10 @@ class ZVRobotAdaptor {
   static std::vector<std::string> instructions(bool chinese);
 
   // Guide prompt (main thread): asks whether to read the riding instructions
-  // again; "Sure" pushes the screen the guide maker makes, animated, on the
-  // navigation controller. Without a maker or a controller nothing shows.
+  // again; "Sure" pushes a new screen of ZVScreenKind::InstructionsAgain,
+  // animated, on the navigation controller. Without a maker of that kind or
+  // a controller nothing shows.
   static void readGuideRepeat(const std::shared_ptr<UINavigationController>& navigationController);
-  // Set by the screens above the link: makes the riding-instruction screen
-  // in its second-showing mode.
-  static void setGuideScreenMaker(std::function<std::shared_ptr<UIViewController>()> maker);
 
   // Prompts of the dashboard's redraw (main thread).
   // Bexa alarm: the background turns to the warning picture and one alert

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ZVScreenMakers.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
@@ -217,11 +218,17 @@ void ZVDrivingInstructionVC::viewDidAppear(bool animated) {
 }
 
 void ZVDrivingInstructionVC::registerGuideScreen() {
-  ZVRobotAdaptor::setGuideScreenMaker([] {
-    auto screen = std::make_shared<ZVDrivingInstructionVC>();
-    screen->setIsSecond(true);
-    return std::static_pointer_cast<UIViewController>(screen);
-  });
+  ZVScreenMakers::registerScreen(
+      ZVScreenKind::InstructionsAgain,
+      [] {
+        auto screen = std::make_shared<ZVDrivingInstructionVC>();
+        screen->setIsSecond(true);
+        return std::static_pointer_cast<UIViewController>(screen);
+      },
+      [](const UIViewController& screen) {
+        auto* instructions = dynamic_cast<const ZVDrivingInstructionVC*>(&screen);
+        return instructions && instructions->isSecond();
+      });
 }
 
 void ZVDrivingInstructionVC::viewWillDisappear(bool animated) {

@@ -24,6 +24,7 @@
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVVehicleScreens.h"
 
 namespace zv::test {
 
@@ -32,6 +33,7 @@ class TutorialTest : public AppWindowTest {
   void SetUp() override {
     UIScreen::mainScreen()->setBoundsAndScale({320, 480}, 2);  // the window's size
     AppWindowTest::SetUp();
+    ZVRegisterVehicleScreens();
     dashboard = std::make_shared<ZVMainVC>();
     ZVHelper::setRootVC(dashboard);
     Clock::advance(0.1);

@@ -1,80 +1,14 @@
-#include <algorithm>
-
+// The share sheet of the shared services: it hands the picture to the share
+// kit through the social manager.
 #include "account/ZVSocialManager.h"
-#include "app/ZVNavigationController.h"
 #include "common/ZVHelper.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIWindow.h"
-#include "ui/ZVUIAlertView.h"
-#include "vehicle/screens/ZVMainVC.h"
-#include "vehicle/screens/ZVMoreVC.h"
-#include "vehicle/screens/ZVNewHandTessarVC.h"
-#include "vehicle/link/ZVSearchDeviceVC.h"
-
-void ZVHelper::setRootVC(const std::shared_ptr<UIViewController>& controller) {
-  if (!controller) return;
-  auto delegate = UIApplication::sharedApplication()->delegate();
-  auto window = delegate ? delegate->window() : nullptr;
-  if (!window) return;
-  window->setRootViewController(std::make_shared<ZVNavigationController>(controller));
-}
-
-namespace {
-
-template <class Screen>
-std::shared_ptr<UIViewController> firstOnStack() {
-  auto navigation = ZVHelper::rootNavigationController();
-  if (!navigation) return nullptr;
-  for (const auto& screen : navigation->viewControllers()) {
-    if (std::dynamic_pointer_cast<Screen>(screen)) return screen;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::shared_ptr<UIViewController> ZVHelper::mainVC() { return firstOnStack<ZVMainVC>(); }
-
-std::shared_ptr<UIViewController> ZVHelper::vCFromNewHandTessar() { return firstOnStack<ZVNewHandTessarVC>(); }
-
-bool ZVHelper::fromMainVC() { return std::dynamic_pointer_cast<ZVMainVC>(previousVC()) != nullptr; }
-
-bool ZVHelper::fromMoreVC() { return std::dynamic_pointer_cast<ZVMoreVC>(previousVC()) != nullptr; }
-
-void ZVHelper::newHandShowTip(const std::string& text, const std::shared_ptr<UIViewController>& screen, int64_t kind) {
-  (void)kind;  // completion (1) and leaving early (2) offer the same two ways
-  if (!screen) return;
-  // Where leaving goes: below the Tessar tutorial when the screen is its
-  // exercise (or the tutorial itself), else below the screen.
-  std::weak_ptr<UIViewController> back;
-  if (auto navigation = rootNavigationController()) {
-    const auto& stack = navigation->viewControllers();
-    auto at = std::find(stack.begin(), stack.end(), screen);
-    if (at != stack.end()) {
-      auto tutorial = std::find_if(stack.begin(), at + 1, [](const std::shared_ptr<UIViewController>& c) {
-        return std::dynamic_pointer_cast<ZVNewHandTessarVC>(c) != nullptr;
-      });
-      auto leaving = tutorial != at + 1 ? tutorial : at;
-      if (leaving != stack.begin()) back = *(leaving - 1);
-    }
-  }
-  // Weak: the tip must not keep screens alive that the rider left meanwhile.
-  std::weak_ptr<UIViewController> stay = screen;
-  ZVUIAlertView::initWithTitle(
-      "", text, NSLocalizedString("Cancel"), NSLocalizedString("Sure"),
-      [back] {
-        if (auto target = back.lock()) ZVHelper::sharedManager()->popToVC(target);
-      },
-      [stay] {
-        if (auto target = stay.lock()) ZVHelper::sharedManager()->popToVC(target);
-      });
-}
-
-bool ZVHelper::isSearchVC() { return std::dynamic_pointer_cast<ZVSearchDeviceVC>(currentVC()) != nullptr; }
 
 void ZVHelper::shareWithContent(const std::shared_ptr<UIImage>& content) {
   auto window = UIApplication::sharedApplication()->keyWindow();

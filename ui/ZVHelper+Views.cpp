@@ -16,12 +16,12 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "platform/foundation/NSTimer.h"
-#include "vehicle/link/ZVRobotAdaptor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
+#include "common/ZVScreenMakers.h"
 #include "ui/UIView+UIAnimationCatagory.h"
 #include "ui/ZVUIAlertView.h"
 
@@ -34,34 +34,6 @@ void ZVHelper::disconnectAlertShow() {
 void ZVHelper::disconnectAlertDismiss() {
   NSNotificationCenter::defaultCenter()->postNotificationName("Notification_DismissAlertView");
   if (auto navigation = rootNavigationController()) navigation->popToRootViewControllerAnimated(true);
-}
-
-std::shared_ptr<UINavigationController> ZVHelper::rootNavigationController() {
-  auto delegate = UIApplication::sharedApplication()->delegate();
-  auto window = delegate ? delegate->window() : nullptr;
-  if (!window) return nullptr;
-  return std::dynamic_pointer_cast<UINavigationController>(window->rootViewController());
-}
-
-std::shared_ptr<UIViewController> ZVHelper::currentVC() {
-  auto navigation = rootNavigationController();
-  if (!navigation || navigation->viewControllers().empty()) return nullptr;
-  return navigation->viewControllers().back();
-}
-
-std::shared_ptr<UIViewController> ZVHelper::previousVC() {
-  auto navigation = rootNavigationController();
-  if (!navigation) return nullptr;
-  const auto& stack = navigation->viewControllers();
-  return stack.size() < 2 ? nullptr : stack[stack.size() - 2];
-}
-
-void ZVHelper::popToVC(const std::shared_ptr<UIViewController>& controller) {
-  auto navigation = rootNavigationController();
-  if (!navigation || !controller) return;
-  const auto& stack = navigation->viewControllers();
-  if (std::find(stack.begin(), stack.end(), controller) == stack.end()) return;  // not on the stack: stay
-  navigation->popToViewController(controller, true);
 }
 
 std::shared_ptr<UIBarButtonItem> ZVHelper::UIBarLeft(const std::shared_ptr<UIImage>& image,
@@ -154,22 +126,6 @@ std::shared_ptr<UIImage> ZVHelper::imageWithScreenshot() {
   return png.empty() ? nullptr : UIImage::imageWithData(png, 1);
 }
 
-std::shared_ptr<UIViewController> ZVHelper::getCurrentVC() {
-  auto window = UIApplication::sharedApplication()->keyWindow();
-  auto controller = window ? window->rootViewController() : nullptr;
-  while (controller) {
-    if (auto presented = controller->presentedViewController()) {
-      controller = presented;
-      continue;
-    }
-    auto navigation = std::dynamic_pointer_cast<UINavigationController>(controller);
-    auto top = navigation ? navigation->topViewController() : nullptr;
-    if (!top) break;
-    controller = top;
-  }
-  return controller;
-}
-
 void ZVHelper::makeViewShine(const std::shared_ptr<UIView>& view, unsigned RepeatCount) {
   if (!view) return;
   const UIViewAnimationOptions options =
@@ -181,38 +137,6 @@ void ZVHelper::makeViewShine(const std::shared_ptr<UIView>& view, unsigned Repea
         view->setTransform(CGAffineTransformMakeScale(1.2, 1.2));
       },
       [view](bool) { view->setTransform(CGAffineTransformMakeScale(1, 1)); });
-}
-
-void ZVHelper::CurrentSpeedImage(int64_t n, int64_t tens, int64_t units, int64_t tenths,
-                                 const std::shared_ptr<UIImageView>& imgL, const std::shared_ptr<UIImageView>& imgR,
-                                 const std::shared_ptr<UIImageView>& imgPoint, const std::shared_ptr<UILabel>& labPoint,
-                                 bool isOpenCamera) {
-  // A reversing vehicle reports a negative speed; the display shows its size.
-  // Sizes are taken unsigned: the most negative value has no signed opposite.
-  auto size = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
-  auto digit = [size](int64_t d) { return static_cast<unsigned>(std::min<uint64_t>(size(d), 9)); };
-  const uint64_t whole = size(n);
-  unsigned d1 = digit(tens), d2 = digit(units), d3 = digit(tenths);
-  if (whole >= 100) d1 = d2 = d3 = 9;
-  const double speed = static_cast<double>(std::min<uint64_t>(whole, 99)) + d3 / 10.0;
-  const double redLine = ZVRobotAdaptor::redDottedLine();
-  if (redLine > 0 && speed >= redLine) {
-    ZVWarnSpeed(d1, d2, d3, imgL, imgR, imgPoint, labPoint);
-    return;
-  }
-  const char* format = isOpenCamera ? "digit_white_%d" : "digit_%d";
-  auto image = [format](unsigned d) { return UIImage::imageNamed(NSString::stringWithFormat(format, d)); };
-  if (imgL) imgL->setImage(image(d1));
-  if (imgR) imgR->setImage(image(d2));
-  if (imgPoint) imgPoint->setImage(image(d3));
-  if (labPoint) {
-    labPoint->setTextColor(isOpenCamera ? UIColor::whiteColor()
-                                        : UIColor::colorWithRed(1 / 255.0, 220 / 255.0, 242 / 255.0, 1));
-  }
-}
-
-bool ZVHelper::checkDevice(const std::string& text) {
-  return !text.empty() && UIDevice::currentDevice()->model().find(text) != std::string::npos;
 }
 
 namespace {
@@ -266,4 +190,33 @@ void ZVHelper::integralAlreadyChangedWithdata(const nlohmann::json& data, const 
 void ZVHelper::image(const std::shared_ptr<UIImage>&, const std::optional<NSError>& didFinishSavingWithError, void*) {
   ZVUIAlertView::initWithTitle("", NSLocalizedString(didFinishSavingWithError ? "s_Fail" : "s_Succcess"),
                                NSLocalizedString("Sure"), "", {}, {});
+}
+
+void ZVHelper::newHandShowTip(const std::string& text, const std::shared_ptr<UIViewController>& screen, int64_t kind) {
+  (void)kind;  // completion (1) and leaving early (2) offer the same two ways
+  if (!screen) return;
+  // Where leaving goes: below the Tessar tutorial when the screen is its
+  // exercise (or the tutorial itself), else below the screen.
+  std::weak_ptr<UIViewController> back;
+  if (auto navigation = rootNavigationController()) {
+    const auto& stack = navigation->viewControllers();
+    auto at = std::find(stack.begin(), stack.end(), screen);
+    if (at != stack.end()) {
+      auto tutorial = std::find_if(stack.begin(), at + 1, [](const std::shared_ptr<UIViewController>& c) {
+        return ZVScreenMakers::is(ZVScreenKind::NewHandTessar, c);
+      });
+      auto leaving = tutorial != at + 1 ? tutorial : at;
+      if (leaving != stack.begin()) back = *(leaving - 1);
+    }
+  }
+  // Weak: the tip must not keep screens alive that the rider left meanwhile.
+  std::weak_ptr<UIViewController> stay = screen;
+  ZVUIAlertView::initWithTitle(
+      "", text, NSLocalizedString("Cancel"), NSLocalizedString("Sure"),
+      [back] {
+        if (auto target = back.lock()) ZVHelper::sharedManager()->popToVC(target);
+      },
+      [stay] {
+        if (auto target = stay.lock()) ZVHelper::sharedManager()->popToVC(target);
+      });
 }

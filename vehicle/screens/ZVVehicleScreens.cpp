@@ -1,0 +1,16 @@
+#include "vehicle/screens/ZVVehicleScreens.h"
+
+#include "common/ZVScreenMakers.h"
+#include "vehicle/screens/ZVDrivingInstructionVC.h"
+#include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVMoreVC.h"
+#include "vehicle/screens/ZVNewHandTessarVC.h"
+#include "vehicle/screens/ZVSearchDeviceVC.h"
+
+void ZVRegisterVehicleScreens() {
+  ZVScreenMakers::registerScreen<ZVSearchDeviceVC>(ZVScreenKind::Search);
+  ZVScreenMakers::registerScreen<ZVMainVC>(ZVScreenKind::Dashboard);
+  ZVScreenMakers::registerScreen<ZVMoreVC>(ZVScreenKind::SettingsMenu);
+  ZVScreenMakers::registerScreen<ZVNewHandTessarVC>(ZVScreenKind::NewHandTessar);
+  ZVDrivingInstructionVC::registerGuideScreen();
+}
