@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UIView.h"
 #include "ui/UIView+UIAnimationCatagory.h"
 
@@ -143,6 +144,18 @@ void UIViewUIAnimationCatagory::runAction(const std::shared_ptr<UIView>& view,
   }
   // Weak: the view's layer holds the running animation and so these blocks.
   std::weak_ptr<UIView> weakView = view;
+  auto next = [weakView, action, sequence](bool) {
+    auto v = weakView.lock();
+    if (!sequence || !v) return;
+    sequence->removeFirstAction();
+    runAction(v, action);
+  };
+  // A step that changes nothing (an unknown type, a move by (0, 0)) makes no
+  // animation, yet still takes its duration: sequences use it as a pause.
+  if (center == view->center() && alpha == view->alpha() && transform == view->transform()) {
+    NSTimer::scheduledTimerWithTimeInterval(unit->getDuration(), false, [next](NSTimer*) { next(true); });
+    return;
+  }
   UIView::animateWithDuration(
       unit->getDuration(), 0, UIViewAnimationOptionCurveEaseInOut,
       [weakView, center, alpha, transform] {
@@ -152,10 +165,5 @@ void UIViewUIAnimationCatagory::runAction(const std::shared_ptr<UIView>& view,
         v->setAlpha(alpha);
         v->setTransform(transform);
       },
-      [weakView, action, sequence](bool) {
-        auto v = weakView.lock();
-        if (!sequence || !v) return;
-        sequence->removeFirstAction();
-        runAction(v, action);
-      });
+      next);
 }

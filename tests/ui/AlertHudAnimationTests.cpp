@@ -211,6 +211,34 @@ TEST_F(AnimationTest, ASequenceRunsItsStepsOneAfterAnother) {
   EXPECT_EQ(called, 3);
 }
 
+TEST_F(AnimationTest, AStepThatChangesNothingStillTakesItsDuration) {
+  auto view = std::make_shared<UIView>(CGRectMake(50, 50, 100, 100));
+  window->addSubview(view);
+  Clock::advance(0.01);
+  auto unknown = std::make_shared<UIKitAnimation>();
+  unknown->setAnimationType(42);
+  unknown->setDuration(0.3);
+  int called = 0;
+  auto sequence = std::make_shared<UIAnimationSequence>();
+  sequence->addAction(UIDisplaceAnimation::actionByPoint({0, 0}, 0.5));  // a pause
+  sequence->addAction(unknown);
+  sequence->addAction(UICallbackBlock::actionWithBlock([&] { ++called; }));
+  sequence->addAction(UIDisplaceAnimation::actionByPoint({10, 0}, 0.2));
+  UIViewUIAnimationCatagory::runAction(view, sequence);
+  Clock::advance(0.45);
+  EXPECT_EQ(sequence->actionList().size(), 4u);
+  Clock::advance(0.1);
+  EXPECT_EQ(sequence->actionList().size(), 3u);  // the pause is over
+  Clock::advance(0.2);
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(view->center(), CGPointMake(100, 100));
+  Clock::advance(0.1);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(view->center(), CGPointMake(110, 100));
+  Clock::advance(0.3);
+  EXPECT_TRUE(sequence->actionList().empty());
+}
+
 TEST_F(AnimationTest, FadeScaleAndRotate) {
   auto view = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
   window->addSubview(view);

@@ -104,6 +104,14 @@ void BLEComunicationManager::stopConnTimer() {
 
 void BLEComunicationManager::connTimerAction(NSTimer*) {
   ++connTicks_;
+  // The vehicle dropped the link (or it never started) before answering: no
+  // transport report will come for this attempt any more, so the check ends
+  // here. Giving it up through the transport's one-shot flags would leave
+  // them armed for the next loss of this search.
+  if (connectingPeripheral_ && connectingPeripheral_->state() == CBPeripheralStateDisconnected) {
+    peripheralDidFailedConnect();
+    return;
+  }
   std::weak_ptr<BLEComunicationManager> weak = weak_from_this();
   if (ZVCmdMap[26] != 0 && isConnect()) {
     stopConnTimer();

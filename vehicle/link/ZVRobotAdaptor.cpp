@@ -263,11 +263,15 @@ uint32_t ZVRobotAdaptor::mileageGuardWord() {
 }
 
 bool ZVRobotAdaptor::writeMileageIntoVehicle(const std::string& mileageKm) {
+  // The vehicle keeps metres in 32 bits: a negative mileage or one beyond
+  // that would be written as some other distance, so it is not written.
+  const int64_t km = NSString::integerValue(mileageKm);
+  if (km < 0 || km > int64_t{UINT32_MAX} / 1000) return false;
   if (line() != 2 && line() != 4) return true;
   ZVCmdMap.set(218, 0);
   if (!waitForRegister(218, 2000, 218, 12)) return false;
 
-  const uint32_t metres = static_cast<uint32_t>(NSString::intValue(mileageKm)) * 1000u;
+  const auto metres = static_cast<uint32_t>(km * 1000);
   char data[8];
   putLE32(data, mileageGuardWord());
   putLE32(data + 4, metres);

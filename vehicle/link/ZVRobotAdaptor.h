@@ -52,6 +52,8 @@ class ZVRobotAdaptor {
   // Multi-step operations; never on the main thread except the identity
   // check, which runs itself on a global queue.
   static void checkRobotInfoSuccess(Block success, Block failure);
+  // Whole kilometres as text; a negative mileage or one that does not fit in
+  // 32-bit metres writes nothing and fails.
   static bool writeMileageIntoVehicle(const std::string& mileageKm);
   static void getTotalMileageSuccess(Block success, Block failure);
   // The 32-bit guard word of command 92, from registers 218 to 223.

@@ -198,6 +198,34 @@ TEST_F(WithVehicles, MileageWriteAndRead) {
   }
 }
 
+TEST_F(WithVehicles, MileageThatDoesNotFitInThirtyTwoBitMetresIsNotWritten) {
+  auto v = install(2);
+  v->setRiding(false);
+  connect(v);
+  struct Case {
+    const char* km;
+    int ok;
+    uint32_t metres;  // the odometer afterwards
+  } cases[] = {
+      {"4294967", 1, 4294967000u},  // the largest that fits
+      {"-1", 0, 4294967000u},
+      {"4294968", 0, 4294967000u},
+      {"9999999", 0, 4294967000u},
+      {"99999999999999999999", 0, 4294967000u},
+      {"0", 1, 0u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.km);
+    v->clearReceivedFrames();
+    const std::string km = c.km;
+    EXPECT_EQ(offMain([km] { return ZVRobotAdaptor::writeMileageIntoVehicle(km); }, 3.0), c.ok);
+    EXPECT_EQ(v->mainBoard().u32(183), c.metres);
+    if (!c.ok) {
+      EXPECT_TRUE(v->receivedFrames().empty());
+    }
+  }
+}
+
 TEST_F(WithVehicles, MileageWriteWithAWrongGuardWordIsRefused) {
   auto v = install(2);
   connect(v);
@@ -221,6 +249,8 @@ TEST_F(WithVehicles, MileageWriteSkipsLinesWithoutIt) {
     connect(v);
     v->clearReceivedFrames();
     EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("10"); }, 0.2), 1) << line;
+    // A mileage that cannot be written fails on these lines too.
+    EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("-5"); }, 0.2), 0) << line;
     for (const auto& f : v->receivedFrames()) EXPECT_NE(f.command, 92) << line;
     manager->disconnectDevice();
     Clock::advance(0.5);
@@ -258,6 +288,42 @@ TEST_F(WithVehicles, AppDisconnectVersusDroppedLink) {
   v->dropLink();
   Clock::advance(0.5);
   EXPECT_EQ(alerts, 1);
+}
+
+TEST_F(WithVehicles, ALinkDroppedDuringTheConnectionCheckIsAFailedConnection) {
+  auto v = install(1);
+  manager->removelastPeripheralIdentifier();
+  manager->searchDevices();
+  Clock::advance(1.0);
+  auto device = listed(v->identifier());
+  ASSERT_TRUE(device);
+  device->checkRobotType();
+
+  // Connects, never answers, and ends the link while the check still waits.
+  v->setSilent(true);
+  manager->connectDevice(device->peripheral());
+  Clock::advance(1.0);
+  ASSERT_TRUE(v->isConnected());
+  v->dropLink();
+  Clock::advance(0.5);
+  EXPECT_EQ(screen->count("deviceFailedConnected"), 1);
+  EXPECT_FALSE(manager->connTimer());
+  EXPECT_FALSE(manager->sensor()->initiator());
+  EXPECT_FALSE(manager->sensor()->disconnectByNoData());
+  Clock::advance(BLEComunicationManager::kConnTicksMax * 0.1);
+  EXPECT_EQ(screen->count("deviceFailedConnected"), 1);  // once
+
+  // The next connection of the same search that is lost is a lost link:
+  // the disconnect alert, not another failed connection.
+  v->setSilent(false);
+  manager->connectDevice(device->peripheral());
+  Clock::advance(1.0);
+  ASSERT_EQ(screen->count("deviceDidConnected"), 1);
+  const int alertsBefore = alerts;
+  v->dropLink();
+  Clock::advance(0.5);
+  EXPECT_EQ(alerts, alertsBefore + 1);
+  EXPECT_EQ(screen->count("deviceFailedConnected"), 1);
 }
 
 TEST_F(WithVehicles, DamagedAndJunkBytesDoNotReachTheMirror) {
