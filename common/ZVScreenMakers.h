@@ -19,6 +19,7 @@ enum class ZVScreenKind {
   UserCenter,     // ZVUserCenterVC
   NewHandTessar,  // ZVNewHandTessarVC
   InstructionsAgain,  // ZVDrivingInstructionVC in its second showing (the guide prompt)
+  FirmwareUpdate,     // ZVFirmwareUpdateVC
 };
 
 class ZVScreenMakers {

@@ -237,6 +237,9 @@ class ZVRobotAdaptor {
   // animated, on the navigation controller. Without a maker of that kind or
   // a controller nothing shows.
   static void readGuideRepeat(const std::shared_ptr<UINavigationController>& navigationController);
+  // Pushes a new screen of ZVScreenKind::FirmwareUpdate, animated, on the
+  // navigation controller; nothing without a maker or a controller.
+  static void settingRobot_UpdateVC(const std::shared_ptr<UINavigationController>& navigationController);
 
   // Prompts of the dashboard's redraw (main thread).
   // Bexa alarm: the background turns to the warning picture and one alert

@@ -286,29 +286,52 @@ std::string ZVFirmwareCheckModel::failureText(int channel) {
   }
 }
 
+std::string ZVFirmwareCheckModel::boardNameKey(int channel) {
+  const bool tessar = gRobotType.load() == 3;
+  switch (channel) {
+    case fw::kCtrl: return "UpdateBoardCtrl";
+    case fw::kBle: return "UpdateBoardBle";
+    case fw::kAhrs: return "UpdateBoardAhrs";
+    case fw::kDriv: return "UpdateBoardDriv";
+    case fw::kDash: return "UpdateBoardDash";
+    case fw::kBms: return tessar ? "UpdateBoardBms1" : "UpdateBoardBms";
+    default: return "UpdateBoardBms2";
+  }
+}
+
+std::string ZVFirmwareCheckModel::currentVersion(int channel) {
+  const bool tessar = gRobotType.load() == 3;
+  switch (channel) {
+    case fw::kCtrl: return ctrlVersion_cur();
+    case fw::kBle: return bleVersion_cur();
+    case fw::kAhrs: return ahrsVersion_cur();
+    case fw::kDriv: return driverVersion_cur();
+    case fw::kDash: return dashboardVersion_cur();
+    case fw::kBms: return tessar ? bms1Version_cur() : bmsVersion_cur();
+    default: return bms2Version_cur();
+  }
+}
+
+std::string ZVFirmwareCheckModel::latestVersion(int channel) const {
+  const bool tessar = gRobotType.load() == 3;
+  switch (channel) {
+    case fw::kCtrl: return ctrlVersion_latest();
+    case fw::kBle: return bleVersion_latest();
+    case fw::kAhrs: return ahrsVersion_latest();
+    case fw::kDriv: return driverVersion_latest();
+    case fw::kDash: return dashboardVersion_latest();
+    case fw::kBms: return tessar ? bms1Version_latest() : bmsVersion_latest();
+    default: return bms2Version_latest();
+  }
+}
+
 std::string ZVFirmwareCheckModel::updateStr(int step) const {
   if (step <= 0) return NSLocalizedString("UpdateStepPrepare");
   if (step >= 8) return NSLocalizedString("UpdateStepFinish");
   const int channel = step - 1;
-  const bool tessar = gRobotType.load() == 3;
-  std::string name, current, latest;
-  switch (channel) {
-    case fw::kCtrl: name = "UpdateBoardCtrl", current = ctrlVersion_cur(), latest = ctrlVersion_latest(); break;
-    case fw::kBle: name = "UpdateBoardBle", current = bleVersion_cur(), latest = bleVersion_latest(); break;
-    case fw::kAhrs: name = "UpdateBoardAhrs", current = ahrsVersion_cur(), latest = ahrsVersion_latest(); break;
-    case fw::kDriv: name = "UpdateBoardDriv", current = driverVersion_cur(), latest = driverVersion_latest(); break;
-    case fw::kDash:
-      name = "UpdateBoardDash", current = dashboardVersion_cur(), latest = dashboardVersion_latest();
-      break;
-    case fw::kBms:
-      name = tessar ? "UpdateBoardBms1" : "UpdateBoardBms";
-      current = tessar ? bms1Version_cur() : bmsVersion_cur();
-      latest = tessar ? bms1Version_latest() : bmsVersion_latest();
-      break;
-    default: name = "UpdateBoardBms2", current = bms2Version_cur(), latest = bms2Version_latest(); break;
-  }
-  return NSString::stringWithFormat(NSLocalizedString("UpdateStepBoard"), NSLocalizedString(name).c_str(),
-                                    current.c_str(), latest.c_str());
+  return NSString::stringWithFormat(NSLocalizedString("UpdateStepBoard"),
+                                    NSLocalizedString(boardNameKey(channel)).c_str(), currentVersion(channel).c_str(),
+                                    latestVersion(channel).c_str());
 }
 
 std::string ZVFirmwareCheckModel::updatedVersions(bool latest) const {
@@ -459,6 +482,7 @@ void ZVFirmwareCheckModel::updateFirmwareProgressBlock(TextBlock progress, TextB
     totalBytes_ += imageOf(channel).bin->size();
   }
   fPrg2 = 0;
+  programmed_ = 0;
   report(progress, updateStr(0));
   if (!link()->isConnect() || !vehicleReady()) {
     fail(std::nullopt);
@@ -471,6 +495,7 @@ void ZVFirmwareCheckModel::updateFirmwareProgressBlock(TextBlock progress, TextB
       fail(failureText(channel));
       return;
     }
+    programmed_ |= 1 << channel;
     if (channel == fw::kBms || channel == fw::kBms1) report(progress, NSLocalizedString("update_tip_updating_bms_success"));
   }
   if (cancelled_) {

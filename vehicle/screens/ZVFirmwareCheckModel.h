@@ -96,6 +96,8 @@ class ZVFirmwareCheckModel : public ZVBaseModel, public std::enable_shared_from_
   // update releases it when it ends.
   void lockForUpdate(bool sendLock);
   bool isUpdating() const { return running_.load(); }
+  // The boards this update has programmed so far (1 << channel each).
+  int32_t programmedMask() const { return programmed_.load(); }
   bool holdsLock() const { return lockHeld_.load(); }
 
   // Steps of the update, one board channel each (YES = passed).
@@ -109,6 +111,15 @@ class ZVFirmwareCheckModel : public ZVBaseModel, public std::enable_shared_from_
   // The progress text of step 0 (getting ready), 1 to 7 (board channel + 1)
   // or 8 (restarting and reading the versions back).
   std::string updateStr(int step) const;
+  // A board of the connected line: the key of its name in the string table,
+  // its version now, the catalogue's, and whether the update programs it.
+  static std::string boardNameKey(int channel);
+  static std::string currentVersion(int channel);
+  std::string latestVersion(int channel) const;
+  bool updatesBoard(int channel) const { return isUpdating(channel); }
+  // The boards the update programs, in its order.
+  std::vector<int> plannedChannels() const;
+
   // The failure report of a board: its own text, or "BMS" / "BLE" before the
   // text for one board, which alone starts the sentence.
   static std::string failureText(int channel);
@@ -133,7 +144,6 @@ class ZVFirmwareCheckModel : public ZVBaseModel, public std::enable_shared_from_
   };
   Image imageOf(int channel) const;
   bool isUpdating(int channel) const;
-  std::vector<int> plannedChannels() const;
   bool answered(long long waitMs, bool* error);
   bool vehicleReady();
   bool readBackVersions(const std::vector<int>& channels);
@@ -142,6 +152,7 @@ class ZVFirmwareCheckModel : public ZVBaseModel, public std::enable_shared_from_
   std::atomic<bool> running_{false};
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> lockHeld_{false};
+  std::atomic<int32_t> programmed_{0};
   // The programmed boards' versions before the update, by channel.
   std::vector<std::pair<int, int>> before_;
   uint64_t totalBytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include "common/ZVScreenMakers.h"
 #include "vehicle/screens/ZVDrivingInstructionVC.h"
+#include "vehicle/screens/ZVFirmwareUpdateVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVNewHandTessarVC.h"
@@ -12,5 +13,6 @@ void ZVRegisterVehicleScreens() {
   ZVScreenMakers::registerScreen<ZVMainVC>(ZVScreenKind::Dashboard);
   ZVScreenMakers::registerScreen<ZVMoreVC>(ZVScreenKind::SettingsMenu);
   ZVScreenMakers::registerScreen<ZVNewHandTessarVC>(ZVScreenKind::NewHandTessar);
+  ZVScreenMakers::registerScreen<ZVFirmwareUpdateVC>(ZVScreenKind::FirmwareUpdate);
   ZVDrivingInstructionVC::registerGuideScreen();
 }
