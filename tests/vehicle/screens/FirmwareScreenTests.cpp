@@ -49,6 +49,7 @@ class FirmwareScreen : public testing::Test, public zv::test::FirmwareFixture {
     delegate->window_ = window;
     UIApplication::sharedApplication()->setDelegate(delegate);
     window->makeKeyAndVisible();
+    zv::test::registerStandInScreens();
     ZVRegisterVehicleScreens();
     ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
     Clock::advance(0.1);
