@@ -18,8 +18,6 @@ uint64_t fnv1a(const std::string& text) {
   return hash;
 }
 
-uint32_t rotl32(uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
-
 uint32_t readU32(const std::vector<uint8_t>& data, size_t at) {
   return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<uint32_t>(data[at + 3]) << 24);
 }
@@ -66,7 +64,7 @@ enum : int {
   kStatus = 178,
   kTotalMileage = 183,
   kTemperature = 187,
-  kIdentity = 218,  // 218 to 223
+  kIdentity = vehicle::kIdentityRegister,  // 218 to 223
   kCellBase = 64,   // battery boards
 };
 
@@ -184,7 +182,7 @@ void SimulatedVehicle::fillRegisters() {
 
 uint32_t SimulatedVehicle::mileageGuardWord() {
   auto& main = mainBoard();
-  return main.u32(kIdentity) ^ rotl32(main.u32(kIdentity + 2), 8) ^ rotl32(main.u32(kIdentity + 4), 16);
+  return vehicle::mileageGuardWord(main.u32(kIdentity), main.u32(kIdentity + 2), main.u32(kIdentity + 4));
 }
 
 void SimulatedVehicle::setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words) {

@@ -13,10 +13,14 @@
 #include "platform/foundation/NSTimer.h"
 #include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
-#include "sim/vehicle/VehicleLines.h"
 #include "vehicle/link/VehicleFrames.h"
+#include "vehicle/link/VehicleLines.h"
 
 namespace zv::sim {
+
+using vehicle::kLineCount;
+using vehicle::VehicleLine;
+using vehicle::vehicleLine;
 
 // Which serial service the vehicle's Bluetooth module offers.
 enum class SerialModule {

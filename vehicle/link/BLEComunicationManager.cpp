@@ -8,6 +8,7 @@
 #include "platform/foundation/NSThread.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
+#include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 
@@ -302,9 +303,9 @@ void BLEComunicationManager::ParsBLE(const unsigned char* frame, unsigned long l
       ZVRegisterMap* map = nullptr;
       if (source == expectedSource) {
         map = &ZVCmdMap;
-      } else if (source == 15 || source == 19 || source == 20 || source == 37) {
+      } else if (zv::vehicle::isBatteryBoard(static_cast<uint8_t>(source))) {
         map = &ZVBmsCmdMap;
-      } else if (source == 14 || source == 36) {
+      } else if (zv::vehicle::isThirdBoard(static_cast<uint8_t>(source))) {
         map = &ZVExtraCmdMap;
       }
       if (map) map->storeBytes(static_cast<int>(index), data, dataBytes);

@@ -1,5 +1,7 @@
 #include "vehicle/link/FirmwareBoards.h"
 
+#include "vehicle/link/VehicleLines.h"
+
 #include <array>
 #include <cstdio>
 
@@ -9,28 +11,32 @@ namespace {
 
 constexpr std::array<const char*, kChannelCount> kKeys = {"ctrl", "ble", "ahrs", "driv", "dash", "bms", "bms1"};
 
-// Board ids behind the controller; the controller and the battery boards keep
-// the ids of the line table (docs/vehicle-protocol.md, "Boards").
+// Board ids behind the controller; the controller, battery and third boards
+// are those of the line table (docs/vehicle-protocol.md, "Boards").
 constexpr uint8_t kDriverBoard = 10;
 constexpr uint8_t kAttitudeBoard = 11;
-constexpr uint8_t kThirdBoard = 14;  // the dashboard; on Pivlo 36, the Bluetooth board
 
 constexpr uint8_t kControllerVersion = 0x1A;
 constexpr uint8_t kVersion66 = 0x66, kVersion67 = 0x67, kVersion68 = 0x68;
 
-const std::array<std::vector<Board>, 5>& table() {
-  static const std::array<std::vector<Board>, 5> lines = {{
-      {{kDriv, kDriverBoard, kVersion66}, {kAhrs, kAttitudeBoard, kVersion67}, {kDash, kThirdBoard, kVersion68},
-       {kCtrl, 1, kControllerVersion}},
-      {{kDriv, kDriverBoard, kVersion66}, {kAhrs, kAttitudeBoard, kVersion67}, {kDash, kThirdBoard, kVersion68},
-       {kCtrl, 2, kControllerVersion}},
-      {{kDriv, kDriverBoard, kVersion66}, {kBms, 15, kVersion67}, {kDash, kThirdBoard, kVersion68},
-       {kCtrl, 3, kControllerVersion}},
-      {{kBms, 19, kVersion66}, {kBms1, 20, kVersion67}, {kDash, kThirdBoard, kVersion68},
-       {kCtrl, 4, kControllerVersion}},
-      {{kDriv, kDriverBoard, kVersion66}, {kBms, 37, kVersion67}, {kBle, 36, kVersion68},
-       {kCtrl, 5, kControllerVersion}},
-  }};
+const std::array<std::vector<Board>, vehicle::kLineCount>& table() {
+  static const auto lines = [] {
+    auto main = [](int line) { return vehicle::vehicleLine(line).mainBoard; };
+    auto battery = [](int line, size_t i) { return vehicle::vehicleLine(line).batteryBoards.at(i); };
+    auto third = [](int line) { return vehicle::vehicleLine(line).thirdBoard; };
+    return std::array<std::vector<Board>, vehicle::kLineCount>{{
+        {{kDriv, kDriverBoard, kVersion66}, {kAhrs, kAttitudeBoard, kVersion67}, {kDash, third(0), kVersion68},
+         {kCtrl, main(0), kControllerVersion}},
+        {{kDriv, kDriverBoard, kVersion66}, {kAhrs, kAttitudeBoard, kVersion67}, {kDash, third(1), kVersion68},
+         {kCtrl, main(1), kControllerVersion}},
+        {{kDriv, kDriverBoard, kVersion66}, {kBms, battery(2, 0), kVersion67}, {kDash, third(2), kVersion68},
+         {kCtrl, main(2), kControllerVersion}},
+        {{kBms, battery(3, 0), kVersion66}, {kBms1, battery(3, 1), kVersion67}, {kDash, third(3), kVersion68},
+         {kCtrl, main(3), kControllerVersion}},
+        {{kDriv, kDriverBoard, kVersion66}, {kBms, battery(4, 0), kVersion67}, {kBle, third(4), kVersion68},
+         {kCtrl, main(4), kControllerVersion}},
+    }};
+  }();
   return lines;
 }
 
@@ -55,7 +61,7 @@ int channelOfKey(std::string_view key) {
   return -1;
 }
 
-const std::vector<Board>& boardsOfLine(int line) { return table()[line >= 0 && line < 5 ? line : 0]; }
+const std::vector<Board>& boardsOfLine(int line) { return table()[line >= 0 && line < vehicle::kLineCount ? line : 0]; }
 
 std::optional<Board> boardOf(int line, int channel) {
   for (const auto& board : boardsOfLine(line)) {

@@ -8,20 +8,19 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
 namespace {
 
-constexpr const char* kLineNames[] = {"Keld", "Uvar", "Bexa", "Tessar", "Pivlo"};
-
 int lineFromManufacturerData(const NSData& data) {
-  if (data.size() < 3 || data[0] != 0x5A || data[1] != 0x56 || data[2] > 4) return -1;
+  if (data.size() < 3 || data[0] != 0x5A || data[1] != 0x56 || data[2] >= zv::vehicle::kLineCount) return -1;
   return data[2];
 }
 
 int lineFromName(const std::string& name) {
-  for (int line = 0; line < 5; ++line) {
-    const std::string prefix = kLineNames[line];
+  for (int line = 0; line < zv::vehicle::kLineCount; ++line) {
+    const std::string prefix = zv::vehicle::vehicleLine(line).name;
     if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '-')) return line;
   }
   return -1;

@@ -1,6 +1,5 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
 namespace {
@@ -43,8 +43,10 @@ std::shared_ptr<BLEComunicationManager> link() { return BLEComunicationManager::
 
 int line() {
   const int64_t t = gRobotType.load();
-  return t >= 0 && t <= 4 ? static_cast<int>(t) : 0;
+  return t >= 0 && t < zv::vehicle::kLineCount ? static_cast<int>(t) : 0;
 }
+
+const zv::vehicle::VehicleLine& lineInfo() { return zv::vehicle::vehicleLine(line()); }
 
 // Distance or speed: stored / scale, in miles under the unit switch.
 std::string distanceText(double km, const char* kmFormat, const char* mileFormat) {
@@ -130,18 +132,9 @@ std::shared_ptr<ZVRobotAdaptor> ZVRobotAdaptor::sharedManager() { return zv::sha
 
 // ---- target boards ---------------------------------------------------------
 
-unsigned char ZVRobotAdaptor::frameWithCmdID() { return static_cast<unsigned char>(line() + 1); }
+unsigned char ZVRobotAdaptor::frameWithCmdID() { return lineInfo().mainBoard; }
 
-unsigned char ZVRobotAdaptor::batteryBoardID() {
-  switch (line()) {
-    case 3:
-      return 19;
-    case 4:
-      return 37;
-    default:
-      return 15;
-  }
-}
+unsigned char ZVRobotAdaptor::batteryBoardID() { return lineInfo().batteryBoards.front(); }
 
 // ---- send operations -------------------------------------------------------
 
@@ -256,10 +249,9 @@ bool ZVRobotAdaptor::bleCodePairFromVehicle(const std::string& code) {
 }
 
 uint32_t ZVRobotAdaptor::mileageGuardWord() {
-  const uint32_t w0 = ZVCmdMap.u32(218);
-  const uint32_t w1 = ZVCmdMap.u32(220);
-  const uint32_t w2 = ZVCmdMap.u32(222);
-  return w0 ^ std::rotl(w1, 8) ^ std::rotl(w2, 16);
+  constexpr int kIdentity = zv::vehicle::kIdentityRegister;
+  return zv::vehicle::mileageGuardWord(ZVCmdMap.u32(kIdentity), ZVCmdMap.u32(kIdentity + 2),
+                                       ZVCmdMap.u32(kIdentity + 4));
 }
 
 bool ZVRobotAdaptor::writeMileageIntoVehicle(const std::string& mileageKm) {
@@ -267,9 +259,9 @@ bool ZVRobotAdaptor::writeMileageIntoVehicle(const std::string& mileageKm) {
   // that would be written as some other distance, so it is not written.
   const int64_t km = NSString::integerValue(mileageKm);
   if (km < 0 || km > int64_t{UINT32_MAX} / 1000) return false;
-  if (line() != 2 && line() != 4) return true;
-  ZVCmdMap.set(218, 0);
-  if (!waitForRegister(218, 2000, 218, 12)) return false;
+  if (!lineInfo().takesMileageWrite) return true;
+  ZVCmdMap.set(zv::vehicle::kIdentityRegister, 0);
+  if (!waitForRegister(zv::vehicle::kIdentityRegister, 2000, zv::vehicle::kIdentityRegister, 12)) return false;
 
   const auto metres = static_cast<uint32_t>(km * 1000);
   char data[8];
@@ -481,10 +473,7 @@ double ZVRobotAdaptor::limitSpeedVaue() {
 
 // ---- line tag and cache keys -----------------------------------------------
 
-std::string ZVRobotAdaptor::robotTag() {
-  static const char* const kTags[] = {"Keld", "Uvar", "Bexa", "Tessar", "Pivlo"};
-  return kTags[line()];
-}
+std::string ZVRobotAdaptor::robotTag() { return lineInfo().name; }
 
 std::string ZVRobotAdaptor::firmwareName() { return robotTag(); }
 
@@ -767,10 +756,12 @@ std::string ZVRobotAdaptor::filterSerial(const std::string& serial) {
 }
 
 std::string ZVRobotAdaptor::nameFromSerial(const std::string& serial) {
-  static const char* const kNames[] = {"Keld", "Uvar", "Bexa", "Tessar", "Pivlo"};
   const std::string clean = filterSerial(serial);
-  if (clean.size() < 3 || clean.compare(0, 2, "ZV") != 0 || clean[2] < '0' || clean[2] > '4') return "";
-  return kNames[clean[2] - '0'];
+  if (clean.size() < 3 || clean.compare(0, 2, "ZV") != 0 || clean[2] < '0' ||
+      clean[2] >= '0' + zv::vehicle::kLineCount) {
+    return "";
+  }
+  return zv::vehicle::vehicleLine(clean[2] - '0').name;
 }
 
 // ---- settings rows ---------------------------------------------------------

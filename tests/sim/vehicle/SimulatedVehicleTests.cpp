@@ -166,8 +166,7 @@ TEST_F(VehicleTest, MileageWriteNeedsTheGuardWordOfTheIdentityWords) {
   ASSERT_EQ(app->replies.size(), 1u);
   const auto& id = app->replies[0].data;
   auto word = [&](size_t at) { return uint32_t(id[at]) | id[at + 1] << 8 | id[at + 2] << 16 | uint32_t(id[at + 3]) << 24; };
-  auto rotl = [](uint32_t v, int b) { return (v << b) | (v >> (32 - b)); };
-  const uint32_t guard = word(0) ^ rotl(word(4), 8) ^ rotl(word(8), 16);
+  const uint32_t guard = zv::vehicle::mileageGuardWord(word(0), word(4), word(8));
   EXPECT_EQ(guard, vehicle->mileageGuardWord());
   EXPECT_NE(regs.word(218), 0);
 
