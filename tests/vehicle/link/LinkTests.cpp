@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "tests/vehicle/link/FakeVehicle.h"
+#include "sim/vehicle/SimulatedVehicle.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-using zv::test::FakeVehicle;
+using zv::sim::SimulatedVehicle;
+using zv::sim::VehicleConfig;
 
 class Recorder : public BLEComunicationManagerDelegate {
  public:
@@ -70,11 +72,32 @@ class Link : public testing::Test {
   }
   void TearDown() override { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
-  std::shared_ptr<FakeVehicle> addVehicle(int n, const std::string& name, int line, int rssi = -60) {
-    auto v = std::make_shared<FakeVehicle>(uuid(n), name, line, rssi);
-    v->fillIdentity();
-    zv::SimulatedRadio::shared().addPeripheral(v);
+  // A vehicle that stands still, so that its registers change only as the
+  // app writes them.
+  std::shared_ptr<SimulatedVehicle> addVehicle(int n, const std::string& name, int line, int rssi = -60,
+                                               zv::sim::SerialModule module = zv::sim::SerialModule::ffe0) {
+    VehicleConfig config;
+    config.line = line;
+    config.number = n;
+    config.rssi = rssi;
+    config.name = name;
+    config.identifier = uuid(n);
+    config.module = module;
+    auto v = SimulatedVehicle::make(config);
+    v->setRiding(false);
+    v->install();
     return v;
+  }
+
+  // Read requests the vehicle received for a first register, and its
+  // command-92 frames.
+  static int readsOf(const SimulatedVehicle& v, int reg) {
+    return static_cast<int>(std::count_if(v.receivedFrames().begin(), v.receivedFrames().end(),
+                                          [reg](const auto& f) { return f.command == 1 && f.index == reg; }));
+  }
+  static int mileageFrames(const SimulatedVehicle& v) {
+    return static_cast<int>(std::count_if(v.receivedFrames().begin(), v.receivedFrames().end(),
+                                          [](const auto& f) { return f.command == 92; }));
   }
 
   std::shared_ptr<ZVBLEDevice> listed(const std::string& identifier) {
@@ -85,7 +108,7 @@ class Link : public testing::Test {
   }
 
   // Searches, taps the vehicle in the list and waits for the connection.
-  void connectTo(const std::shared_ptr<FakeVehicle>& v) {
+  void connectTo(const std::shared_ptr<SimulatedVehicle>& v) {
     manager->removelastPeripheralIdentifier();
     const int connectedBefore = recorder->count("deviceDidConnected");
     manager->searchDevices();
@@ -119,9 +142,13 @@ class Link : public testing::Test {
 TEST_F(Link, SearchListsVehiclesAndEndsWithReDiscover) {
   addVehicle(1, "Keld-0001", 0, -70);
   addVehicle(2, "Tessar-0002", 3, -40);
-  auto foreign = std::make_shared<FakeVehicle>(uuid(3), "Headset", 0);
-  foreign->advertiseData = false;
-  zv::SimulatedRadio::shared().addPeripheral(foreign);
+  VehicleConfig headset;
+  headset.number = 3;
+  headset.name = "Headset";
+  headset.identifier = uuid(3);
+  headset.manufacturerData = std::vector<uint8_t>{};
+  auto foreign = SimulatedVehicle::make(headset);
+  foreign->install();
 
   auto before = manager->sensor();
   manager->searchDevices();
@@ -170,7 +197,8 @@ TEST_F(Link, RememberedVehicleStopsTheScanAndConnectsByItself) {
   EXPECT_EQ(gRobotName, "Bexa-0007");
   EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("zv_lasttimeConnVehicle"), 2);
   EXPECT_EQ(ZVCmdMap[50], 0);  // zeroed by the search
-  EXPECT_EQ(ZVCmdMap[26], 0x0123);
+  EXPECT_EQ(ZVCmdMap[26], v->mainBoard().word(26));
+  EXPECT_NE(ZVCmdMap[26], 0);
   EXPECT_TRUE(manager->isConnect());
   EXPECT_EQ(manager->connTimer(), nullptr);
   // The scan's time-out still ends the search, after the connection began.
@@ -190,7 +218,7 @@ TEST_F(Link, ConnectionRemembersThePeripheral) {
 
 TEST_F(Link, SilentVehicleIsGivenUpAsAFailedConnection) {
   auto v = addVehicle(5, "Uvar-0005", 1);
-  v->silent = true;
+  v->setSilent(true);
   manager->searchDevices();
   Clock::advance(1.0);
   auto device = listed(uuid(5));
@@ -206,7 +234,7 @@ TEST_F(Link, SilentVehicleIsGivenUpAsAFailedConnection) {
   EXPECT_FALSE(manager->isConnect());
   EXPECT_FALSE(manager->sensor()->disconnectByNoData());  // consumed
   EXPECT_EQ(alerts, 0);
-  EXPECT_GT(v->readsOf(16), 10);  // registers 16 to 26: serial, pairing code, version
+  EXPECT_GT(readsOf(*v, 16), 10);  // registers 16 to 26: serial, pairing code, version
   EXPECT_EQ(manager->lastPeripheralIdentifier(), "");
   (void)start;
 }
@@ -217,7 +245,7 @@ TEST_F(Link, RefusedConnectionFails) {
   Clock::advance(1.0);
   auto device = listed(uuid(6));
   ASSERT_TRUE(device);
-  zv::SimulatedRadio::shared().removePeripheral(uuid(6));  // gone before the tap
+  v->uninstall();  // gone before the tap
   manager->connectDevice(device->peripheral());
   Clock::advance(6.0);
   EXPECT_EQ(recorder->count("deviceFailedConnected"), 1);
@@ -253,44 +281,41 @@ TEST_F(Link, AppDisconnectIsQuietAndADropShowsTheAlert) {
 TEST_F(Link, LossOutOfRangeIsAlsoShown) {
   auto v = addVehicle(9, "Pivlo-0009", 4);
   connectTo(v);
-  zv::SimulatedRadio::shared().removePeripheral(uuid(9));
+  v->uninstall();
   Clock::advance(3.0);
   EXPECT_EQ(alerts, 1);
   EXPECT_FALSE(manager->isConnect());
 }
 
 TEST_F(Link, NordicModuleCarriesFramesToo) {
-  auto v = std::make_shared<FakeVehicle>(uuid(10), "Tessar-0010", 3);
-  v->nordic = true;
-  v->fillIdentity();
-  zv::SimulatedRadio::shared().addPeripheral(v);
+  auto v = addVehicle(10, "Tessar-0010", 3, -60, zv::sim::SerialModule::nordicUart);
   connectTo(v);
   EXPECT_EQ(manager->sensor()->bleModualType(), ZVBleModualNordic);
   ZVRobotAdaptor::robotSendReadCmd(16, 14);
   Clock::advance(0.2);
-  EXPECT_EQ(ZVRobotAdaptor::robotSerialNumber(), "ZV32026A000001");
+  EXPECT_EQ(ZVRobotAdaptor::robotSerialNumber(), v->serial());
 }
 
 TEST_F(Link, SendsCarryTheLineTargetAndCutIndexes) {
   auto v = addVehicle(11, "Keld-0011", 0);
   connectTo(v);
-  const size_t before = v->received.size();
+  const size_t before = v->receivedFrames().size();
   ZVRobotAdaptor::robotSendReadCmd(300, 2);  // register 300 addresses 44
   const char words[8] = {1, 0, 2, 0, 3, 0, 4, 0};
   ZVRobotAdaptor::robotSendWriteMoreCmd(129, 4, words);
   ZVRobotAdaptor::robotSendReadCmdBMS(16, 14);
   Clock::advance(0.2);
-  ASSERT_EQ(v->received.size(), before + 3);
-  const auto& read = v->received[before];
+  ASSERT_EQ(v->receivedFrames().size(), before + 3);
+  const auto& read = v->receivedFrames()[before];
   EXPECT_EQ(read.target, 1);
   EXPECT_EQ(read.command, 1);
   EXPECT_EQ(read.index, 44);
   EXPECT_EQ(read.data, std::vector<uint8_t>{2});
-  const auto& write = v->received[before + 1];
+  const auto& write = v->receivedFrames()[before + 1];
   EXPECT_EQ(write.command, 3);
   EXPECT_EQ(write.data.size(), 8u);
-  EXPECT_EQ(v->main()[132], 4);
-  EXPECT_EQ(v->received[before + 2].target, 15);
+  EXPECT_EQ(v->mainBoard().word(132), 4);
+  EXPECT_EQ(v->receivedFrames()[before + 2].target, 15);
 }
 
 // Each single command lands on its own register; a wrong one could reboot
@@ -313,11 +338,11 @@ TEST_F(Link, SingleCommandsHitTheirRegisters) {
       {"sendUpdateCmd", [] { ZVRobotAdaptor::sendUpdateCmd(); }, 1, 31, {64}},
   };
   for (const auto& c : cases) {
-    const size_t before = v->received.size();
+    const size_t before = v->receivedFrames().size();
     c.send();
     Clock::advance(0.1);
-    ASSERT_EQ(v->received.size(), before + 1) << c.name;
-    const auto& frame = v->received[before];
+    ASSERT_EQ(v->receivedFrames().size(), before + 1) << c.name;
+    const auto& frame = v->receivedFrames()[before];
     EXPECT_EQ(frame.target, 3) << c.name;
     EXPECT_EQ(frame.command, c.command) << c.name;
     EXPECT_EQ(frame.index, c.index) << c.name;
@@ -327,7 +352,7 @@ TEST_F(Link, SingleCommandsHitTheirRegisters) {
 
 TEST_F(Link, ClearCmdLeaves178ZeroUntilTheReply) {
   auto v = addVehicle(12, "Tessar-0012", 3);
-  v->main()[178] = 0x0200;
+  v->mainBoard().setWord(178, 0x0200);
   connectTo(v);
   ZVCmdMap.set(178, 0x0200);
   ZVRobotAdaptor::clearCmd();
@@ -380,15 +405,15 @@ TEST_P(IdentityCheck, SilentVehicleFailsWithinItsBudget) {
   const int line = GetParam();
   auto v = addVehicle(30 + line, "Keld-X", line);
   connectTo(v);
-  v->silent = true;
+  v->setSilent(true);
   ZVCmdMap.zero();
-  const int before = v->readsOf(16);  // the connection's own reads
+  const int before = readsOf(*v, 16);  // the connection's own reads
   auto outcome = run(10.0);
   EXPECT_EQ(outcome->success, 0);
   EXPECT_EQ(outcome->failure, 1);
   const bool variantB = ZVRobotAdaptor::identityCheckVariant() == 'B';
   // The serial wait: 20 requests in 2 s, or 30 in 3 s for variant B.
-  EXPECT_EQ(v->readsOf(16) - before, variantB ? 30 : 20);
+  EXPECT_EQ(readsOf(*v, 16) - before, variantB ? 30 : 20);
   EXPECT_NEAR(outcome->at, variantB ? 3.0 : 2.0, 0.05);
 }
 
@@ -400,15 +425,15 @@ TEST_P(IdentityCheck, ValuesAlreadyReadSkipTheirWaits) {
   Clock::advance(0.2);
   ASSERT_NE(ZVCmdMap[16], 0);
   ASSERT_NE(ZVCmdMap[26], 0);
-  v->silent = true;
-  const int serialReads = v->readsOf(16);
-  const int versionReads = v->readsOf(26);
+  v->setSilent(true);
+  const int serialReads = readsOf(*v, 16);
+  const int versionReads = readsOf(*v, 26);
   auto outcome = run(10.0);
   EXPECT_EQ(outcome->failure, 1);  // the traffic step finds no frames
-  EXPECT_EQ(v->readsOf(16), serialReads);
-  EXPECT_EQ(v->readsOf(26), versionReads);
+  EXPECT_EQ(readsOf(*v, 16), serialReads);
+  EXPECT_EQ(readsOf(*v, 26), versionReads);
   const bool variantA = ZVRobotAdaptor::identityCheckVariant() == 'A';
-  EXPECT_EQ(v->readsOf(178), variantA ? 40 : 20);  // 20 rounds
+  EXPECT_EQ(readsOf(*v, 178), variantA ? 40 : 20);  // 20 rounds
   EXPECT_NEAR(outcome->at, variantA ? 4.0 : 2.0, 0.05);
 }
 
@@ -417,22 +442,22 @@ INSTANTIATE_TEST_SUITE_P(EveryLine, IdentityCheck, testing::Values(0, 1, 2, 3, 4
 TEST_F(IdentityCheck, MissingBoardFailsTheBoardStep) {
   // Bexa (variant C) without a dashboard answer: register 104 stays 0.
   auto v = addVehicle(50, "Bexa-0050", 2);
-  v->main()[104] = 0;
+  v->mainBoard().setWord(104, 0);
   connectTo(v);
   ZVCmdMap.zero();
   auto outcome = run(10.0);
   EXPECT_EQ(outcome->failure, 1);
-  EXPECT_EQ(v->readsOf(103), 20);
+  EXPECT_EQ(readsOf(*v, 103), 20);
 }
 
 TEST_F(IdentityCheck, PivloNeedsBatteryAndBluetoothBoards) {
   auto v = addVehicle(51, "Pivlo-0051", 4);
-  v->main()[104] = 0;  // Bluetooth board silent
+  v->mainBoard().setWord(104, 0);  // Bluetooth board silent
   connectTo(v);
   ZVCmdMap.zero();
   auto outcome = run(10.0);
   EXPECT_EQ(outcome->failure, 1);
-  EXPECT_EQ(v->readsOf(102), 1);  // the battery board answered at once
+  EXPECT_EQ(readsOf(*v, 102), 1);  // the battery board answered at once
 }
 
 // ---- mileage -------------------------------------------------------------------
@@ -442,8 +467,8 @@ TEST_F(Link, MileageWriteIsConfirmedByReadBack) {
     auto v = addVehicle(60 + line, "Bexa-M", line);
     connectTo(v);
     EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("12345"); }, 3.0), 1) << line;
-    EXPECT_EQ(v->get32(v->controller(), 183), 12345000u);
-    EXPECT_EQ(v->mileageWrites, 1);
+    EXPECT_EQ(v->mainBoard().u32(183), 12345000u);
+    EXPECT_EQ(mileageFrames(*v) - v->refusedMileageWrites(), 1);
     EXPECT_FLOAT_EQ(ZVRobotAdaptor::total_Distance(), 12345.0f);
     manager->disconnectDevice();
     Clock::advance(0.5);
@@ -454,37 +479,15 @@ TEST_F(Link, MileageWithZeroLowWordIsStillConfirmed) {
   // 65.536 km is 0x00010000 m: a zeroed register 183 alone would "match".
   auto v = addVehicle(70, "Bexa-0070", 2);
   connectTo(v);
-  v->silent = true;
+  v->setSilent(true);
   ZVCmdMap.set(218, 1);  // identity words already read
   EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("65536"); }, 5.0), 0);
-}
-
-TEST_F(Link, MileageWriteWithAWrongGuardWordIsRefused) {
-  auto v = addVehicle(71, "Pivlo-0071", 4);
-  connectTo(v);
-  v->guardMask = 0x00000100;
-  EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("500"); }, 5.0), 0);
-  EXPECT_EQ(v->mileageRefused, 11);  // the first frame and one a read-back round
-  EXPECT_EQ(v->mileageWrites, 0);
-  EXPECT_NE(v->get32(v->controller(), 183), 500000u);
-}
-
-TEST_F(Link, MileageWriteOnOtherLinesIsTrueWithoutAFrame) {
-  for (int line : {0, 1, 3}) {
-    auto v = addVehicle(80 + line, "Keld-M", line);
-    connectTo(v);
-    const size_t before = v->received.size();
-    EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("100"); }, 0.5), 1) << line;
-    EXPECT_EQ(v->received.size(), before) << line;
-    manager->disconnectDevice();
-    Clock::advance(0.5);
-  }
 }
 
 TEST_F(Link, MileageWriteToASilentVehicleFailsAfterTwentyRequests) {
   auto v = addVehicle(90, "Bexa-0090", 2);
   connectTo(v);
-  v->silent = true;
+  v->setSilent(true);
   const double start = Clock::now();
   auto result = std::make_shared<std::atomic<int>>(-1);
   auto endedAt = std::make_shared<std::atomic<double>>(0);
@@ -494,14 +497,14 @@ TEST_F(Link, MileageWriteToASilentVehicleFailsAfterTwentyRequests) {
   });
   Clock::advance(5.0);
   EXPECT_EQ(result->load(), 0);
-  EXPECT_EQ(v->readsOf(218), 20);
+  EXPECT_EQ(readsOf(*v, 218), 20);
   EXPECT_NEAR(endedAt->load() - start, 2.0, 0.05);
-  EXPECT_EQ(v->mileageRefused + v->mileageWrites, 0);  // no command 92 sent
+  EXPECT_EQ(mileageFrames(*v), 0);  // no command 92 sent
 }
 
 TEST_F(Link, TotalMileageRead) {
   auto v = addVehicle(91, "Pivlo-0091", 4);
-  v->set32(v->controller(), 183, 7654321);
+  v->mainBoard().setU32(183, 7654321);
   connectTo(v);
   std::atomic<int> success{0}, failure{0};
   ZVRobotAdaptor::getTotalMileageSuccess([&] { ++success; }, [&] { ++failure; });
@@ -510,19 +513,19 @@ TEST_F(Link, TotalMileageRead) {
   EXPECT_EQ(failure.load(), 0);
   EXPECT_FLOAT_EQ(ZVRobotAdaptor::total_Distance(), 7654.321f);
 
-  v->silent = true;
-  const int before = v->readsOf(183);
+  v->setSilent(true);
+  const int before = readsOf(*v, 183);
   ZVRobotAdaptor::getTotalMileageSuccess([&] { ++success; }, [&] { ++failure; });
   Clock::advance(3.0);
   EXPECT_EQ(success.load(), 1);
   EXPECT_EQ(failure.load(), 1);
-  EXPECT_EQ(v->readsOf(183) - before, 15);
+  EXPECT_EQ(readsOf(*v, 183) - before, 15);
 }
 
 TEST_F(Link, FirmwareAnswerWait) {
   auto v = addVehicle(92, "Tessar-0092", 3);
   connectTo(v);
-  v->iapResult = 3;
+  v->setFirmwareResult(9, 3);
   manager->clearIAPSig();
   EXPECT_EQ(offMain(
                 [this] {
@@ -532,7 +535,7 @@ TEST_F(Link, FirmwareAnswerWait) {
                 2.0),
             1);
   EXPECT_TRUE(manager->isIAPresultError());
-  v->silent = true;
+  v->setSilent(true);
   manager->clearIAPSig();
   EXPECT_EQ(offMain([this] { return manager->isIAPResponseDuring(500); }, 1.0), 0);
 }

@@ -239,7 +239,7 @@ TEST_F(WithVehicles, MileageWriteWithAWrongGuardWordIsRefused) {
   v->mainBoard().setWord(220, static_cast<int16_t>(v->mainBoard().word(220) ^ 0x0404));
   Clock::advance(4.0);
   EXPECT_EQ(result->load(), 0);
-  EXPECT_GT(v->refusedMileageWrites(), 0);
+  EXPECT_EQ(v->refusedMileageWrites(), 11);  // the first frame and one a read-back round
   EXPECT_NE(v->mainBoard().u32(183), 777000u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(WithVehicles, MileageWriteSkipsLinesWithoutIt) {
     EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("10"); }, 0.2), 1) << line;
     // A mileage that cannot be written fails on these lines too.
     EXPECT_EQ(offMain([] { return ZVRobotAdaptor::writeMileageIntoVehicle("-5"); }, 0.2), 0) << line;
-    for (const auto& f : v->receivedFrames()) EXPECT_NE(f.command, 92) << line;
+    EXPECT_TRUE(v->receivedFrames().empty()) << line;  // not even the identity words are read
     manager->disconnectDevice();
     Clock::advance(0.5);
     v->uninstall();
