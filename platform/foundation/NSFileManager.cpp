@@ -1,11 +1,11 @@
 #include "platform/foundation/NSFileManager.h"
 
+#include "platform/foundation/FileSafety.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -44,37 +44,17 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
   return {};
 }
 
-std::optional<NSData> dataWithContentsOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  NSData data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
+std::optional<NSData> dataWithContentsOfFile(const std::string& path, uint64_t maxLength) {
+  auto read = zv::readFile(path, maxLength);
+  if (read.isOK()) return std::move(read.data);
+  if (read.status != zv::FileRead::missing) {
+    std::fprintf(stderr, "dataWithContentsOfFile: %s is %s; not read\n", path.c_str(), read.reason(maxLength).c_str());
+  }
+  return std::nullopt;
 }
 
 bool writeToFileAtomically(const NSData& data, const std::string& path) {
-  std::error_code error;
-  const fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  const fs::path temporary = target.string() + ".tmp-" + std::to_string(random());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, target, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
+  return zv::writeFileAtomically(data, path, 0666);  // less the umask, as the platform creates files
 }
 
 NSFileManager* NSFileManager::defaultManager() {

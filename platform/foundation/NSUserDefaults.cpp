@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileSafety.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSJSONSerialization.h"
@@ -35,6 +37,7 @@ NSUserDefaults* NSUserDefaults::standardUserDefaults() {
       created->loaded_ = false;
       created->dirty_ = false;
       created->saveScheduled_ = false;
+      created->blocked_ = false;
       created->values_ = nlohmann::json::object();
     });
     return created;
@@ -52,18 +55,27 @@ void NSUserDefaults::loadIfNeeded() const {
   loaded_ = true;
   values_ = nlohmann::json::object();
   const std::string path = filePath();
-  auto data = dataWithContentsOfFile(path);
-  if (!data) return;
-  auto parsed = NSJSONSerialization::JSONObjectWithData(*data);
-  if (parsed.is_object()) {
-    values_ = std::move(parsed);
-    return;
+  const auto read = zv::readFile(path, kMaxFileLength);
+  if (read.status == zv::FileRead::missing) return;
+  std::string reason = read.reason(kMaxFileLength);
+  if (read.isOK()) {
+    auto parsed = NSJSONSerialization::JSONObjectWithData(read.data);
+    if (parsed.is_object()) {
+      values_ = std::move(parsed);
+      return;
+    }
+    reason = "not a JSON object";
   }
-  // Keep the unreadable file for a person to look at; start empty.
-  std::error_code ignored;
-  std::filesystem::rename(path, path + ".corrupt", ignored);
-  std::fprintf(stderr, "NSUserDefaults: %s was unreadable; kept as %s.corrupt, starting empty\n", path.c_str(),
-               path.c_str());
+  // Kept for a person to look at, under a name of its own; the settings
+  // start empty. A file that can't be moved is never written over.
+  if (auto aside = zv::moveAside(path, "corrupt")) {
+    std::fprintf(stderr, "NSUserDefaults: %s was %s; kept as %s, starting empty\n", path.c_str(), reason.c_str(),
+                 aside->c_str());
+  } else {
+    blocked_ = true;
+    std::fprintf(stderr, "NSUserDefaults: %s was %s and can't be moved aside; starting empty, changes stay in memory\n",
+                 path.c_str(), reason.c_str());
+  }
 }
 
 nlohmann::json NSUserDefaults::objectForKey(const std::string& key) const {
@@ -135,8 +147,21 @@ bool NSUserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   saveScheduled_ = false;
   if (!dirty_) return true;
+  const std::string path = filePath();
+  if (blocked_) {
+    if (!zv::moveAside(path, "corrupt")) {
+      std::fprintf(stderr, "NSUserDefaults: %s can't be moved aside; the settings are not written\n", path.c_str());
+      return false;
+    }
+    blocked_ = false;
+  }
   const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (!writeToFileAtomically(dataFromString(text), filePath())) return false;
+  // The file holds the login and the rider's position: the user's eyes only.
+  if (!zv::writeFileAtomically(dataFromString(text), path, 0600)) {
+    std::fprintf(stderr, "NSUserDefaults: can't write %s (%s); the changes stay in memory\n", path.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
   dirty_ = false;
   return true;
 }

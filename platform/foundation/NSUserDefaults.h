@@ -7,9 +7,13 @@
 #include <nlohmann/json.hpp>
 
 // The user's settings: one JSON object kept in memory and written to
-// Library/Preferences/standard.json under the data folder, replaced atomically.
-// A file that can't be read as a JSON object is kept aside as
-// standard.json.corrupt and the settings start empty.
+// Library/Preferences/standard.json under the data folder, replaced atomically
+// by a file only the user can read (a link there is replaced, never written
+// through). A file that can't be read as a JSON object (damaged, unreadable,
+// not a regular file, longer than kMaxFileLength) is moved aside as
+// standard.json.corrupt-<date>-<n>, logged, and the settings start empty;
+// when it can't be moved, changes stay in memory and never replace it. A
+// failed write is logged and tried again at the next synchronize.
 //
 // Getters answer the platform's defaults for a missing key: null, "", false, 0.
 // Numbers and texts convert the way the platform converts them ("12" reads
@@ -39,6 +43,7 @@ class NSUserDefaults {
   bool synchronize();
 
   static std::string filePath();
+  static constexpr uint64_t kMaxFileLength = 16ull * 1024 * 1024;
 
  private:
   NSUserDefaults() = default;
@@ -50,4 +55,5 @@ class NSUserDefaults {
   mutable nlohmann::json values_ = nlohmann::json::object();
   bool dirty_ = false;
   bool saveScheduled_ = false;
+  mutable bool blocked_ = false;  // an unread file is in the way
 };

@@ -11,9 +11,13 @@
 //
 // Stand-in: the items live in one file that only the user can read (mode
 // 0600, in a folder of mode 0700) below the app's data folder, at
-// Library/Keychains/keychain.json. Every change replaces the file atomically.
-// A file that cannot be read as a keychain counts as empty; the next change
-// replaces it. Nothing here ever logs a value.
+// Library/Keychains/keychain.json. Every change replaces the file atomically;
+// a link in place of the file or the folder is replaced, never followed for
+// a write or a mode change. A file that is damaged in part gives every item
+// that can still be read; one that is unreadable, not a regular file or
+// damaged is moved aside (keychain.json.damaged-<date>-<n>, logged) before a
+// change replaces it, and when it can't be moved the change fails (errSecIO)
+// rather than lose it. Nothing here ever logs a value.
 
 using OSStatus = int32_t;
 

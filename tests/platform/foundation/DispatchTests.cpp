@@ -138,7 +138,7 @@ TEST(Dispatch, BackgroundSyncToMainRunsWhenTheRunLoopTurns) {
 }
 
 TEST(Dispatch, OnceRunsOnce) {
-  static dispatch_once_t token;
+  dispatch_once_t token;  // a fresh token each run, so the case holds when repeated
   int count = 0;
   for (int i = 0; i < 3; ++i) dispatch_once(&token, [&] { ++count; });
   EXPECT_EQ(count, 1);

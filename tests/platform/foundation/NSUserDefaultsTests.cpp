@@ -79,19 +79,26 @@ TEST(NSUserDefaults, SurviveARestart) {
 
 TEST(NSUserDefaults, ACorruptFileStartsEmptyAndIsKeptAside) {
   const std::string path = NSUserDefaults::filePath();
-  for (const std::string garbage : {"{\"zv_uid\": \"u4", "[1,2,3]", "\xff\xfe\x00garbage", ""}) {
+  const std::vector<std::string> damaged = {"{\"zv_uid\": \"u4", "[1,2,3]", "\xff\xfe\x00garbage", ""};
+  for (const auto& garbage : damaged) {
     SCOPED_TRACE(garbage);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << garbage;
     restart();
     EXPECT_TRUE(defaults()->objectForKey("zv_uid").is_null());
-    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "moved aside at once";
     defaults()->setObject("fresh", "zv_uid");
     ASSERT_TRUE(defaults()->synchronize());
     restart();
     EXPECT_EQ(defaults()->stringForKey("zv_uid"), "fresh");
     std::filesystem::remove(path);
   }
+  // Each under a name of its own, none over another.
+  size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    kept += entry.path().filename().string().rfind("standard.json.corrupt-", 0) == 0;
+  }
+  EXPECT_EQ(kept, damaged.size());
 }
 
 TEST(NSUserDefaults, NoTemporaryFilesAreLeftBehind) {

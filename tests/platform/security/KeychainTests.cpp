@@ -71,7 +71,9 @@ TEST(Keychain, OnlyTheUserCanReadTheStore) {
   EXPECT_EQ(NSFileManager::defaultManager()->contentsOfDirectoryAtPath(path.substr(0, path.rfind('/'))).size(), 1u);
 }
 
-TEST(Keychain, ADamagedStoreReadsEmptyAndIsReplacedByTheNextWrite) {
+// Nothing readable in them: they read empty, and the next write keeps each
+// aside before it makes a new store.
+TEST(Keychain, ADamagedStoreReadsEmptyAndIsKeptAsideByTheNextWrite) {
   const std::vector<std::string> damaged = {
       "",
       "not json",
@@ -94,6 +96,11 @@ TEST(Keychain, ADamagedStoreReadsEmptyAndIsReplacedByTheNextWrite) {
     ASSERT_TRUE(zv::Keychain::setString("654321", "k"));
     EXPECT_EQ(zv::Keychain::stringForKey("k"), "654321");
   }
+  size_t kept = 0;
+  for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSHomeDirectory() + "/Library/Keychains")) {
+    kept += name.rfind("keychain.json.damaged-", 0) == 0;
+  }
+  EXPECT_EQ(kept, damaged.size());
 }
 
 TEST(Keychain, ConcurrentWritersLoseNothing) {
