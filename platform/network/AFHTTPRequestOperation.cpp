@@ -1,5 +1,7 @@
 #include "platform/network/AFHTTPRequestOperation.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
@@ -55,6 +57,7 @@ void AFHTTPRequestOperation::start() {
     transfer.outputPath = outputStream_->path();
     transfer.appendToOutput = outputStream_->append();
   }
+  transfer.maxBodyLength = maximumResponseLength();
 
   zv::detail::TransferCallbacks callbacks;
   // Wired always: a progress block may be set after the start.
@@ -74,23 +77,44 @@ void AFHTTPRequestOperation::start() {
   transferId_ = NetworkEngine::shared().start(std::move(transfer), std::move(callbacks));
   if (cancelled_) NetworkEngine::shared().cancel(transferId_);
 
-  lastActivity_ = Clock::now();
-  if (request_.timeoutInterval > 0) scheduleTimeout(request_.timeoutInterval);
+  startedAt_ = lastActivity_ = Clock::now();
+  const NSTimeInterval idle = request_.timeoutInterval;
+  const NSTimeInterval whole = request_.timeoutIntervalForResource;
+  if (idle > 0 || whole > 0) scheduleTimeout(idle > 0 && (whole <= 0 || idle < whole) ? idle : whole);
 }
 
+uint64_t AFHTTPRequestOperation::maximumResponseLength() const {
+  if (maximumResponseLength_ > 0) return maximumResponseLength_;
+  return outputStream_ ? kMaxFileResponseLength : kMaxMemoryResponseLength;
+}
+
+// One wake-up at a time, at the earlier of the two deadlines as they stand.
 void AFHTTPRequestOperation::scheduleTimeout(NSTimeInterval after) {
   std::weak_ptr<AFHTTPRequestOperation> weak = shared_from_this();
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(after)), dispatch_get_main_queue(), [weak] {
     auto operation = weak.lock();
     if (!operation || operation->finished_) return;
-    const NSTimeInterval idle = Clock::now() - operation->lastActivity_;
-    if (idle < operation->request_.timeoutInterval) {
-      operation->scheduleTimeout(operation->request_.timeoutInterval - idle);
-      return;
+    const NSTimeInterval now = Clock::now();
+    const NSTimeInterval idle = operation->request_.timeoutInterval;
+    const NSTimeInterval whole = operation->request_.timeoutIntervalForResource;
+    NSTimeInterval next = -1;
+    if (idle > 0) {
+      const NSTimeInterval left = operation->lastActivity_ + idle - now;
+      if (left <= 0) return operation->timeOut();
+      next = left;
     }
-    NetworkEngine::shared().cancel(operation->transferId_);
-    operation->finishWithError(urlError(NSURLErrorTimedOut, "The request timed out.", operation->request_.URL));
+    if (whole > 0) {
+      const NSTimeInterval left = operation->startedAt_ + whole - now;
+      if (left <= 0) return operation->timeOut();
+      next = next < 0 ? left : std::min(next, left);
+    }
+    operation->scheduleTimeout(next);
   });
+}
+
+void AFHTTPRequestOperation::timeOut() {
+  NetworkEngine::shared().cancel(transferId_);
+  finishWithError(urlError(NSURLErrorTimedOut, "The request timed out.", request_.URL));
 }
 
 void AFHTTPRequestOperation::cancel() {

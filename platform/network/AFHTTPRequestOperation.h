@@ -19,10 +19,13 @@ class NSOperationQueue;
 // and completion blocks run on the main queue. A started operation keeps
 // itself alive until its completion block has run.
 //
-// The time-out (the request's timeoutInterval) runs on the Clock from start()
-// and covers the whole exchange; it ends the operation with
-// NSURLErrorTimedOut. cancel() ends it with NSURLErrorCancelled; a cancelled
-// operation never reports success, even when its reply was already on its way.
+// Two time-outs run on the Clock from start() and end the operation with
+// NSURLErrorTimedOut: the request's timeoutInterval counts from the last bytes
+// sent or received (as on the platform), its timeoutIntervalForResource from
+// the start, however busy the exchange. A reply body longer than
+// maximumResponseLength() fails with NSURLErrorDataLengthExceedsMaximum.
+// cancel() ends it with NSURLErrorCancelled; a cancelled operation never
+// reports success, even when its reply was already on its way.
 class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequestOperation> {
  public:
   using SuccessBlock =
@@ -45,6 +48,14 @@ class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequest
   void setOutputStream(std::shared_ptr<NSOutputStream> stream) { outputStream_ = std::move(stream); }
 
   void setDownloadProgressBlock(ProgressBlock block) { downloadProgress_ = std::move(block); }
+
+  // Bytes of (decoded) body taken at most: kMaxMemoryResponseLength for a
+  // reply kept in memory, kMaxFileResponseLength for one streamed to a file,
+  // unless set before start().
+  static constexpr uint64_t kMaxMemoryResponseLength = 32ull * 1024 * 1024;
+  static constexpr uint64_t kMaxFileResponseLength = 1024ull * 1024 * 1024;
+  uint64_t maximumResponseLength() const;
+  void setMaximumResponseLength(uint64_t length) { maximumResponseLength_ = length; }
   void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
 
   void start();
@@ -77,9 +88,11 @@ class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequest
   FailureBlock failure_;
   std::weak_ptr<NSOperationQueue> queue_;
 
-  // The time-out counts from the last bytes sent or received, as on the platform.
   void scheduleTimeout(NSTimeInterval after);
+  void timeOut();
+  uint64_t maximumResponseLength_ = 0;  // 0: by where the body goes
   uint64_t transferId_ = 0;
+  NSTimeInterval startedAt_ = 0;     // main thread only
   NSTimeInterval lastActivity_ = 0;  // main thread only
   bool started_ = false;
   bool finished_ = false;  // main thread only

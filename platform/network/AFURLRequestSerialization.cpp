@@ -118,6 +118,7 @@ std::optional<NSMutableURLRequest> AFHTTPRequestSerializer::requestWithMethod(co
   request.URL = URLString;
   request.HTTPMethod = method;
   request.timeoutInterval = timeoutInterval_;
+  request.timeoutIntervalForResource = timeoutIntervalForResource_;
   for (const auto& [name, value] : headers_) request.setValue(value, name);
   const std::string query = queryStringFromParameters(parameters);
   if (method == "GET" || method == "HEAD" || method == "DELETE") {

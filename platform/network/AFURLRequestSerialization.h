@@ -47,6 +47,9 @@ class AFHTTPRequestSerializer {
 
   NSTimeInterval timeoutInterval() const { return timeoutInterval_; }
   void setTimeoutInterval(NSTimeInterval seconds) { timeoutInterval_ = seconds; }
+  // The longest a whole exchange may take (NSMutableURLRequest::timeoutIntervalForResource).
+  NSTimeInterval timeoutIntervalForResource() const { return timeoutIntervalForResource_; }
+  void setTimeoutIntervalForResource(NSTimeInterval seconds) { timeoutIntervalForResource_ = seconds; }
   void setValue(const std::string& value, const std::string& HTTPHeaderField);
   const std::map<std::string, std::string>& HTTPRequestHeaders() const { return headers_; }
 
@@ -64,6 +67,7 @@ class AFHTTPRequestSerializer {
 
  private:
   NSTimeInterval timeoutInterval_ = 60.0;
+  NSTimeInterval timeoutIntervalForResource_ = 600.0;
   std::map<std::string, std::string> headers_;
 };
 

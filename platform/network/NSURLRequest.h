@@ -13,8 +13,12 @@ struct NSMutableURLRequest {
   std::string HTTPMethod = "GET";
   std::map<std::string, std::string> allHTTPHeaderFields;
   std::vector<uint8_t> HTTPBody;
-  // Seconds on the clock from the start of the exchange to its end; 0 or less: no limit.
+  // Seconds on the clock the exchange may go without sending or receiving a
+  // byte (the platform's idle time-out); 0 or less: no limit.
   NSTimeInterval timeoutInterval = 60.0;
+  // Seconds on the clock from the start of the exchange to its end, however
+  // busy (a reply trickling a byte at a time ends here); 0 or less: no limit.
+  NSTimeInterval timeoutIntervalForResource = 600.0;
 
   void setValue(const std::string& value, const std::string& HTTPHeaderField) {
     allHTTPHeaderFields[HTTPHeaderField] = value;

@@ -21,6 +21,8 @@ struct Transfer {
   std::vector<uint8_t> body;
   std::string outputPath;  // empty: the body is collected in memory
   bool appendToOutput = false;
+  // The longest (decoded) body taken; a longer one fails the transfer.
+  uint64_t maxBodyLength = 0;
 };
 
 // Called on the network thread. Whatever they capture is released on that
@@ -32,9 +34,17 @@ struct TransferCallbacks {
   std::function<void(NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> error)> finished;
 };
 
-// The QNetworkAccessManager of the process, on a thread of its own with its
-// own event loop. Cookies live in one jar, kept per host. Certificate and
-// host-name checks are always on.
+// The HTTP/1.1 client of the process, on a thread of its own with its own
+// event loop: one connection per transfer ("Connection: close"), replies read
+// by HTTPReplyParser, so a reply that is cut, corrupt, longer than promised or
+// than maxBodyLength fails instead of passing for a short one. Cookies live in
+// one jar, kept per host. Certificate and host-name checks are always on;
+// plain HTTP goes to loopback addresses only (anything else fails with
+// NSURLErrorAppTransportSecurityRequiresSecureConnection before a byte is
+// sent). A redirect is followed only within the same scheme, host and port,
+// and for a POST only when it keeps the method (307, 308); any other
+// redirect reply is handed over as it came (a 3xx status, which the
+// response serializers refuse).
 class NetworkEngine {
  public:
   static NetworkEngine& shared();
