@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,21 @@
 class UIImage;
 
 // The transport under ZVHttpRequest. Every POST logs one line (secret fields
-// masked), hands the raw reply bytes to the reply block and, for the form
-// POSTs, the reply mapped into a ZVBaseModel (never null: a reply that is not
-// a JSON object gives an empty model, code 0). Every block runs on the main
+// masked) and answers with exactly one block: a reply that is a JSON object
+// reaches the success block, read once: its raw bytes, the object itself and,
+// for the form POSTs, its envelope mapped into a ZVBaseModel (never null).
+// Anything else (no reply, an error status, a body that is cut, empty, not
+// JSON or not an object) reaches the failure block. The one exception: a
+// login-state code that the gate holds back calls neither. Every block runs on the main
 // queue. The reply blocks hold the adaptor, so a caller may drop it (and its
 // request object) right after the call.
 class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
  public:
-  using Success = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model)>;
-  using DataSuccess = std::function<void(const NSData& data)>;
+  // reply: the parsed reply, always a JSON object; endpoints read it instead
+  // of parsing the bytes again.
+  using Success = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model,
+                                     const nlohmann::json& reply)>;
+  using DataSuccess = std::function<void(const NSData& data, const nlohmann::json& reply)>;
   using Failure = std::function<void(const NSError& error)>;
   using DownloadSuccess =
       std::function<void(const std::shared_ptr<AFHTTPRequestOperation>& operation, const AFResponseObject& responseObject)>;
@@ -31,14 +38,17 @@ class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
       std::function<void(const std::shared_ptr<AFHTTPRequestOperation>& operation, const NSError& error)>;
   using Progress = std::function<void(float fraction)>;
 
-  // Form fields whose values never reach a log line.
-  static const std::vector<std::string>& maskedFieldNames();
+  // Whether a field's value never reaches a log line: its name, in any case,
+  // has a word that ends in "password", "passwd", "pwd", "code", "token",
+  // "key" or "secret", trailing digits aside ("Password", "newpwd", "send_code",
+  // "access_token", "accessToken", "appKey", "password2").
+  static bool isSecretFieldName(const std::string& name);
   // The reply of this action carries a signing key: its text is not logged.
   static constexpr const char* kUnloggedReplyAction = "App/app";
 
   static std::shared_ptr<ZVHttpAdaptor> init() { return std::make_shared<ZVHttpAdaptor>(); }
   // The manager hands replies over as raw bytes of any content type; a POST
-  // times out after 30 s.
+  // times out after 30 s without bytes moving, or after 60 s in all.
   ZVHttpAdaptor();
 
   const std::shared_ptr<AFHTTPRequestOperationManager>& manager() const { return manager_; }
@@ -48,7 +58,7 @@ class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
   void setParas(nlohmann::json paras) { paras_ = std::move(paras); }
 
   // The gated form POST: the success block runs only when checkErrorCode lets
-  // the reply's model through.
+  // the reply's model through; a held-back reply calls neither block.
   void ZVPOST(const std::string& URLString, const nlohmann::json& parameters, Success success, Failure failure);
   // The same POST without the gate: the success block runs for every reply.
   void ZVPOSTWithoutLogin(const std::string& URLString, const nlohmann::json& parameters, Success success,
@@ -77,14 +87,30 @@ class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
                                                                  DownloadSuccess downloadSuccess,
                                                                  DownloadFailure downloadFailure, Progress progress);
 
-  // The fields with the values of secret fields replaced by asterisks.
+  // Reads a reply body: the parsed JSON object and its envelope, or nullopt
+  // (with the error the failure block gets) when the body is not a JSON
+  // object or nests deeper than the platform's reader takes.
+  struct Reply {
+    nlohmann::json object;
+    std::shared_ptr<ZVBaseModel> model;
+  };
+  static std::optional<Reply> readReply(const NSData& data, NSError* error = nullptr);
+
+  // The fields with the values of secret fields replaced by asterisks, at
+  // any depth of objects and arrays.
   static nlohmann::json maskedParameters(const nlohmann::json& parameters);
+  // A parsed reply for the log: masked the same way, except the envelope's
+  // own "code" (the result, no secret).
+  static nlohmann::json maskedReply(const nlohmann::json& reply);
   // The log text of one exchange: "url: %@\npara:%@\nresult:%@\n" with the
   // masked fields as compact JSON; the result of the signing-key action is
   // left out, and a reply that is not UTF-8 text is logged without its text.
   static std::string logText(const std::string& URLString, const nlohmann::json& parameters,
                              const std::string& result, bool multipart = false);
-  static std::string replyText(const std::string& URLString, const NSData& data);
+  // The reply as logged: the masked JSON of a reply that parsed (pass it),
+  // else its text.
+  static std::string replyText(const std::string& URLString, const NSData& data,
+                               const nlohmann::json* parsed = nullptr);
 
  private:
   void post(const std::string& URLString, const nlohmann::json& parameters, bool gated, Success success,

@@ -7,15 +7,14 @@
 #include "ui/ZVProgressHUD.h"
 
 using zv::api::forwardFailure;
-using zv::api::parseReply;
 
 namespace {
 
 // The parsed reply, whatever its code (null when it is not JSON).
 ZVHttpAdaptor::Success handParsed(ZVHttpRequest::JSONSuccess success, bool dismissSpinner = false) {
-  return [success, dismissSpinner](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+  return [success, dismissSpinner](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
     if (dismissSpinner) ZVProgressHUD::dismiss();
-    if (success) success(parseReply(data));
+    if (success) success(reply);
   };
 }
 
@@ -54,8 +53,8 @@ void ZVHttpRequest::userInfoWithUserName(const std::string& userName, const std:
                                  {"repassword", password}, {"email", email},     {"language", language()}};
   adaptor_->ZVPOST(URLForPath("Index/newprofile"), fields,
                    zv::api::checkedReply(ZVAccountCodeTables::userInfo(), false,
-                                         [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                           if (success) success(parseReply(data));
+                                         [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                           if (success) success(reply);
                                          }),
                    forwardFailure(std::move(failure), false));
 }
@@ -94,16 +93,16 @@ void ZVHttpRequest::userInfoWithUserModifyPassWord(const std::string& oldPassWor
                                  {"renewpassword", newPassWord}, {"language", language()}};
   adaptor_->ZVPOST(URLForPath("Index/newprofile"), fields,
                    zv::api::checkedReply(ZVAccountCodeTables::userInfo(), true,
-                                         [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                         [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
                                            ZVProgressHUD::dismiss();
-                                           if (success) success(parseReply(data));
+                                           if (success) success(reply);
                                          }),
                    forwardFailure(std::move(failure), true));
 }
 
 void ZVHttpRequest::checkForceUpdateWithVersion(const std::string& version, Success success, Failure failure) {
   adaptor_->ZVPOST(URLForPath("Upgrade/force"), {{"version", version}, {"language", language()}},
-                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model) {
+                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json&) {
                      const int64_t code = model ? model->code : 0;
                      if (code >= 0 && checkForceUpdateCode(static_cast<uint64_t>(code)) && success) success();
                    },

@@ -5,7 +5,6 @@
 #include "common/ZVHelper.h"
 #include "common/ZVLog.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDevice.h"
@@ -20,8 +19,6 @@ std::string storedText(const char* key) {
   return NSUserDefaults::standardUserDefaults()->stringForKey(key);
 }
 
-nlohmann::json parse(const NSData& data) { return NSJSONSerialization::JSONObjectWithData(data); }
-
 // A text of the reply as it came: a text stays, a number becomes its digits.
 std::optional<std::string> textOf(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -35,11 +32,9 @@ ZVHttpRequest::Failure forwardFailure(const ZVHttpRequest::Failure& failure) {
   };
 }
 
-// Stores the texts of an error-code or warning-code reply; false when the
-// reply is not an object.
-bool storeCodeTexts(const nlohmann::json& reply, const char* itemKey, std::string (*keyOf)(const std::string&),
+// Stores the texts of an error-code or warning-code reply.
+void storeCodeTexts(const nlohmann::json& reply, const char* itemKey, std::string (*keyOf)(const std::string&),
                     const std::string& timestampKey) {
-  if (!reply.is_object()) return false;
   auto defaults = NSUserDefaults::standardUserDefaults();
   if (auto data = reply.find("data"); data != reply.end() && data->is_array()) {
     for (const auto& item : *data) {
@@ -55,7 +50,6 @@ bool storeCodeTexts(const nlohmann::json& reply, const char* itemKey, std::strin
   if (auto uptime = reply.find("uptime"); uptime != reply.end()) {
     if (auto text = textOf(*uptime)) defaults->setObject(*text, timestampKey);
   }
-  return true;
 }
 
 // A medal in the mileage reply ("medal": {"medal": 2, "medal_remind": text})
@@ -99,9 +93,9 @@ void ZVHttpRequest::updateMileage(const std::string& mileage, JSONSuccess succes
   };
   adaptor_->ZVPOST(
       URLForPath("ConnectMedal/areaconnect"), finalParas(fields),
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
         if (!checkUpdateMileCode(model) || !success) return;
-        success(parse(data));
+        success(reply);
       },
       forwardFailure(failure));
 }
@@ -134,9 +128,10 @@ void ZVHttpRequest::requestCodeTexts(const std::string& action, const char* item
                            {"time", timestamp}};
   adaptor_->ZVPOST(
       URLForPath(action), fields,
-      [success, itemKey, keyOf, timestampKey](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      [success, itemKey, keyOf, timestampKey](const NSData&, const std::shared_ptr<ZVBaseModel>& model,
+                                              const nlohmann::json& reply) {
         if (!model || model->code != 1) return;
-        if (!storeCodeTexts(parse(data), itemKey, keyOf, timestampKey)) return;
+        storeCodeTexts(reply, itemKey, keyOf, timestampKey);
         if (success) success();
       },
       forwardFailure(failure));
@@ -160,10 +155,8 @@ void ZVHttpRequest::dashboardHelpWithType(uint64_t type, Success success, Failur
                            {"time", ZVRobotAdaptor::dashboardHelpTimestamp()}};
   adaptor_->ZVPOST(
       URLForPath("Dashboardhelp/dashboardhelp"), fields,
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
         if (!checkDashboardCode(model ? model->code : 0)) return;
-        const nlohmann::json reply = parse(data);
-        if (!reply.is_object()) return;
         auto defaults = NSUserDefaults::standardUserDefaults();
         if (auto tips = reply.find("data"); tips != reply.end() && tips->is_array() && tips->size() >= 2) {
           // Both tips or neither: a half-written pair would pair a new tip with an old one.
@@ -185,10 +178,8 @@ void ZVHttpRequest::dashboardHelpWithType(uint64_t type, Success success, Failur
 void ZVHttpRequest::getServerKeySuccess(JSONSuccess success, Failure failure) {
   adaptor_->ZVPOST(
       URLForPath("App/app"), nullptr,
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
-        if (!checkServerKeyCode(model)) return;
-        const nlohmann::json reply = parse(data);
-        if (!reply.is_object() || !success) return;
+      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+        if (!checkServerKeyCode(model) || !success) return;
         success(reply.value("data", nlohmann::json()));
       },
       [failure](const NSError& error) {
@@ -226,11 +217,10 @@ void ZVHttpRequest::postFirmwareCheck(uint64_t type, bool rebackToOfficial, bool
                                       std::function<void(const nlohmann::json& reply)> accepted, Failure failure) {
   adaptor_->ZVPOST(
       URLForPath("VersionCheck/check"), finalParas(firmwareCheckFields(type, rebackToOfficial, download)),
-      [accepted](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      [accepted](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
         if (!checkFirmwareErrorCode(model)) return;
         ZVProgressHUD::dismiss();
-        const nlohmann::json reply = parse(data);
-        if (reply.is_object() && accepted) accepted(reply);
+        if (accepted) accepted(reply);
       },
       [failure](const NSError& error) {
         ZVProgressHUD::showErrorWithNetwork(error);
@@ -250,7 +240,7 @@ void ZVHttpRequest::firmwareUploadWithNewVersion(const std::string& newVersion, 
                            {"is_small", NSString::stringWithFormat("%zi", gRobotType.load())}};
   adaptor_->ZVPOST(
       URLForPath("Firmware/record"), fields,
-      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model) {
+      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json&) {
         if (model && model->code == 1) ZVLog("固件上传成功");
         if (success) success(nullptr);
       },

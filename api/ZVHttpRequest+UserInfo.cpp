@@ -21,7 +21,6 @@
 
 using zv::api::checkedReply;
 using zv::api::forwardFailure;
-using zv::api::parseReply;
 
 namespace {
 
@@ -94,7 +93,7 @@ void ZVHttpRequest::loginWithUsername(const Text& username, const Text& password
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("Member/login"), {{"username", *username}, {"password", *password}},
                    checkedReply(ZVAccountCodeTables::login(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                                   auto login = zv::ModelMapper::objectWithKeyValues<ZVLoginModel>(data);
                                   if (!login || login->uid.empty()) return unusableLogin();
                                   writeLoginState(login->uid, login->username, login->email, login->groupid);
@@ -149,7 +148,7 @@ void ZVHttpRequest::loginWithType(ZVThirdLoginType type, const Text& token, cons
   adaptor_->ZVPOST(
       URLForPath(path), fields,
       checkedReply(ZVAccountCodeTables::thirdLogin(), true,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                      auto login = zv::ModelMapper::objectWithKeyValues<ZVThirdLoginModel>(data);
                      if (!login || !login->data || login->data->uid.empty()) return unusableLogin();
                      const ZVThirdLogin& user = *login->data;
@@ -170,7 +169,7 @@ void ZVHttpRequest::registerWithUsername(const Text& username, const Text& email
       {"username", *username}, {"email", *email}, {"password", *passWord}, {"password2", *repeatPassWord}};
   adaptor_->ZVPOST(URLForPath("Member/register"), fields,
                    checkedReply(ZVAccountCodeTables::registration(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                                   auto made = zv::ModelMapper::objectWithKeyValues<ZVRegisterModel>(data);
                                   if (!made || made->uid.empty()) return unusableLogin();
                                   writeLoginState(made->uid, made->username, made->email, made->groupid);
@@ -185,7 +184,7 @@ void ZVHttpRequest::phoneSendCodeWithTelphone(const Text& telphone, const Text& 
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("TelLogin/login"), {{"tel", *telphone}, {"send_code", *code}},
                    checkedReply(ZVAccountCodeTables::phoneSendCode(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                                   if (success) success(data);
                                 }),
                    forwardFailure(std::move(failure), true));
@@ -197,8 +196,7 @@ void ZVHttpRequest::phoneLoginWithTelphone(const Text& telphone, const Text& cod
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("TelLogin/login"), {{"tel", *telphone}, {"code", *code}},
                    checkedReply(ZVAccountCodeTables::phoneLogin(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  const nlohmann::json reply = parseReply(data);
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
                                   const nlohmann::json user =
                                       reply.is_object() ? reply.value("data", nlohmann::json()) : nlohmann::json();
                                   const std::string uid = user.is_object() ? textOf(user.value("uid", nlohmann::json())) : "";
@@ -219,8 +217,8 @@ void ZVHttpRequest::forgetPassWordSendCodeWithTelphone(const Text& telphone, JSO
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("Findpwd/send"), {{"username", *telphone}},
                    checkedReply(ZVAccountCodeTables::forgetPassWordSendCode(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  if (success) success(parseReply(data));
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  if (success) success(reply);
                                 }),
                    forwardFailure(std::move(failure), true));
 }
@@ -231,7 +229,7 @@ void ZVHttpRequest::findPassWordWithUserName(const Text& userName, const Text& c
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("Findpwd/jiaoyan"), {{"username", *userName}, {"code", *code}},
                    checkedReply(ZVAccountCodeTables::findPwdCode(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                                   ZVProgressHUD::dismiss();
                                   if (success) success(data);
                                 }),
@@ -246,7 +244,7 @@ void ZVHttpRequest::resetPassWordWithUserName(const Text& userName, const Text& 
       {"username", *userName}, {"password", *passWord}, {"repassword", *repeatPassWord}, {"code", *code}};
   adaptor_->ZVPOST(URLForPath("Findpwd/findpwdCode"), fields,
                    checkedReply(ZVAccountCodeTables::findPassWord(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
+                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
                                   if (success) success(data);
                                 }),
                    forwardFailure(std::move(failure), true));
@@ -267,7 +265,7 @@ void ZVHttpRequest::rankWithWnumber(const std::string& wnumber, const std::strin
     fields["latitude"] = latitude;
   }
   adaptor_->ZVPOST(URLForPath(isTotalRank ? "Index/newrank" : "Week/arealst"), fields,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json&) {
                      ZVProgressHUD::dismiss();
                      if (checkRankModel(model) && success) success(data);
                    },
@@ -282,8 +280,8 @@ void ZVHttpRequest::getAttestationCodeWithWnumber(const Text& wnumber, const Tex
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("Delauth/delauth"), {{"wnumber", *wnumber}, {"action", *action}},
                    checkedReply(ZVAccountCodeTables::attestationCode(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  if (success) success(parseReply(data));
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  if (success) success(reply);
                                 }),
                    forwardFailure(std::move(failure), true));
 }
@@ -295,8 +293,8 @@ void ZVHttpRequest::deauthenticationWithWnumber(const Text& wnumber, const Text&
   const nlohmann::json fields = {{"wnumber", *wnumber}, {"code", *code}, {"action", *action}, {"language", *language}};
   adaptor_->ZVPOST(URLForPath("Delauth/delauth"), fields,
                    checkedReply(ZVAccountCodeTables::deauthentication(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  if (success) success(parseReply(data));
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  if (success) success(reply);
                                 }),
                    forwardFailure(std::move(failure), true));
 }
@@ -310,8 +308,8 @@ void ZVHttpRequest::userAttestationWithWnumber(const Text& wnumber, const Text& 
       {"wnumber", *wnumber}, {"tel", *phone}, {"email", *email}, {"language", ZVHttpRequest::language()}};
   adaptor_->ZVPOST(URLForPath("Index/auth"), fields,
                    checkedReply(ZVAccountCodeTables::userAttestation(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  if (success) success(parseReply(data));
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  if (success) success(reply);
                                 }),
                    forwardFailure(std::move(failure), true));
 }
@@ -320,12 +318,12 @@ void ZVHttpRequest::attestationCountSuccess(JSONSuccess success, Failure failure
   ZVProgressHUD::show();
   const std::string path = std::string("Index/") + "authcount";
   adaptor_->ZVPOST(URLForPath(path), nullptr,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
-                     if (!zv::api::isEnvelope(data)) return zv::api::showUnusableReply();
+                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+                     if (!zv::api::isEnvelope(reply)) return zv::api::showUnusableReply();
                      // Another code leaves the spinner to the screen.
                      if (!model || model->code != 1) return;
                      ZVProgressHUD::dismiss();
-                     if (success) success(parseReply(data));
+                     if (success) success(reply);
                    },
                    forwardFailure(std::move(failure), true));
 }
@@ -387,9 +385,8 @@ void ZVHttpRequest::uploadImage(const std::shared_ptr<UIImage>& image, ZVUploadI
 namespace {
 
 // The upload's reply: the avatar's code 4 and the photos' code 1 complete it.
-void uploadReply(const NSData& data, int64_t type, const ZVHttpRequest::UploadCompletion& completion,
+void uploadReply(const nlohmann::json& reply, int64_t type, const ZVHttpRequest::UploadCompletion& completion,
                  const ZVHttpRequest::UploadError& error) {
-  const nlohmann::json reply = parseReply(data);
   if (type != ZVUploadImageTypeAvatar) {
     const bool accepted =
         reply.is_object() && zv::model_detail::asInteger(reply.value("code", nlohmann::json())) == 1;
@@ -426,7 +423,7 @@ void ZVHttpRequest::uploadImages(const std::vector<std::shared_ptr<UIImage>>& im
   }
   adaptor_->ZVPOST(
       *url, parameter, images,
-      [type, completion, error](const NSData& data) { uploadReply(data, type, completion, error); },
+      [type, completion, error](const NSData&, const nlohmann::json& reply) { uploadReply(reply, type, completion, error); },
       [error](const NSError& e) {
         if (error) error(e.localizedDescription());
         ZVLog("%@", e.userInfo().dump());
@@ -447,9 +444,8 @@ void ZVHttpRequest::downloadAndUploadAvatarWithUrl(const std::string& url) {
 
 void ZVHttpRequest::getThanksUsersSuccess(JSONSuccess success, Failure failure) {
   adaptor_->ZVPOST(URLForPath("Thinks/lst"), nullptr,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
                      if (!model || model->code != 1 || !success) return;
-                     const nlohmann::json reply = parseReply(data);
                      success(reply.is_object() ? reply.value("data", nlohmann::json()) : nlohmann::json());
                    },
                    forwardFailure(std::move(failure), false));
@@ -457,8 +453,8 @@ void ZVHttpRequest::getThanksUsersSuccess(JSONSuccess success, Failure failure) 
 
 void ZVHttpRequest::qqDiscussSuccess(JSONSuccess success, Failure failure) {
   adaptor_->ZVPOST(URLForPath("Qqun/lst"), nullptr,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
-                     if (model && model->code == 1 && success) success(parseReply(data));
+                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+                     if (model && model->code == 1 && success) success(reply);
                    },
                    forwardFailure(std::move(failure), false));
 }
@@ -467,8 +463,8 @@ void ZVHttpRequest::upgradeAppWithVersion(const Text& version, JSONSuccess succe
   if (!given({&version})) return;
   adaptor_->ZVPOST(URLForPath("Upgradeaddpoint/index"), finalParas({{"version", *version}}),
                    checkedReply(ZVAccountCodeTables::upgradeApp(), false,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&) {
-                                  if (success) success(parseReply(data));
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  if (success) success(reply);
                                 }),
                    forwardFailure(std::move(failure), false));
 }

@@ -1,6 +1,5 @@
 #include "api/ZVHttpRequest.h"
 
-#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/network/APIBaseAddress.h"
 #include "ui/UIAlertView+quicksetting.h"
@@ -29,9 +28,9 @@ void ZVHttpRequest::loadUnreadWithSuccess(std::function<void(const std::shared_p
                                           Failure failure) {
   adaptor_->ZVPOST(
       URLForPath("News/unread"), nullptr,
-      [success](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
         if (!checkUnreadCode(model) || !success) return;
-        success(ZVMessageUnreadModel::fromJSON(NSJSONSerialization::JSONObjectWithData(data)));
+        success(ZVMessageUnreadModel::fromJSON(reply));
       },
       [failure](const NSError& error) {
         if (failure) failure(error);

@@ -49,7 +49,8 @@ enum ZVUploadImageType : int64_t {
 // Each request posts form fields to kServerPath + "Controller/action" below
 // the API base address through the gated POST of the adaptor, tests the
 // reply's code and hands the caller what the endpoint gives. A reply whose
-// code the test refuses calls neither block.
+// code the test refuses calls neither block; one that is no JSON object (or
+// no reply at all) calls the failure block.
 //
 // The server areas are declared here and defined in files named after them
 // (ZVHttpRequest+Robot.cpp for the vehicle).

@@ -1,12 +1,9 @@
 #include "api/ZVRequestReplies.h"
 
-#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/network/NSURLError.h"
 #include "ui/ZVProgressHUD.h"
 
 namespace zv::api {
-
-nlohmann::json parseReply(const NSData& data) { return NSJSONSerialization::JSONObjectWithData(data); }
 
 std::optional<int64_t> envelopeCode(const nlohmann::json& reply) {
   if (!reply.is_object()) return std::nullopt;
@@ -19,7 +16,7 @@ std::optional<int64_t> envelopeCode(const nlohmann::json& reply) {
   return std::stoll(text);
 }
 
-bool isEnvelope(const NSData& data) { return envelopeCode(parseReply(data)).has_value(); }
+bool isEnvelope(const nlohmann::json& reply) { return envelopeCode(reply).has_value(); }
 
 ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinner) {
   return [failure, spinner](const NSError& error) {
@@ -33,14 +30,14 @@ void showUnusableReply() {
 }
 
 ZVHttpAdaptor::Success checkedReply(const ZVReplyCodeTable& table, bool spinner, Accepted accepted) {
-  return [&table, spinner, accepted](const NSData& data, const std::shared_ptr<ZVBaseModel>& model) {
+  return [&table, spinner, accepted](const NSData& data, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
     const int64_t code = model ? model->code : 0;
-    if (spinner && table.refusesSilently(code) && !isEnvelope(data)) {
+    if (spinner && table.refusesSilently(code) && !isEnvelope(reply)) {
       showUnusableReply();
       return;
     }
     if (!table.check(code)) return;
-    if (accepted) accepted(data, model);
+    if (accepted) accepted(data, model, reply);
   };
 }
 

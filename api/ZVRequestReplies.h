@@ -13,18 +13,17 @@
 
 namespace zv::api {
 
-// The reply parsed as JSON; null when it is not JSON.
-nlohmann::json parseReply(const NSData& data);
 // The envelope's code: "code" as a digit text or an integer; nullopt when the
 // reply is no object or its code is neither.
 std::optional<int64_t> envelopeCode(const nlohmann::json& reply);
 // A reply envelope: a JSON object with such a code.
-bool isEnvelope(const NSData& data);
+bool isEnvelope(const nlohmann::json& reply);
 
 // Forwards a transport failure; with `spinner` the HUD goes down first.
 ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinner);
 
-using Accepted = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model)>;
+using Accepted = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model,
+                                    const nlohmann::json& reply)>;
 // The reply block of a request whose code the table tests: `accepted` runs
 // for an accepted code, the table shows its message otherwise. With
 // `spinner`, a reply that is no envelope at all (not JSON, no code) takes

@@ -34,15 +34,17 @@ struct Calls {
   bool offMain = false;
   NSData data;
   std::shared_ptr<ZVBaseModel> model;
+  json reply;
   std::optional<NSError> error;
 
   int total() const { return successes + failures; }
   ZVHttpAdaptor::Success success() {
-    return [this](const NSData& d, const std::shared_ptr<ZVBaseModel>& m) {
+    return [this](const NSData& d, const std::shared_ptr<ZVBaseModel>& m, const json& r) {
       ++successes;
       offMain |= !NSThread::isMainThread();
       data = d;
       model = m;
+      reply = r;
     };
   }
   ZVHttpAdaptor::Failure failure() {
@@ -100,6 +102,7 @@ TEST_F(Adaptor, GateLetsCodesZeroToTenThroughOnTheMainQueue) {
     EXPECT_EQ(calls.model->code, code);
     EXPECT_EQ(calls.model->desc, "desc " + std::to_string(code));
     EXPECT_EQ(json::parse(stringFromData(calls.data))["code"], text) << "the raw bytes come along";
+    EXPECT_EQ(calls.reply["code"], text) << "and the parsed reply";
   }
   EXPECT_TRUE(visibleAlertMessages().empty());
 }
@@ -174,6 +177,45 @@ TEST_F(Adaptor, LogLineMasksSecretsAndLeavesTheServerKeyOut) {
   EXPECT_EQ(ZVHttpAdaptor::logText("u", {{"a", 1}}, "r", true), "url: u\n para:{\"a\":1}\n result:r\n");
 }
 
+TEST(AdaptorMasking, SecretFamiliesAreMaskedInAnyCaseAtAnyDepth) {
+  const json fields = {
+      {"Password", "p1"},
+      {"pwd", "p2"},
+      {"newPwd2", "p3"},
+      {"access_token", "t1"},
+      {"refreshToken", "t2"},
+      {"SMS-Code", "c1"},
+      {"send_code", "c2"},
+      {"appKey", "k1"},
+      {"client_secret", "s1"},
+      {"profile", {{"auth", {{"TOKEN", "t3"}, {"list", {{{"password", "p4"}}, "plain"}}}}, {"name", "rider"}}},
+      {"devices", json::array({{{"pairCode", "c3"}, {"serial", "ZV1"}}})},
+      {"username", "rider"},
+      {"keyword", "scooter"},
+      {"language", "en"},
+  };
+  const json masked = ZVHttpAdaptor::maskedParameters(fields);
+  const std::string text = masked.dump();
+  for (const char* secret : {"p1", "p2", "p3", "p4", "t1", "t2", "t3", "c1", "c2", "c3", "k1", "s1"}) {
+    EXPECT_EQ(text.find(std::string("\"") + secret + "\""), std::string::npos) << secret << " in " << text;
+  }
+  EXPECT_EQ(masked["Password"], "******");
+  EXPECT_EQ(masked["profile"]["auth"]["TOKEN"], "******");
+  EXPECT_EQ(masked["profile"]["auth"]["list"][1], "plain");
+  EXPECT_EQ(masked["profile"]["name"], "rider");
+  EXPECT_EQ(masked["devices"][0]["serial"], "ZV1");
+  EXPECT_EQ(masked["username"], "rider");
+  EXPECT_EQ(masked["keyword"], "scooter") << "a word that only starts like a family";
+  EXPECT_EQ(masked["language"], "en");
+  // A whole secret object goes, not only its texts.
+  EXPECT_EQ(ZVHttpAdaptor::maskedParameters(json{{"token", {{"a", 1}}}})["token"], "******");
+
+  // Replies are logged masked too, all but the envelope's result code.
+  const json reply = {{"code", "04"}, {"desc", "ok"}, {"data", {{"token", "t9"}, {"code", "4711"}}}};
+  EXPECT_EQ(ZVHttpAdaptor::replyText("u", dataFromString(reply.dump()), &reply),
+            R"({"code":"04","data":{"code":"******","token":"******"},"desc":"ok"})");
+}
+
 TEST_F(Adaptor, MultipartSendsEveryImageAsFiledataWithTheTimeAsFileName) {
   ASSERT_TRUE(signIn());  // the avatar is the session's user's
   NSDateFormatter formatter;
@@ -181,17 +223,20 @@ TEST_F(Adaptor, MultipartSendsEveryImageAsFiledataWithTheTimeAsFileName) {
   const std::string fileName = formatter.stringFromDate(NSDate::date()) + ".png";
 
   NSData reply;
+  json parsed;
   int calls = 0;
   adaptor->ZVPOST(
       url("Avatar/avatar"), {{"uid", "10001"}}, {smallImage(), smallImage()},
-      [&](const NSData& data) {
+      [&](const NSData& data, const json& object) {
         ++calls;
         reply = data;
+        parsed = object;
       },
       [&](const NSError&) { ++calls; });
   ASSERT_TRUE(waitIdle(adaptor));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(json::parse(stringFromData(reply))["code"], "04");
+  EXPECT_EQ(parsed["code"], "04");
 
   const auto request = server.lastRequest("Avatar/avatar");
   ASSERT_TRUE(request);
@@ -215,7 +260,8 @@ TEST_F(Adaptor, MultipartSendsEveryImageAsFiledataWithTheTimeAsFileName) {
 
 TEST_F(Adaptor, ZVGETDoesNothing) {
   int calls = 0;
-  adaptor->ZVGET(url("App/app"), {{"a", 1}}, [&](const NSData&, const std::shared_ptr<ZVBaseModel>&) { ++calls; },
+  adaptor->ZVGET(url("App/app"), {{"a", 1}},
+                 [&](const NSData&, const std::shared_ptr<ZVBaseModel>&, const json&) { ++calls; },
                  [&](const NSError&) { ++calls; });
   post("Firmware/record");
   EXPECT_EQ(server.requestCount(), 1u);
@@ -296,9 +342,8 @@ TEST_F(Download, AFailedDownloadKeepsTheEarlierFile) {
 }
 
 // Replies that are not what the envelope says. The gated POST calls exactly
-// one block: transport failures the failure block, anything that came back
-// the success block with the model the bytes give (an empty one, code 0, for
-// a reply that is not a JSON object: it passes the gate).
+// one block: a JSON object the success block with the model it gives (lenient
+// about the code), anything else the failure block.
 TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
   struct Case {
     const char* name;
@@ -310,18 +355,19 @@ TEST_F(Adaptor, BadRepliesCallExactlyOneBlock) {
   const size_t depth = 200000;
   const std::string deep = "{\"code\":\"01\",\"data\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
   const std::vector<Case> cases = {
-      {"not JSON", ScriptedReply::rawBody("<html>maintenance</html>"), false, 0},
-      {"JSON array", ScriptedReply::rawBody("[1,2,3]", "application/json"), false, 0},
-      {"JSON text", ScriptedReply::rawBody("\"01\"", "application/json"), false, 0},
+      {"not JSON", ScriptedReply::rawBody("<html>maintenance</html>"), true, 0},
+      {"cut JSON", ScriptedReply::rawBody(R"({"code":"01","desc":"cu)", "application/json"), true, 0},
+      {"JSON array", ScriptedReply::rawBody("[1,2,3]", "application/json"), true, 0},
+      {"JSON text", ScriptedReply::rawBody("\"01\"", "application/json"), true, 0},
       {"code missing", ScriptedReply::rawBody(R"({"desc":"no code"})", "application/json"), false, 0},
       {"code letters", ScriptedReply::rawBody(R"({"code":"ab","desc":"x"})", "application/json"), false, 0},
       {"code array", ScriptedReply::rawBody(R"({"code":[1],"desc":"x"})", "application/json"), false, 0},
       {"code too big", ScriptedReply::rawBody(R"({"code":"99999999999999999999999"})", "application/json"), false,
        INT64_MAX},
       {"data of another type", ScriptedReply::rawBody(R"({"code":"01","data":17})", "application/json"), false, 1},
-      {"empty body", ScriptedReply::rawBody("", "application/json"), false, 0},
+      {"empty body", ScriptedReply::rawBody("", "application/json"), true, 0},
       {"huge body", ScriptedReply::rawBody(huge, "application/json"), false, 1},
-      {"nested too deep", ScriptedReply::rawBody(deep, "application/json"), false, 0},
+      {"nested too deep", ScriptedReply::rawBody(deep, "application/json"), true, 0},
       {"HTTP 500", ScriptedReply::rawBody(R"({"code":"01"})", "application/json", 500), true, 0},
       {"dropped connection", ScriptedReply::dropConnection(), true, 0},
       {"refused connection", std::nullopt, true, 0},

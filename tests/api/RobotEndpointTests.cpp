@@ -126,17 +126,21 @@ TEST_F(RobotEndpoints, CodeTextRepliesThatAreRefusedOrOddStoreWhatTheyMay) {
     const char* name;
     ScriptedReply reply;
     int successes;
+    int failures;
     const char* uptime;  // stored afterwards ("" none)
   };
   const std::vector<Case> cases = {
-      {"code 2", ScriptedReply::rawBody(R"({"code":"02","uptime":"9","data":[]})", "application/json"), 0, ""},
-      {"not JSON", ScriptedReply::rawBody("oops"), 0, ""},
-      {"empty data", ScriptedReply::rawBody(R"({"code":"01","uptime":"11","data":[]})", "application/json"), 1, "11"},
-      {"data a text", ScriptedReply::rawBody(R"({"code":"01","uptime":"12","data":"x"})", "application/json"), 1, "12"},
-      {"data an object", ScriptedReply::rawBody(R"({"code":"01","data":{"errorcode":"1"}})", "application/json"), 1,
+      {"code 2", ScriptedReply::rawBody(R"({"code":"02","uptime":"9","data":[]})", "application/json"), 0, 0, ""},
+      {"not JSON", ScriptedReply::rawBody("oops"), 0, 1, ""},
+      {"cut JSON", ScriptedReply::rawBody(R"({"code":"01","uptime":"10","da)", "application/json"), 0, 1, ""},
+      {"empty data", ScriptedReply::rawBody(R"({"code":"01","uptime":"11","data":[]})", "application/json"), 1, 0,
+       "11"},
+      {"data a text", ScriptedReply::rawBody(R"({"code":"01","uptime":"12","data":"x"})", "application/json"), 1, 0,
        "12"},
-      {"uptime a number", ScriptedReply::rawBody(R"({"code":"01","uptime":13})", "application/json"), 1, "13"},
-      {"dropped", ScriptedReply::dropConnection(), 0, "13"},
+      {"data an object", ScriptedReply::rawBody(R"({"code":"01","data":{"errorcode":"1"}})", "application/json"), 1,
+       0, "12"},
+      {"uptime a number", ScriptedReply::rawBody(R"({"code":"01","uptime":13})", "application/json"), 1, 0, "13"},
+      {"dropped", ScriptedReply::dropConnection(), 0, 1, "13"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,7 +149,7 @@ TEST_F(RobotEndpoints, CodeTextRepliesThatAreRefusedOrOddStoreWhatTheyMay) {
     request.errorCodeWithType(2, countSuccess(), countFailure());
     finish(request);
     EXPECT_EQ(successes, c.successes);
-    EXPECT_EQ(failures, std::string(c.name) == "dropped" ? 1 : 0);
+    EXPECT_EQ(failures, c.failures);
     EXPECT_EQ(stored(ZVRobotAdaptor::errorCodeTimestampKey()), c.uptime);
   }
   EXPECT_TRUE(defaults()->objectForKey(ZVRobotAdaptor::errorCode("1")).is_null());
@@ -355,3 +359,64 @@ TEST_F(RobotEndpoints, ServerKeyReachesTheCallerAndAFailureIsNeverSilent) {
 }
 
 }  // namespace
+
+// Whatever comes back that is no reply of the API, each endpoint answers its
+// caller with the failure block, once.
+TEST_F(RobotEndpoints, RepliesThatAreNoEnvelopeReachTheFailureBlockOnce) {
+  struct Endpoint {
+    const char* action;
+    std::function<void(ZVHttpRequest&, int&, int&)> call;
+  };
+  const std::vector<Endpoint> endpoints = {
+      {"ConnectMedal/areaconnect",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.updateMileage("12.5", [&s](const json&) { ++s; }, [&f](const NSError&) { ++f; });
+       }},
+      {"Errorcode/error",
+       [](ZVHttpRequest& r, int& s, int& f) { r.errorCodeWithType(2, [&s] { ++s; }, [&f](const NSError&) { ++f; }); }},
+      {"Errorcode/warning",
+       [](ZVHttpRequest& r, int& s, int& f) { r.warningCodeWithType(2, [&s] { ++s; }, [&f](const NSError&) { ++f; }); }},
+      {"Dashboardhelp/dashboardhelp",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.dashboardHelpWithType(2, [&s] { ++s; }, [&f](const NSError&) { ++f; });
+       }},
+      {"App/app",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.getServerKeySuccess([&s](const json&) { ++s; }, [&f](const NSError&) { ++f; });
+       }},
+      {"VersionCheck/check",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.checkFirmwareWithType<CatalogueModel>(
+             2, false, false, [&s](const std::shared_ptr<CatalogueModel>&) { ++s; }, [&f](const NSError&) { ++f; });
+       }},
+      {"Firmware/record",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.firmwareUploadWithNewVersion("1.2.3", "1.2.2", [&s](const json&) { ++s; }, [&f](const NSError&) { ++f; });
+       }},
+      {"News/unread",
+       [](ZVHttpRequest& r, int& s, int& f) {
+         r.loadUnreadWithSuccess([&s](const std::shared_ptr<ZVMessageUnreadModel>&) { ++s; },
+                                 [&f](const NSError&) { ++f; });
+       }},
+  };
+  const std::vector<std::pair<const char*, ScriptedReply>> replies = {
+      {"HTML 200", ScriptedReply::rawBody("<html><body>Sign in to the Wi-Fi</body></html>")},
+      {"cut JSON", ScriptedReply::rawBody(R"({"code":"01","data":{"a":)", "application/json")},
+      {"empty body", ScriptedReply::rawBody("", "application/json")},
+      {"JSON that is no object", ScriptedReply::rawBody(R"(["01"])", "application/json")},
+      {"500", ScriptedReply::rawBody(R"({"code":"01"})", "application/json", 500)},
+  };
+  for (const auto& endpoint : endpoints) {
+    for (const auto& [name, reply] : replies) {
+      SCOPED_TRACE(std::string(endpoint.action) + ": " + name);
+      server.scriptNextReply(endpoint.action, reply);
+      int s = 0, f = 0;
+      ZVHttpRequest r;
+      endpoint.call(r, s, f);
+      finish(r);
+      Clock::advance(1);
+      EXPECT_EQ(s, 0);
+      EXPECT_EQ(f, 1);
+    }
+  }
+}
