@@ -17,7 +17,7 @@
 // The update runs on a background queue and blocks it; its reports go to the
 // caller's blocks on the main queue. fPrg2 is written there and read by the
 // screen's timer. An update can be cancelled between two steps.
-class ZVFirmwareCheckModel : public ZVBaseModel, public std::enable_shared_from_this<ZVFirmwareCheckModel> {
+class ZVFirmwareCheckModel : public ZVBaseModel {
  public:
   using TextBlock = std::function<void(const std::string& text)>;
   // A nil text (std::nullopt) means the vehicle is not in a state to be programmed.
