@@ -92,8 +92,7 @@ std::shared_ptr<WebImageOperation> WebImageManager::requestImageWithURL(const st
   }
   auto self = shared_from_this();
   const bool useCache = !(options & WebImageOptionRefreshImageCache);
-  if (useCache && cache_->containsImageForKey(url, WebImageCache::memory)) {
-    auto image = cache_->imageForKey(url, WebImageCache::memory);
+  if (auto image = useCache ? cache_->imageForKey(url, WebImageCache::memory) : nullptr) {
     dispatch_async(dispatch_get_main_queue(), [operation, completion, image, transform] {
       auto handed = transform && image ? transform(image, operation->url()) : image;
       complete(operation, completion, handed, WebImageFromType::MemoryCache, std::nullopt);
