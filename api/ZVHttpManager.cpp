@@ -122,12 +122,12 @@ void ZVHttpManager::ZV_URLResponse(const std::string& URLString,
   client->setResponseSerializer(reader);
   client->GET(
       URLString, nullptr,
-      [client, completion](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+      [completion](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
         const NSData bytes = object.data() ? *object.data() : NSData();
         if (bytes.empty() || !NSStringZVEncodingUTF8::stringWithData(bytes)) return;
         if (completion) completion(NSJSONSerialization::JSONObjectWithData(bytes));
       },
-      [client](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError&) {});
+      [](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError&) {});
 }
 
 bool ZVHttpManager::ischeckNetWork() {

@@ -352,7 +352,7 @@ void ZVHttpRequest::blackBoxWithUid(const Text& uid, const Text& username, const
   manager->POST(
       URLForPath("BlackBox/add_csv"), fields,
       [file, name](AFMultipartFormData& form) { form.appendPartWithFileData(file, "Filedata", name, "FILES"); },
-      [manager, success](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+      [success](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
         const nlohmann::json* reply = object.json();
         const auto code = reply ? zv::api::envelopeCode(*reply) : std::nullopt;
         if (!code) return zv::api::showUnusableReply();
@@ -360,7 +360,7 @@ void ZVHttpRequest::blackBoxWithUid(const Text& uid, const Text& username, const
         ZVProgressHUD::dismiss();
         if (success) success(*reply);
       },
-      [manager, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
+      [failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
         ZVProgressHUD::dismiss();
         if (failure) failure(error);
       });

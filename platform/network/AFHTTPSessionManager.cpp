@@ -4,15 +4,18 @@
 
 NSURLSessionDataTask::State NSURLSessionDataTask::state() const {
   if (completed_) return State::Completed;
-  return operation_ && operation_->isCancelled() ? State::Canceling : State::Running;
+  auto operation = operation_.lock();
+  return operation && operation->isCancelled() ? State::Canceling : State::Running;
 }
 
 std::optional<NSHTTPURLResponse> NSURLSessionDataTask::response() const {
-  return operation_ ? operation_->response() : std::nullopt;
+  if (completed_) return response_;
+  auto operation = operation_.lock();
+  return operation ? operation->response() : std::nullopt;
 }
 
 void NSURLSessionDataTask::cancel() {
-  if (operation_) operation_->cancel();
+  if (auto operation = operation_.lock()) operation->cancel();
 }
 
 std::shared_ptr<AFHTTPSessionManager> AFHTTPSessionManager::manager() { return std::make_shared<AFHTTPSessionManager>(); }
@@ -35,17 +38,19 @@ std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::run(const Start& sta
     task->identifier_ = nextIdentifier_++;
     tasks_.push_back(task);
   }
-  // The blocks hold the manager until the task ends, as a session holds its delegate.
-  auto self = shared_from_this();
+  // The blocks hold the task until the exchange ends; the manager may go first.
+  std::weak_ptr<AFHTTPSessionManager> weak = weak_from_this();
   task->operation_ = start(
-      [self, task, success](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+      [weak, task, success](const std::shared_ptr<AFHTTPRequestOperation>& operation, const AFResponseObject& object) {
+        task->response_ = operation->response();
         task->completed_ = true;
-        self->finished(task.get());
+        if (auto self = weak.lock()) self->finished(task.get());
         if (success) success(task, object);
       },
-      [self, task, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
+      [weak, task, failure](const std::shared_ptr<AFHTTPRequestOperation>& operation, const NSError& error) {
+        task->response_ = operation->response();
         task->completed_ = true;
-        self->finished(task.get());
+        if (auto self = weak.lock()) self->finished(task.get());
         if (failure) failure(task, error);
       });
   return task;

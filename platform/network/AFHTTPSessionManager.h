@@ -27,7 +27,9 @@ class NSURLSessionDataTask {
  private:
   friend class AFHTTPSessionManager;
   uint64_t identifier_ = 0;
-  std::shared_ptr<AFHTTPRequestOperation> operation_;
+  // Weak: the exchange holds the task until it ends, not the other way round.
+  std::weak_ptr<AFHTTPRequestOperation> operation_;
+  std::optional<NSHTTPURLResponse> response_;  // kept when it ends
   bool completed_ = false;  // main thread
 };
 

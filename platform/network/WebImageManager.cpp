@@ -44,7 +44,7 @@ void onMain(dispatch_block_t block) {
 void WebImageOperation::cancel() {
   if (cancelled_.exchange(true)) return;
   onMain([self = shared_from_this()] {
-    if (self->transfer_) self->transfer_->cancel();
+    if (auto transfer = self->transfer_.lock()) transfer->cancel();
   });
 }
 

@@ -48,7 +48,8 @@ class WebImageOperation : public std::enable_shared_from_this<WebImageOperation>
   const std::string url_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> finished_{false};
-  std::shared_ptr<AFHTTPRequestOperation> transfer_;  // main thread only
+  // Weak: the transfer holds this operation until it ends, not the other way round.
+  std::weak_ptr<AFHTTPRequestOperation> transfer_;  // main thread only
   bool showsActivity_ = false;                        // main thread only
 };
 
