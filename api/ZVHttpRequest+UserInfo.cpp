@@ -3,13 +3,13 @@
 // image uploads.
 #include <initializer_list>
 
+#include "account/ZVLoginModel.h"
+#include "account/ZVRegisterModel.h"
+#include "account/ZVThirdLoginModel.h"
 #include "api/ZVAccountCodeTables.h"
 #include "api/ZVHttpRequest.h"
-#include "api/ZVLoginModel.h"
 #include "api/ZVLoginState.h"
-#include "api/ZVRegisterModel.h"
 #include "api/ZVRequestReplies.h"
-#include "api/ZVThirdLoginModel.h"
 #include "common/ZVLog.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
@@ -93,8 +93,8 @@ void ZVHttpRequest::loginWithUsername(const Text& username, const Text& password
   ZVProgressHUD::show();
   adaptor_->ZVPOST(URLForPath("Member/login"), {{"username", *username}, {"password", *password}},
                    checkedReply(ZVAccountCodeTables::login(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
-                                  auto login = zv::ModelMapper::objectWithKeyValues<ZVLoginModel>(data);
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  auto login = zv::ModelMapper::objectWithKeyValues<ZVLoginModel>(reply);
                                   if (!login || login->uid.empty()) return unusableLogin();
                                   writeLoginState(login->uid, login->username, login->email, login->groupid);
                                   if (success) success(login);
@@ -148,8 +148,8 @@ void ZVHttpRequest::loginWithType(ZVThirdLoginType type, const Text& token, cons
   adaptor_->ZVPOST(
       URLForPath(path), fields,
       checkedReply(ZVAccountCodeTables::thirdLogin(), true,
-                   [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
-                     auto login = zv::ModelMapper::objectWithKeyValues<ZVThirdLoginModel>(data);
+                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                     auto login = zv::ModelMapper::objectWithKeyValues<ZVThirdLoginModel>(reply);
                      if (!login || !login->data || login->data->uid.empty()) return unusableLogin();
                      const ZVThirdLogin& user = *login->data;
                      writeLoginState(user.uid, user.username, user.email, user.groupid);
@@ -169,8 +169,8 @@ void ZVHttpRequest::registerWithUsername(const Text& username, const Text& email
       {"username", *username}, {"email", *email}, {"password", *passWord}, {"password2", *repeatPassWord}};
   adaptor_->ZVPOST(URLForPath("Member/register"), fields,
                    checkedReply(ZVAccountCodeTables::registration(), true,
-                                [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json&) {
-                                  auto made = zv::ModelMapper::objectWithKeyValues<ZVRegisterModel>(data);
+                                [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+                                  auto made = zv::ModelMapper::objectWithKeyValues<ZVRegisterModel>(reply);
                                   if (!made || made->uid.empty()) return unusableLogin();
                                   writeLoginState(made->uid, made->username, made->email, made->groupid);
                                   if (success) success(made);

@@ -18,8 +18,8 @@
 // Built from the firmware check's reply by the firmware screens; see
 // checkFirmwareWithType.
 class ZVFirmwareCheckModel;
-// Reply models of the account requests (api/ZVLoginModel.h,
-// api/ZVRegisterModel.h, api/ZVThirdLoginModel.h).
+// Reply models of the account requests (account/ZVLoginModel.h,
+// account/ZVRegisterModel.h, account/ZVThirdLoginModel.h).
 class ZVLoginModel;
 class ZVRegisterModel;
 class ZVThirdLoginModel;

@@ -3,10 +3,10 @@
 // what the HUD shows.
 #include <gtest/gtest.h>
 
+#include "account/ZVLoginModel.h"
+#include "account/ZVRegisterModel.h"
+#include "account/ZVThirdLoginModel.h"
 #include "api/ZVHttpRequest.h"
-#include "api/ZVLoginModel.h"
-#include "api/ZVRegisterModel.h"
-#include "api/ZVThirdLoginModel.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "account/ZVAccountManager.h"
+#include "account/ZVLoginModel.h"
+#include "account/ZVRegisterModel.h"
+#include "account/ZVThirdLoginModel.h"
 #include "api/ZVHttpRequest.h"
-#include "api/ZVLoginModel.h"
 #include "api/ZVLoginState.h"
-#include "api/ZVRegisterModel.h"
-#include "api/ZVThirdLoginModel.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/NSURLError.h"
 #include "platform/network/WebImageManager.h"

@@ -2,10 +2,10 @@
 // are not what they should be, through every layer.
 #include <gtest/gtest.h>
 
+#include "account/ZVLoginModel.h"
 #include "api/DataRequestManger.h"
 #include "api/ZVHttpManager.h"
 #include "api/ZVHttpRequest.h"
-#include "api/ZVLoginModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/network/NSURLError.h"

@@ -2,9 +2,9 @@
 // handlers, the URL fetch, the network check and the cancel.
 #include <gtest/gtest.h>
 
+#include "account/ZVLoginModel.h"
 #include "api/ZVHttpManager.h"
 #include "api/ZVHttpRequest.h"
-#include "api/ZVLoginModel.h"
 #include "api/ZVLoginState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
