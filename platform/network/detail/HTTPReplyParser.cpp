@@ -257,7 +257,10 @@ bool HTTPReplyParser::feed(const uint8_t* bytes, size_t size, const Sink& sink) 
         if (headLength_ > kMaxHeadLength) return fail(Failure::badHead, "the reply's head is too long");
         if (!whole) {
           // Known for no reply as soon as its first bytes say so.
-          const std::string_view start(line_.data(), std::min<size_t>(line_.size(), 7));
+          // (A last "\r" may yet end a blank line.)
+          std::string_view start(line_);
+          if (!start.empty() && start.back() == '\r') start.remove_suffix(1);
+          start = start.substr(0, 7);
           if (!sawStatusLine_ && std::string_view("HTTP/1.").substr(0, start.size()) != start) {
             return fail(Failure::badHead, "not an HTTP reply");
           }

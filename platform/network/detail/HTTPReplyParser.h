@@ -41,7 +41,7 @@ class HTTPReplyParser {
   bool finish(const Sink& sink);
 
   bool headComplete() const { return headDone_; }
-  bool complete() const { return state_ == State::done; }
+  bool complete() const { return state_ == State::done && failure_ == Failure::none; }
   bool failed() const { return failure_ != Failure::none; }
   Failure failure() const { return failure_; }
   const std::string& failureReason() const { return reason_; }

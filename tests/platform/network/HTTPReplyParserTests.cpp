@@ -90,6 +90,8 @@ TEST(HTTPReplyParser, ReadsWhatIsWholeAndRefusesWhatIsNot) {
        ""},
       {"Content-Length shorter than the body",
        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n" + body, Failure::badFraming, ""},
+      {"more bytes after a reply that keeps the connection",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + body, Failure::badFraming, ""},
       {"two Content-Lengths that disagree", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok",
        Failure::badFraming, ""},
       {"a signed Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", Failure::badFraming, ""},
