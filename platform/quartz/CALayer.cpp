@@ -10,6 +10,8 @@
 #include "platform/foundation/ResetHooks.h"
 #include "platform/quartz/CATransaction.h"
 #include "platform/quartz/detail/Engine.h"
+#include "platform/quartz/detail/LayerRender.h"
+#include "platform/quartz/detail/QtBridge.h"
 #include "platform/quartz/detail/TransformParts.h"
 
 namespace {
@@ -125,6 +127,8 @@ std::function<void()>& changeHandler() {
 }
 
 std::atomic<bool> gResetting{false};
+std::atomic<uint64_t> gGeneration{0};
+std::optional<int64_t> gPinnedTime;
 std::atomic<bool> gExiting{false};
 
 struct ResetRegistration {
@@ -148,6 +152,9 @@ bool hasRunningAnimations() { return detail::AnimationEngine::shared().running()
 }  // namespace zv
 
 namespace zv::detail {
+
+uint64_t nextLayerGeneration() { return ++gGeneration; }
+void pinPresentationTime(std::optional<int64_t> nanos) { gPinnedTime = nanos; }
 
 void notifyLayerTreeChanged() {
   if (auto& h = changeHandler()) h();
@@ -186,7 +193,7 @@ void deliverStop(const std::shared_ptr<CAAnimation>& anim, bool finished) {
 
 // ---------------------------------------------------------------- CALayer
 
-CALayer::CALayer() {
+CALayer::CALayer() : generation_(zv::detail::nextLayerGeneration()) {
   bornInTurn_ = gTurn;
   scheduleTurnBump();
 }
@@ -219,6 +226,7 @@ CALayer::CALayer(const CALayer& o)
       opaque_(o.opaque_),
       custom_(o.custom_),
       delegate_(o.delegate_),
+      generation_(zv::detail::nextLayerGeneration()),
       bornInTurn_(o.bornInTurn_) {}
 
 CALayer::~CALayer() {
@@ -240,7 +248,7 @@ CALayer::~CALayer() {
 std::shared_ptr<CALayer> CALayer::presentationCopy() const { return std::make_shared<CALayer>(*this); }
 
 void CALayer::propertyChanged() {
-  ++generation_;
+  generation_ = zv::detail::nextLayerGeneration();
   zv::detail::notifyLayerTreeChanged();
 }
 
@@ -373,11 +381,13 @@ void CALayer::display() {
     contents_ = nullptr;
     return;
   }
-  auto ctx = CGContext::createBitmap(size, contentsScale_ > 0 ? contentsScale_ : 1);
+  // The last drawing's pixels are drawn over again when nobody else holds them.
+  QImage recycled = zv::detail::reclaimPixels(std::move(contents_));
+  auto ctx = zv::detail::createBitmapReusing(size, contentsScale_ > 0 ? contentsScale_ : 1, std::move(recycled));
   CGContextTranslateCTM(ctx.get(), -bounds_.origin.x, -bounds_.origin.y);
   drawInContext(ctx.get());
-  contents_ = ctx->makeImage();
-  ++generation_;
+  contents_ = zv::detail::takeImage(*ctx);
+  generation_ = zv::detail::nextLayerGeneration();
   zv::detail::notifyLayerTreeChanged();
 }
 
@@ -402,8 +412,11 @@ void CALayer::layoutIfNeeded() {
     needsLayout_ = false;
     layoutSublayers();
   }
-  auto subs = sublayers_;
-  for (auto& s : subs) s->layoutIfNeeded();
+  // By index, without a copy: a layout below may add or remove layers.
+  for (size_t i = 0; i < sublayers_.size(); ++i) {
+    const auto sub = sublayers_[i];
+    sub->layoutIfNeeded();
+  }
 }
 
 void CALayer::layoutSublayers() {
@@ -433,7 +446,8 @@ void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, unsig
   keep->superlayer_ = this;
   keep->superlayerWeak_ = weak_from_this();
   setNeedsLayout();
-  propertyChanged();
+  // The tree changed, not this layer's look: the screen finds the new layer itself.
+  zv::detail::notifyLayerTreeChanged();
 }
 
 void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
@@ -477,7 +491,8 @@ void CALayer::removeFromSuperlayer() {
   CALayer* parent = superlayer_;
   if (!parent) return;
   auto self = weak_from_this().lock();  // stays alive until the parent lets go
-  if (parent->mask_.get() == this) {
+  const bool wasMask = parent->mask_.get() == this;
+  if (wasMask) {
     parent->mask_.reset();
   } else {
     auto& subs = parent->sublayers_;
@@ -486,7 +501,11 @@ void CALayer::removeFromSuperlayer() {
   }
   superlayer_ = nullptr;
   superlayerWeak_.reset();
-  parent->propertyChanged();
+  if (wasMask) {
+    parent->propertyChanged();
+  } else {
+    zv::detail::notifyLayerTreeChanged();
+  }
 }
 
 // ---------------------------------------------------------------- key-value
@@ -694,7 +713,7 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
     redraw = true;
   }
   if (redraw) presentationLayer();
-  ++generation_;  // time moved: the presentation changes
+  generation_ = zv::detail::nextLayerGeneration();  // time moved: the presentation changes
   return next;
 }
 
@@ -739,9 +758,9 @@ std::shared_ptr<CALayer> CALayer::buildPresentation(NSTimeInterval now) {
 
 std::shared_ptr<CALayer> CALayer::presentationLayer() {
   if (isPresentation_) return shared_from_this();
-  const int64_t stamp = Clock::nowNanos();
+  const int64_t stamp = gPinnedTime ? *gPinnedTime : Clock::nowNanos();
   if (presentation_ && presentationStamp_ == stamp && presentationGeneration_ == generation_) return presentation_;
-  presentation_ = buildPresentation(CACurrentMediaTime());
+  presentation_ = buildPresentation(fromNanos(stamp - toNanos(Clock::kVirtualEpoch)));
   presentationStamp_ = stamp;
   presentationGeneration_ = generation_;
   return presentation_;

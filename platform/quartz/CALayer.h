@@ -19,6 +19,8 @@
 class CALayer;
 namespace zv::detail {
 class AnimationEngine;
+struct LayerRenderCache;
+struct RenderAccess;
 }
 
 // What a view does for its backing layer. All optional.
@@ -269,6 +271,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
  private:
   friend class CAAnimation;
   friend class zv::detail::AnimationEngine;
+  friend struct zv::detail::RenderAccess;
   // Advances animations to now: collects start (0) and stop (1) events, drops
   // finished ones, redraws custom content; returns the next time something
   // starts or ends.
@@ -319,7 +322,9 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   };
   std::vector<Added> animations_;
   CAValue actionOldValue_;      // the on-screen value before the change an action runs for
-  uint64_t generation_ = 0;     // bumps on every model change
+  uint64_t generation_;         // a new number, unique in the process, on every change
+  // What drawing keeps between frames (paths, shadows); never copied.
+  mutable std::unique_ptr<zv::detail::LayerRenderCache> renderCache_;
   uint64_t bornInTurn_ = 0;     // the run-loop turn the layer was made in
   bool isPresentation_ = false;
   std::weak_ptr<CALayer> model_;

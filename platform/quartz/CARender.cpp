@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -10,27 +11,86 @@
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/quartz/detail/CGContextState.h"
+#include "platform/quartz/detail/LayerRender.h"
 #include "platform/quartz/detail/QtBridge.h"
 
+using zv::detail::LayerRenderCache;
+using zv::detail::RenderAccess;
+
 namespace zv::detail {
-QTransform layerToSuperlayer(const CALayer& v, const CALayer* parent);
+
+LayerRenderCache& RenderAccess::cache(const CALayer& layer) {
+  if (!layer.renderCache_) layer.renderCache_ = std::make_unique<LayerRenderCache>();
+  return *layer.renderCache_;
 }
+
+}  // namespace zv::detail
 
 namespace {
 
-CGPathRef roundedBounds(const CALayer& v) {
+double clampedRadius(const CALayer& v) {
   const CGRect b = v.bounds();
-  const double r = std::max(0.0, std::min(v.cornerRadius(), std::min(b.size.width, b.size.height) / 2));
-  if (r > 0) return CGPathCreateWithRoundedRect(b, r, r, nullptr);
-  return CGPathCreateWithRect(b, nullptr);
+  return std::max(0.0, std::min(v.cornerRadius(), std::min(b.size.width, b.size.height) / 2));
+}
+
+QRectF qrect(CGRect r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height); }
+
+// The bounds, with the corners rounded, in layer coordinates: made again only
+// when the bounds or the radius change.
+const QPainterPath& roundedPath(const CALayer& v) {
+  auto& c = RenderAccess::cache(v);
+  const CGRect b = v.bounds();
+  const double r = clampedRadius(v);
+  if (!c.pathValid || c.pathBounds != b || c.pathRadius != r) {
+    c.rounded = zv::detail::toQPainterPath(r > 0 ? *CGPathCreateWithRoundedRect(b, r, r, nullptr) : *CGPathCreateWithRect(b, nullptr));
+    c.pathBounds = b;
+    c.pathRadius = r;
+    c.pathValid = true;
+  }
+  return c.rounded;
+}
+
+// The painter set for drawing in user space under ctm, at alpha.
+QPainter& userPainter(zv::detail::CGContextState& s, const QTransform& ctm, double alpha) {
+  QPainter& p = s.painter;
+  p.setTransform(ctm);
+  p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  return p;
+}
+
+bool axisAligned(const QTransform& t) { return t.type() <= QTransform::TxScale; }
+
+// Fills the layer's bounds (rounded when it has a corner radius) with color.
+void fillBounds(CGContextRef ctx, const CALayer& v, CGColor color) {
+  auto& s = ctx->state();
+  const QTransform& ctm = s.g.ctm;
+  QPainter& p = userPainter(s, ctm, s.g.alpha);
+  if (clampedRadius(v) > 0) {
+    p.fillPath(roundedPath(v), zv::detail::toQColor(color));
+  } else if (axisAligned(ctm)) {
+    p.setTransform(QTransform());
+    p.fillRect(ctm.mapRect(qrect(v.bounds())), zv::detail::toQColor(color));
+  } else {
+    p.fillRect(qrect(v.bounds()), zv::detail::toQColor(color));
+  }
 }
 
 void clipToBounds(CGContextRef ctx, const CALayer& v) {
-  if (v.cornerRadius() > 0) {
-    CGContextAddPath(ctx, roundedBounds(v));
-    CGContextClip(ctx);
+  auto& s = ctx->state();
+  QPainter& p = s.painter;
+  const Qt::ClipOperation op = p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip;
+  if (clampedRadius(v) > 0) {
+    p.setTransform(s.g.ctm);
+    p.setClipPath(roundedPath(v), op);
+  } else if (axisAligned(s.g.ctm)) {
+    p.setTransform(QTransform());
+    p.setClipRect(s.g.ctm.mapRect(qrect(v.bounds())), op);
   } else {
-    CGContextClipToRect(ctx, v.bounds());
+    p.setTransform(s.g.ctm);
+    p.setClipRect(qrect(v.bounds()), op);
   }
 }
 
@@ -48,6 +108,12 @@ CGRect gravityRect(CGRect b, CGSize img, const std::string& g) {
   if (g == kCAGravityTop || g == kCAGravityTopLeft || g == kCAGravityTopRight) y = CGRectGetMinY(b);
   if (g == kCAGravityBottom || g == kCAGravityBottomLeft || g == kCAGravityBottomRight) y = CGRectGetMaxY(b) - img.height;
   return CGRectMake(x, y, img.width, img.height);
+}
+
+CGRect contentsRect(const CALayer& v) {
+  const CGImageRef& img = v.contents();
+  const double s = v.contentsScale() > 0 ? v.contentsScale() : 1;
+  return gravityRect(v.bounds(), {img->width() / s, img->height() / s}, v.contentsGravity());
 }
 
 // Box blur of an 8-bit alpha image, three passes each way (close to a Gaussian of sigma).
@@ -101,7 +167,7 @@ void blurAlpha(QImage& img, double sigma) {
   }
 }
 
-// Blurred shadow images by shape, colour and blur: a static screen reuses them every frame.
+// Blurred shadow images by shape, colour and blur: layers with the same shadow share one.
 struct ShadowKey {
   std::vector<double> geometry;
   bool operator==(const ShadowKey&) const = default;
@@ -118,27 +184,70 @@ std::unordered_map<ShadowKey, QImage, ShadowKeyHash>& shadowCache() {
   return cache;
 }
 
+// The shape a layer's shadow follows (null for none) and its identity for the memo.
+const QPainterPath* shadowShape(const CALayer& v, QPainterPath& scratch, const void*& identity) {
+  identity = nullptr;
+  if (CGPathRef p = v.shadowPath()) {
+    if (p->isEmpty()) return nullptr;
+    identity = p.get();
+    scratch = zv::detail::toQPainterPath(*p);
+    return &scratch;
+  }
+  if (auto* shape = dynamic_cast<const CAShapeLayer*>(&v); shape && shape->path()) {
+    if (shape->path()->isEmpty()) return nullptr;
+    identity = shape->path().get();
+    scratch = zv::detail::toQPainterPath(*shape->path());
+    return &scratch;
+  }
+  if (!CGColorIsClear(v.backgroundColor()) || v.contents()) return &roundedPath(v);
+  return nullptr;
+}
+
+bool hasShadow(const CALayer& v) { return v.shadowOpacity() > 0 && !CGColorIsClear(v.shadowColor()); }
+
 void paintShadow(zv::detail::CGContextState& s, const QRect& area, const QImage& color, double opacity) {
-  s.painter.save();
-  s.painter.setTransform(QTransform());
-  s.painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(area.topLeft(), color);
-  s.painter.restore();
+  QPainter& p = s.painter;
+  p.setTransform(QTransform());
+  p.setOpacity(std::clamp(opacity, 0.0, 1.0));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.drawImage(area.topLeft(), color);
 }
 
 void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
-  if (v.shadowOpacity() <= 0 || CGColorIsClear(v.shadowColor())) return;
-  CGPathRef shape = v.shadowPath();
-  if (!shape) {
-    if (auto* s = dynamic_cast<const CAShapeLayer*>(&v); s && s->path()) shape = s->path();
-    else if (!CGColorIsClear(v.backgroundColor()) || v.contents()) shape = roundedBounds(v);
-  }
-  if (!shape || shape->isEmpty()) return;
+  if (!hasShadow(v)) return;
   auto& s = ctx->state();
   const QTransform ctm = s.g.ctm;
-  const QPainterPath dev =
-      ctm.map(zv::detail::toQPainterPath(*shape).translated(v.shadowOffset().width, v.shadowOffset().height));
+  auto& memo = RenderAccess::cache(v).shadow;
+  const double opacity = alpha * v.shadowOpacity();
+  const void* identity = nullptr;
+  {
+    // The same shadow as last frame: no path, no key.
+    CGPathRef sp = v.shadowPath();
+    const auto* shape = dynamic_cast<const CAShapeLayer*>(&v);
+    identity = sp ? static_cast<const void*>(sp.get()) : shape && shape->path() ? shape->path().get() : nullptr;
+    const bool filled = !CGColorIsClear(v.backgroundColor()) || v.contents();
+    if (memo.valid && memo.filled == filled && memo.ctm == ctm && memo.target == s.image.size() && memo.shape == identity &&
+        memo.bounds == v.bounds() && memo.cornerRadius == v.cornerRadius() && memo.radius == v.shadowRadius() &&
+        memo.offset == v.shadowOffset() && memo.color == v.shadowColor()) {
+      if (!memo.image.isNull()) paintShadow(s, memo.area, memo.image, opacity);
+      return;
+    }
+  }
+  QPainterPath scratch;
+  const QPainterPath* shape = shadowShape(v, scratch, identity);
+  memo = {};
+  memo.valid = true;
+  memo.filled = !CGColorIsClear(v.backgroundColor()) || v.contents();
+  memo.ctm = ctm;
+  memo.target = s.image.size();
+  memo.shape = identity;
+  memo.bounds = v.bounds();
+  memo.cornerRadius = v.cornerRadius();
+  memo.radius = v.shadowRadius();
+  memo.offset = v.shadowOffset();
+  memo.color = v.shadowColor();
+  if (!shape || shape->isEmpty()) return;
+  const QPainterPath dev = ctm.map(shape->translated(v.shadowOffset().width, v.shadowOffset().height));
   const double scale = std::sqrt(std::fabs(ctm.m11() * ctm.m22() - ctm.m12() * ctm.m21()));
   const double sigma = v.shadowRadius() * scale / 2;
   const double pad = 3 * sigma + 2;
@@ -154,70 +263,106 @@ void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
     key.geometry.push_back(e.y - area.y());
   }
   auto& cache = shadowCache();
+  QImage color;
   if (auto it = cache.find(key); it != cache.end()) {
-    paintShadow(s, area, it->second, alpha * v.shadowOpacity());
-    return;
+    color = it->second;
+  } else {
+    QImage mask(area.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+      QPainter p(&mask);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.translate(-area.topLeft());
+      p.fillPath(dev, Qt::black);
+    }
+    blurAlpha(mask, sigma);
+    color = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    color.fill(zv::detail::toQColor(v.shadowColor()));
+    {
+      QPainter p(&color);
+      p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      p.drawImage(0, 0, mask);
+    }
+    static size_t cachedBytes = 0;
+    if (cachedBytes > (64u << 20)) {
+      cache.clear();
+      cachedBytes = 0;
+    }
+    cachedBytes += static_cast<size_t>(color.sizeInBytes());
+    cache.emplace(std::move(key), color);
   }
-  QImage mask(area.size(), QImage::Format_Alpha8);
-  mask.fill(0);
-  {
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-area.topLeft());
-    p.fillPath(dev, Qt::black);
-  }
-  blurAlpha(mask, sigma);
-  QImage color(area.size(), QImage::Format_ARGB32_Premultiplied);
-  color.fill(zv::detail::toQColor(v.shadowColor()));
-  {
-    QPainter p(&color);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, mask);
-  }
-  static size_t cachedBytes = 0;
-  if (cachedBytes > (64u << 20)) {
-    cache.clear();
-    cachedBytes = 0;
-  }
-  cachedBytes += static_cast<size_t>(color.sizeInBytes());
-  cache.emplace(std::move(key), color);
-  paintShadow(s, area, color, alpha * v.shadowOpacity());
+  memo.image = color;
+  memo.area = area;
+  paintShadow(s, area, color, opacity);
 }
 
-void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, const QTransform& parentToDevice,
-                double alpha, bool presentation, bool root);
+// Bitmaps for layers drawn as a group (opacity over sublayers, masks), kept
+// for the next frame instead of allocated anew.
+std::vector<QImage>& scratchPool() {
+  static std::vector<QImage> pool;
+  return pool;
+}
 
-void drawBody(CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& toDevice, double alpha, bool presentation) {
-  auto& s = ctx->state();
-  // Graphics state is kept by value here; only clips need the painter's save and restore.
-  const zv::detail::CGGState saved = s.g;
-  s.g.ctm = toDevice;
-  s.g.alpha = alpha;
-  s.g.blend = CGBlendMode::normal;
-  s.g.antialias = true;
-  drawShadow(ctx, v, alpha);
-  v.renderContent(ctx);
-  if (!model.sublayers().empty()) {
-    const bool clip = v.masksToBounds();
-    if (clip) {
-      CGContextSaveGState(ctx);
-      clipToBounds(ctx, v);
+std::shared_ptr<CGContext> scratchContext(QSize size) {
+  auto& pool = scratchPool();
+  QImage image;
+  for (auto it = pool.begin(); it != pool.end(); ++it) {
+    if (it->size() == size) {
+      image = std::move(*it);
+      pool.erase(it);
+      break;
     }
-    auto subs = model.sublayers();
-    std::stable_sort(subs.begin(), subs.end(), [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
-    for (auto& sub : subs) renderTree(*sub, &v, ctx, toDevice, alpha, presentation, false);
-    if (clip) CGContextRestoreGState(ctx);
   }
-  if (v.borderWidth() > 0 && !CGColorIsClear(v.borderColor())) {
+  if (image.isNull()) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return zv::detail::makeContext(std::move(image), 1);
+}
+
+void returnScratch(CGContext& ctx) {
+  QImage image = zv::detail::takePixels(ctx);
+  auto& pool = scratchPool();
+  if (image.isNull() || !image.isDetached()) return;
+  pool.insert(pool.begin(), std::move(image));
+  if (pool.size() > 6) pool.pop_back();
+}
+
+struct Walk {
+  bool presentation;
+  const QRegion* cull;  // device pixels to draw; null for everything
+};
+
+void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGContextRef ctx,
+                const QTransform& parentToDevice, double alpha, bool root);
+
+// Calls f for each sublayer in drawing order (by zPosition, then as listed).
+// No copy and no sort in the usual case of sublayers already in order.
+template <class F>
+void forEachSublayerInOrder(const CALayer& model, F f) {
+  const auto& subs = model.sublayers();
+  bool ordered = true;
+  for (size_t i = 1; i < subs.size() && ordered; ++i) ordered = subs[i - 1]->zPosition() <= subs[i]->zPosition();
+  if (ordered) {
+    for (size_t i = 0; i < subs.size(); ++i) {
+      const std::shared_ptr<CALayer> sub = subs[i];
+      f(*sub);
+    }
+    return;
+  }
+  auto sorted = subs;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
+  for (auto& sub : sorted) f(*sub);
+}
+
+void drawBorder(CGContextRef ctx, const CALayer& v) {
+  auto& c = RenderAccess::cache(v);
+  const CGRect b = v.bounds();
+  const double w = std::min(v.borderWidth(), std::min(b.size.width, b.size.height) / 2);
+  const double r = clampedRadius(v);
+  if (!c.bandValid || c.bandBounds != b || c.bandRadius != r || c.bandWidth != w) {
     // The band between the bounds and the bounds inset by the width, filled: cheaper than a stroke.
-    s.g.ctm = toDevice;
-    s.g.alpha = alpha;
-    const CGRect b = v.bounds();
-    const double w = std::min(v.borderWidth(), std::min(b.size.width, b.size.height) / 2);
-    const CGRect inner = CGRectInset(b, w, w);
-    const double r = std::max(0.0, std::min(v.cornerRadius(), std::min(b.size.width, b.size.height) / 2));
     auto band = CGPathCreateMutable();
-    band->addPath(*roundedBounds(v));
+    band->addPath(r > 0 ? *CGPathCreateWithRoundedRect(b, r, r, nullptr) : *CGPathCreateWithRect(b, nullptr));
+    const CGRect inner = CGRectInset(b, w, w);
     if (!CGRectIsEmpty(inner)) {
       const double ri = std::max(0.0, r - w);
       if (ri > 0)
@@ -225,19 +370,53 @@ void drawBody(CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& to
       else
         band->addRect(inner);
     }
-    CGContextAddPath(ctx, band);
-    CGContextSetFillColorWithColor(ctx, v.borderColor());
-    CGContextEOFillPath(ctx);
+    c.band = zv::detail::toQPainterPath(*band);
+    c.band.setFillRule(Qt::OddEvenFill);
+    c.bandBounds = b;
+    c.bandRadius = r;
+    c.bandWidth = w;
+    c.bandValid = true;
+  }
+  auto& s = ctx->state();
+  userPainter(s, s.g.ctm, s.g.alpha).fillPath(c.band, zv::detail::toQColor(v.borderColor()));
+}
+
+void drawBody(const Walk& w, CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& toDevice, double alpha,
+              bool drawOwn) {
+  auto& s = ctx->state();
+  // Graphics state is kept by value here; only clips need the painter's save and restore.
+  const zv::detail::CGGState saved = s.g;
+  s.g.ctm = toDevice;
+  s.g.alpha = alpha;
+  s.g.blend = CGBlendMode::normal;
+  s.g.antialias = true;
+  if (drawOwn) {
+    drawShadow(ctx, v, alpha);
+    v.renderContent(ctx);
+  }
+  if (!model.sublayers().empty()) {
+    const bool clip = v.masksToBounds();
+    if (clip) {
+      CGContextSaveGState(ctx);
+      clipToBounds(ctx, v);
+    }
+    forEachSublayerInOrder(model, [&](CALayer& sub) { renderTree(w, sub, &v, ctx, toDevice, alpha, false); });
+    if (clip) CGContextRestoreGState(ctx);
+  }
+  if (drawOwn && v.borderWidth() > 0 && !CGColorIsClear(v.borderColor())) {
+    s.g.ctm = toDevice;
+    s.g.alpha = alpha;
+    drawBorder(ctx, v);
   }
   s.g = saved;
 }
 
-void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, const QTransform& parentToDevice,
-                double alpha, bool presentation, bool root) {
+void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGContextRef ctx,
+                const QTransform& parentToDevice, double alpha, bool root) {
   model.displayIfNeeded();
-  std::shared_ptr<CALayer> keep;
   CALayer* vp = &model;
-  if (presentation && model.hasAnimations()) {
+  std::shared_ptr<CALayer> keep;
+  if (w.presentation && model.hasAnimations()) {
     keep = model.presentationLayer();
     vp = keep.get();
   }
@@ -246,9 +425,15 @@ void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, c
   const QTransform toDevice = root ? parentToDevice : zv::detail::layerToSuperlayer(v, parentValues) * parentToDevice;
   if (!toDevice.isInvertible()) return;
   const double layerAlpha = alpha * std::clamp(static_cast<double>(v.opacity()), 0.0, 1.0);
+  bool drawOwn = true;
+  if (w.cull) {
+    // Outside the damage: the layer's own drawing is skipped, and a clipped subtree too.
+    drawOwn = w.cull->intersects(zv::detail::drawnExtent(v, toDevice));
+    if (!drawOwn && v.masksToBounds() && !w.cull->intersects(zv::detail::deviceBounds(v, toDevice))) return;
+  }
   const bool group = model.mask() || (v.opacity() < 1 && !model.sublayers().empty());
   if (!group) {
-    drawBody(model, v, ctx, toDevice, layerAlpha, presentation);
+    drawBody(w, model, v, ctx, toDevice, layerAlpha, drawOwn);
     return;
   }
   auto& s = ctx->state();
@@ -257,18 +442,23 @@ void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, c
     s.painter.setTransform(QTransform());
     area = area.intersected(s.painter.clipBoundingRect().toAlignedRect());
   }
-  if (v.masksToBounds() || model.mask()) {
-    const CGRect b = v.bounds();
-    area = area.intersected(toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height)).toAlignedRect()
-                                .adjusted(-1, -1, 1, 1));
-  }
+  if (w.cull) area = area.intersected(w.cull->boundingRect());
+  if (v.masksToBounds() || model.mask()) area = area.intersected(zv::detail::deviceBounds(v, toDevice));
   if (area.isEmpty()) return;
   const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
-  auto tmp = CGContext::createBitmap({static_cast<double>(area.width()), static_cast<double>(area.height())}, 1);
-  drawBody(model, v, tmp.get(), toDevice * shift, 1, presentation);
+  QRegion shiftedCull;
+  Walk inner = w;
+  if (w.cull) {
+    shiftedCull = w.cull->translated(-area.x(), -area.y());
+    inner.cull = &shiftedCull;
+  }
+  auto tmp = scratchContext(area.size());
+  drawBody(inner, model, v, tmp.get(), toDevice * shift, 1, drawOwn);
   if (auto mask = model.mask()) {
-    auto mtmp = CGContext::createBitmap({static_cast<double>(area.width()), static_cast<double>(area.height())}, 1);
-    renderTree(*mask, &v, mtmp.get(), toDevice * shift, 1, presentation, false);
+    auto mtmp = scratchContext(area.size());
+    Walk all = inner;
+    all.cull = nullptr;
+    renderTree(all, *mask, &v, mtmp.get(), toDevice * shift, 1, false);
     QPainter& p = tmp->state().painter;
     p.save();
     p.setTransform(QTransform());
@@ -277,6 +467,7 @@ void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, c
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(0, 0, mtmp->state().image);
     p.restore();
+    returnScratch(*mtmp);
   }
   tmp->state().painter.end();
   s.painter.save();
@@ -285,34 +476,81 @@ void renderTree(CALayer& model, const CALayer* parentValues, CGContextRef ctx, c
   s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   s.painter.drawImage(area.topLeft(), tmp->state().image);
   s.painter.restore();
-}
-
-void render(CALayer& layer, CGContextRef ctx, bool presentation) {
-  if (!ctx || !ctx->state().painter.isActive()) return;
-  layer.layoutIfNeeded();
-  auto& s = ctx->state();
-  renderTree(layer, nullptr, ctx, s.g.ctm, std::clamp(s.g.alpha, 0.0, 1.0), presentation, true);
+  returnScratch(*tmp);
 }
 
 }  // namespace
 
-void CALayer::renderInContext(CGContextRef ctx) { render(*this, ctx, false); }
-void CALayer::renderPresentationInContext(CGContextRef ctx) { render(*this, ctx, true); }
+namespace zv::detail {
+
+QRect deviceBounds(const CALayer& v, const QTransform& toDevice) {
+  return toDevice.mapRect(qrect(v.bounds())).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect drawnExtent(const CALayer& v, const QTransform& toDevice) {
+  QRectF r;  // in layer coordinates
+  bool any = false;
+  auto add = [&](const QRectF& q) {
+    r = any ? r.united(q) : q;
+    any = true;
+  };
+  const bool plain = typeid(v) == typeid(CALayer);
+  if (!plain || !CGColorIsClear(v.backgroundColor()) || (v.borderWidth() > 0 && !CGColorIsClear(v.borderColor())))
+    add(qrect(v.bounds()));
+  if (v.contents()) add(v.masksToBounds() ? qrect(v.bounds()) : qrect(contentsRect(v)).united(qrect(v.bounds())));
+  if (auto* shape = dynamic_cast<const CAShapeLayer*>(&v); shape && shape->path() && !shape->path()->isEmpty()) {
+    const CGRect pb = CGPathGetBoundingBox(shape->path());
+    const double pad = shape->lineWidth() * std::max(1.0, shape->miterLimit()) / 2 + 1;
+    add(qrect(pb).adjusted(-pad, -pad, pad, pad));
+  }
+  QRect out = any ? toDevice.mapRect(r).toAlignedRect().adjusted(-1, -1, 1, 1) : QRect();
+  if (hasShadow(v)) {
+    QPainterPath scratch;
+    const void* identity = nullptr;
+    if (const QPainterPath* shape = shadowShape(v, scratch, identity); shape && !shape->isEmpty()) {
+      const QRectF sb = shape->boundingRect().translated(v.shadowOffset().width, v.shadowOffset().height);
+      const double scale = std::sqrt(std::fabs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+      const double pad = 3 * v.shadowRadius() * scale / 2 + 3;
+      out = out.united(toDevice.mapRect(sb).adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    }
+  }
+  return out;
+}
+
+void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull) {
+  if (!ctx || !ctx->state().painter.isActive()) return;
+  layer.layoutIfNeeded();
+  auto& s = ctx->state();
+  const Walk w{presentation, cull};
+  renderTree(w, layer, nullptr, ctx, s.g.ctm, std::clamp(s.g.alpha, 0.0, 1.0), true);
+}
+
+}  // namespace zv::detail
+
+void CALayer::renderInContext(CGContextRef ctx) { zv::detail::renderLayerTree(*this, ctx, false, nullptr); }
+void CALayer::renderPresentationInContext(CGContextRef ctx) { zv::detail::renderLayerTree(*this, ctx, true, nullptr); }
 
 void CALayer::renderContent(CGContextRef ctx) {
-  if (!CGColorIsClear(backgroundColor_)) {
-    CGContextAddPath(ctx, roundedBounds(*this));
-    CGContextSetFillColorWithColor(ctx, backgroundColor_);
-    CGContextFillPath(ctx);
+  if (!CGColorIsClear(backgroundColor_)) fillBounds(ctx, *this, backgroundColor_);
+  if (!contents_) return;
+  const CGRect target = contentsRect(*this);
+  auto& s = ctx->state();
+  if (masksToBounds_ && clampedRadius(*this) > 0 && CGRectContainsRect(target, bounds_)) {
+    // A picture with rounded corners: the rounded shape filled with the picture, no clip.
+    const QImage& pixels = zv::detail::qimage(*contents_);
+    QBrush brush(pixels);
+    brush.setTransform(QTransform::fromScale(target.size.width / pixels.width(), target.size.height / pixels.height()) *
+                       QTransform::fromTranslate(target.origin.x, target.origin.y));
+    userPainter(s, s.g.ctm, s.g.alpha).fillPath(roundedPath(*this), brush);
+    return;
   }
-  if (contents_) {
+  const bool clip = masksToBounds_ && !CGRectContainsRect(bounds_, target);
+  if (clip) {
     CGContextSaveGState(ctx);
-    if (masksToBounds_) clipToBounds(ctx, *this);
-    const double s = contentsScale_ > 0 ? contentsScale_ : 1;
-    const CGSize img{contents_->width() / s, contents_->height() / s};
-    CGContextDrawImageUpright(ctx, gravityRect(bounds_, img, contentsGravity_), contents_);
-    CGContextRestoreGState(ctx);
+    clipToBounds(ctx, *this);
   }
+  CGContextDrawImageUpright(ctx, target, contents_);
+  if (clip) CGContextRestoreGState(ctx);
 }
 
 void CAShapeLayer::renderContent(CGContextRef ctx) {

@@ -177,9 +177,19 @@ CGContext::~CGContext() {
 }
 
 std::shared_ptr<CGContext> CGContext::createBitmap(CGSize size, CGFloat scale) {
-  std::shared_ptr<CGContext> c(new CGContext);
+  return zv::detail::createBitmapReusing(size, scale, QImage());
+}
+
+namespace zv::detail {
+
+struct ContextFactory {
+  static std::shared_ptr<CGContext> make() { return std::shared_ptr<CGContext>(new CGContext); }
+};
+
+std::shared_ptr<CGContext> createBitmapReusing(CGSize size, CGFloat scale, QImage recycled) {
+  auto c = makeContext(QImage(), 1);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  CGContextState& s = *c->state_;
+  CGContextState& s = c->state();
   const double rw = std::isfinite(size.width) ? std::max(0.0, size.width) : 0;
   const double rh = std::isfinite(size.height) ? std::max(0.0, size.height) : 0;
   // Shrink the scale of a bitmap that would be too large in a side or in area.
@@ -192,12 +202,44 @@ std::shared_ptr<CGContext> CGContext::createBitmap(CGSize size, CGFloat scale) {
   const int w = px(rw), h = px(rh);
   s.g.ctm = QTransform::fromScale(scale, scale);
   if (w > 0 && h > 0) {
-    s.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (recycled.width() == w && recycled.height() == h && recycled.format() == QImage::Format_ARGB32_Premultiplied) {
+      s.image = std::move(recycled);
+    } else {
+      s.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    }
     s.image.fill(Qt::transparent);
     s.painter.begin(&s.image);
   }
   return c;
 }
+
+std::shared_ptr<CGContext> makeContext(QImage image, double scale) {
+  auto c = ContextFactory::make();
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  CGContextState& s = c->state();
+  s.scale = scale;
+  s.g.ctm = QTransform::fromScale(scale, scale);
+  if (!image.isNull()) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    s.pointSize = {image.width() / scale, image.height() / scale};
+    s.image = std::move(image);
+    s.painter.begin(&s.image);
+  }
+  return c;
+}
+
+QImage takePixels(CGContext& ctx) {
+  CGContextState& s = ctx.state();
+  if (s.painter.isActive()) s.painter.end();
+  return std::move(s.image);
+}
+
+CGImageRef takeImage(CGContext& ctx) {
+  const double scale = ctx.scale();
+  return makeImage(takePixels(ctx), scale);
+}
+
+}  // namespace zv::detail
 
 CGSize CGContext::pointSize() const { return state_->pointSize; }
 CGFloat CGContext::scale() const { return state_->scale; }
@@ -541,9 +583,22 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c) {
 void CGContextDrawImageUpright(CGContextRef c, CGRect r, const CGImageRef& image) {
   auto* s = st(c);
   if (!s || !image || CGRectIsEmpty(r)) return;
-  setupPainter(*s, s->g.ctm);
   r = CGRectStandardize(r);
-  s->painter.drawImage(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), zv::detail::qimage(*image));
+  const QImage& pixels = zv::detail::qimage(*image);
+  const QRectF target(r.origin.x, r.origin.y, r.size.width, r.size.height);
+  if (s->g.ctm.type() <= QTransform::TxScale) {
+    // Pixels that land one to one on whole device pixels are copied, not resampled.
+    const QRectF dev = s->g.ctm.mapRect(target);
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+    if (std::fabs(dev.width() - pixels.width()) < 1e-6 && std::fabs(dev.height() - pixels.height()) < 1e-6 &&
+        whole(dev.x()) && whole(dev.y())) {
+      setupPainter(*s, QTransform());
+      s->painter.drawImage(QPoint(static_cast<int>(std::lround(dev.x())), static_cast<int>(std::lround(dev.y()))), pixels);
+      return;
+    }
+  }
+  setupPainter(*s, s->g.ctm);
+  s->painter.drawImage(target, pixels);
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect r, const CGImageRef& image) {

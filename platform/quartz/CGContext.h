@@ -10,6 +10,7 @@
 
 namespace zv::detail {
 struct CGContextState;
+struct ContextFactory;
 }
 
 enum class CGBlendMode {
@@ -75,6 +76,7 @@ class CGContext {
   zv::detail::CGContextState& state() { return *state_; }
 
  private:
+  friend struct zv::detail::ContextFactory;
   CGContext();
   std::unique_ptr<zv::detail::CGContextState> state_;
 };

@@ -95,6 +95,17 @@ CGImageRef makeImage(QImage image, double scale) {
   return std::make_shared<const CGImage>(std::move(data));
 }
 
+QImage reclaimPixels(CGImageRef&& image) {
+  if (!image || image.use_count() != 1) return {};
+  // Sole owner of the image: its pixels may be drawn over. The data was made
+  // mutable (makeImage) and is only reachable through this image.
+  auto& data = const_cast<CGImageData&>(image->data());
+  QImage pixels = std::move(data.image);
+  image.reset();
+  if (!pixels.isDetached()) return {};
+  return pixels;
+}
+
 QPainterPath toQPainterPath(const CGPath& path) {
   QPainterPath q;
   for (const auto& e : path.elements()) {

@@ -25,6 +25,17 @@ const QImage& qimage(const CGImage& image);
 // Wraps a QImage (converted to premultiplied ARGB32) with its point scale; null for a null image.
 CGImageRef makeImage(QImage image, double scale);
 
+// A bitmap context as CGContext::createBitmap makes it, drawing into recycled
+// when it has the right size (cleared first), else into new pixels.
+std::shared_ptr<CGContext> createBitmapReusing(CGSize pointSize, CGFloat scale, QImage recycled);
+// A context drawing into image (premultiplied ARGB32) as it is, at scale.
+std::shared_ptr<CGContext> makeContext(QImage image, double scale);
+// Ends the context's drawing and hands its pixels over as an image, without a copy.
+CGImageRef takeImage(CGContext& ctx);
+QImage takePixels(CGContext& ctx);
+// The pixels of an image nobody else holds, for drawing over; null when shared.
+QImage reclaimPixels(CGImageRef&& image);
+
 QPainterPath toQPainterPath(const CGPath& path);
 QTransform toQTransform(const CGAffineTransform& t);
 QColor toQColor(const CGColor& c);

@@ -122,7 +122,9 @@ TEST(Snapshot, LabelDrawsItsTextInItsColour) {
   EXPECT_EQ(leftDark, 0);  // centred: nothing at the far left
   label->setText("");
   const QImage empty = pixels(label->snapshotImage());
-  EXPECT_EQ(maxDifference(empty, QImage(empty.size(), QImage::Format_ARGB32)) > 0, true);
+  QImage blank(empty.size(), QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  EXPECT_GT(maxDifference(empty, blank), 0);  // the background shows
   EXPECT_EQ(empty.pixelColor(10, 10), QColor(Qt::white));
 }
 

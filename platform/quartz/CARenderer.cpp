@@ -1,0 +1,272 @@
+#include "platform/quartz/CARenderer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/foundation/Clock.h"
+#include "platform/quartz/detail/CGContextState.h"
+#include "platform/quartz/detail/LayerRender.h"
+#include "platform/quartz/detail/QtBridge.h"
+
+using zv::detail::RenderAccess;
+
+namespace {
+
+// What a layer looked like on screen in the last frame.
+struct Entry {
+  uint64_t generation = 0;  // the layer's (and its mask's) change number
+  QRect rect;               // device pixels its own drawing covered, clipped
+  QRect clip;               // the clip of its ancestors
+  QTransform toDevice;      // where it was drawn, exactly (a move of a fraction of a pixel counts)
+  double alpha = 0;         // its opacity times its ancestors'
+  std::vector<const CALayer*> children;  // in drawing order
+  uint64_t frame = 0;       // the frame it was last seen in
+};
+
+std::vector<const CALayer*> drawingOrder(const CALayer& model) {
+  std::vector<const CALayer*> order;
+  order.reserve(model.sublayers().size());
+  for (const auto& s : model.sublayers()) order.push_back(s.get());
+  std::stable_sort(order.begin(), order.end(), [](const CALayer* a, const CALayer* b) { return a->zPosition() < b->zPosition(); });
+  return order;
+}
+
+// Whether the layers in both lists keep their order relative to each other
+// (layers only added or removed).
+bool sameRelativeOrder(const std::vector<const CALayer*>& before, const std::vector<const CALayer*>& after) {
+  const std::unordered_set<const CALayer*> inBefore(before.begin(), before.end());
+  const std::unordered_set<const CALayer*> inAfter(after.begin(), after.end());
+  auto a = before.begin(), b = after.begin();
+  while (true) {
+    while (a != before.end() && !inAfter.count(*a)) ++a;
+    while (b != after.end() && !inBefore.count(*b)) ++b;
+    if (a == before.end() || b == after.end()) return a == before.end() && b == after.end();
+    if (*a != *b) return false;
+    ++a;
+    ++b;
+  }
+}
+
+}  // namespace
+
+struct CARenderer::State {
+  std::shared_ptr<CALayer> layer;
+  CGRect bounds{};
+  CGFloat scale = 1;
+  CGColor background{0, 0, 0, 1};
+  std::shared_ptr<CGContext> context;
+  std::unordered_map<const CALayer*, Entry> entries;
+  uint64_t frame = 0;
+  QRegion damage;
+  bool everything = true;
+  bool pinned = false;
+
+  QRect pixelRect() const {
+    if (!context) return {};
+    return QRect(0, 0, static_cast<int>(context->pixelWidth()), static_cast<int>(context->pixelHeight()));
+  }
+
+  QTransform rootTransform() const {
+    const CGFloat s = context ? context->scale() : scale;
+    QTransform t = QTransform::fromScale(s, s);
+    if (layer) {
+      const CGRect f = layer->frame();
+      t = QTransform::fromTranslate(f.origin.x - bounds.origin.x, f.origin.y - bounds.origin.y) * t;
+    }
+    return t;
+  }
+
+  void damageRect(const QRect& r) {
+    if (!r.isEmpty()) damage += r.intersected(pixelRect());
+  }
+
+  void walk(CALayer& model, const CALayer* parentValues, const QTransform& parentToDevice, double alpha, const QRect& clip,
+            bool root, bool forced) {
+    model.displayIfNeeded();
+    CALayer* vp = &model;
+    std::shared_ptr<CALayer> keep;
+    if (model.hasAnimations()) {
+      keep = model.presentationLayer();
+      vp = keep.get();
+    }
+    CALayer& v = *vp;
+    if (v.isHidden() || v.opacity() <= 0) return;
+    const QTransform toDevice = root ? parentToDevice : zv::detail::layerToSuperlayer(v, parentValues) * parentToDevice;
+    if (!toDevice.isInvertible()) return;
+    const double a = alpha * std::clamp(static_cast<double>(v.opacity()), 0.0, 1.0);
+    QRect rect = zv::detail::drawnExtent(v, toDevice);
+    uint64_t generation = RenderAccess::generation(model);
+    if (auto mask = model.mask()) {
+      // A mask shows or hides the subtree within its own extent.
+      std::shared_ptr<CALayer> maskKeep = mask->hasAnimations() ? mask->presentationLayer() : mask;
+      const QTransform maskToDevice = zv::detail::layerToSuperlayer(*maskKeep, &v) * toDevice;
+      rect = rect.united(zv::detail::drawnExtent(*maskKeep, maskToDevice)).united(zv::detail::deviceBounds(*maskKeep, maskToDevice));
+      generation ^= RenderAccess::generation(*mask) * 0x9E3779B97F4A7C15ull;
+    }
+    rect = rect.intersected(clip);
+    Entry& e = entries[&model];
+    const bool fresh = e.frame == 0;
+    if (fresh || forced || e.generation != generation || e.rect != rect || e.alpha != a || e.clip != clip ||
+        e.toDevice != toDevice) {
+      damageRect(e.rect);
+      damageRect(rect);
+    }
+    // The drawing order, built anew only when the sublayers are out of z order or changed.
+    const auto& subs = model.sublayers();
+    bool ordered = true;
+    for (size_t i = 1; i < subs.size() && ordered; ++i) ordered = subs[i - 1]->zPosition() <= subs[i]->zPosition();
+    bool reordered = false;
+    bool same = ordered && e.children.size() == subs.size();
+    for (size_t i = 0; same && i < subs.size(); ++i) same = e.children[i] == subs[i].get();
+    if (!same) {
+      std::vector<const CALayer*> order = drawingOrder(model);
+      if (order != e.children) {
+        reordered = !fresh && !sameRelativeOrder(e.children, order);
+        e.children = std::move(order);
+      }
+    }
+    e.generation = generation;
+    e.rect = rect;
+    e.clip = clip;
+    e.toDevice = toDevice;
+    e.alpha = a;
+    e.frame = frame;
+    const QRect childClip = v.masksToBounds() ? clip.intersected(zv::detail::deviceBounds(v, toDevice)) : clip;
+    for (size_t i = 0; i < e.children.size(); ++i) {
+      // Nothing here changes the tree, so the raw pointers stay valid.
+      walk(const_cast<CALayer&>(*e.children[i]), &v, toDevice, a, childClip, false, reordered);
+    }
+  }
+};
+
+CARenderer::CARenderer() : d_(std::make_unique<State>()) {}
+
+CARenderer::~CARenderer() {
+  if (d_->pinned) zv::detail::pinPresentationTime(std::nullopt);
+}
+
+std::shared_ptr<CALayer> CARenderer::layer() const { return d_->layer; }
+
+void CARenderer::setLayer(const std::shared_ptr<CALayer>& layer) {
+  if (layer == d_->layer) return;
+  d_->layer = layer;
+  d_->entries.clear();
+  d_->everything = true;
+}
+
+CGRect CARenderer::bounds() const { return d_->bounds; }
+
+void CARenderer::setBounds(CGRect bounds) {
+  if (bounds == d_->bounds) return;
+  d_->bounds = bounds;
+  d_->context.reset();
+  d_->everything = true;
+}
+
+CGFloat CARenderer::scale() const { return d_->scale; }
+
+void CARenderer::setScale(CGFloat scale) {
+  if (!(scale > 0) || !std::isfinite(scale) || scale == d_->scale) return;
+  d_->scale = scale;
+  d_->context.reset();
+  d_->everything = true;
+}
+
+CGColor CARenderer::backgroundColor() const { return d_->background; }
+
+void CARenderer::setBackgroundColor(CGColor color) {
+  if (color == d_->background) return;
+  d_->background = color;
+  d_->everything = true;
+}
+
+void CARenderer::beginFrameAtTime(NSTimeInterval time) {
+  State& d = *d_;
+  d.pinned = true;
+  zv::detail::pinPresentationTime(toNanos(time) + toNanos(Clock::kVirtualEpoch));
+  if (!d.context) {
+    d.context = CGContext::createBitmap(d.bounds.size, d.scale);
+    d.entries.clear();
+    d.everything = true;
+  }
+  ++d.frame;
+  d.damage = QRegion();
+  const QRect all = d.pixelRect();
+  if (d.layer) {
+    d.layer->layoutIfNeeded();
+    d.walk(*d.layer, nullptr, d.rootTransform(), 1, all, true, false);
+  }
+  for (auto it = d.entries.begin(); it != d.entries.end();) {
+    if (it->second.frame != d.frame) {
+      d.damageRect(it->second.rect);  // gone, hidden or faded out
+      it = d.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (d.everything) d.damage = QRegion(all);
+  d.everything = false;
+}
+
+void CARenderer::addUpdateRect(CGRect rect) {
+  if (!d_->context || CGRectIsEmpty(rect)) return;
+  const QTransform t = QTransform::fromTranslate(-d_->bounds.origin.x, -d_->bounds.origin.y) *
+                       QTransform::fromScale(d_->context->scale(), d_->context->scale());
+  d_->damageRect(t.mapRect(QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height)).toAlignedRect());
+}
+
+CGRect CARenderer::updateBounds() const {
+  if (d_->damage.isEmpty() || !d_->context) return CGRectZero;
+  const QRect r = d_->damage.boundingRect();
+  const double s = d_->context->scale();
+  return CGRectMake(d_->bounds.origin.x + r.x() / s, d_->bounds.origin.y + r.y() / s, r.width() / s, r.height() / s);
+}
+
+std::vector<CGRect> CARenderer::updateRects() const {
+  std::vector<CGRect> out;
+  for (const QRect& r : d_->damage) out.push_back(CGRectMake(r.x(), r.y(), r.width(), r.height()));
+  return out;
+}
+
+void CARenderer::render() {
+  State& d = *d_;
+  if (!d.context || d.damage.isEmpty()) return;
+  auto& s = d.context->state();
+  if (!s.painter.isActive()) return;
+  // Back to a fresh graphics state, clipped to the damage.
+  while (!s.stack.empty()) CGContextRestoreGState(d.context.get());
+  s.g = zv::detail::CGGState();
+  s.g.ctm = d.rootTransform();
+  s.path = QPainterPath();
+  s.hasCurrentPoint = false;
+  // Within a save and restore: Qt's raster engine can forget a region clip
+  // set after clipping was merely switched off.
+  s.painter.save();
+  s.painter.resetTransform();
+  s.painter.setOpacity(1);
+  s.painter.setClipRegion(d.damage);
+  s.painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QColor background = zv::detail::toQColor(d.background);
+  for (const QRect& r : d.damage) s.painter.fillRect(r, background);
+  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (d.layer) zv::detail::renderLayerTree(*d.layer, d.context.get(), true, &d.damage);
+  s.painter.restore();
+}
+
+void CARenderer::endFrame() {
+  if (d_->pinned) zv::detail::pinPresentationTime(std::nullopt);
+  d_->pinned = false;
+}
+
+size_t CARenderer::pixelWidth() const { return d_->context ? d_->context->pixelWidth() : 0; }
+size_t CARenderer::pixelHeight() const { return d_->context ? d_->context->pixelHeight() : 0; }
+
+CGContext& CARenderer::context() {
+  if (!d_->context) d_->context = CGContext::createBitmap(d_->bounds.size, d_->scale);
+  return *d_->context;
+}
+
+CGImageRef CARenderer::makeImage() const { return d_->context ? d_->context->makeImage() : nullptr; }

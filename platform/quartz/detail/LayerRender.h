@@ -1,0 +1,72 @@
+#pragma once
+
+// Platform-internal: what layer drawing keeps between frames, and the pieces
+// that the renderer (CARenderer) shares with renderInContext.
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRect>
+#include <QRegion>
+#include <QTransform>
+#include <cstdint>
+#include <optional>
+
+#include "platform/quartz/CALayer.h"
+
+namespace zv::detail {
+
+// Kept by each layer, rebuilt only when what it depends on changes.
+struct LayerRenderCache {
+  // The bounds with rounded corners, in layer coordinates.
+  bool pathValid = false;
+  CGRect pathBounds{};
+  double pathRadius = 0;
+  QPainterPath rounded;
+  // The border band (bounds minus bounds inset by the width).
+  bool bandValid = false;
+  CGRect bandBounds{};
+  double bandRadius = 0, bandWidth = 0;
+  QPainterPath band;
+  // The blurred shadow last drawn, and what it was made from.
+  struct Shadow {
+    bool valid = false;
+    bool filled = false;
+    QTransform ctm;
+    QSize target;
+    const void* shape = nullptr;  // the path it follows, or null for the rounded bounds
+    CGRect bounds{};
+    double cornerRadius = 0, radius = 0;
+    CGSize offset{};
+    CGColor color{};
+    QImage image;
+    QRect area;
+  } shadow;
+};
+
+struct RenderAccess {
+  static uint64_t generation(const CALayer& layer) { return layer.generation_; }
+  static LayerRenderCache& cache(const CALayer& layer);
+};
+
+// A process-wide number for "this layer changed"; never repeats.
+uint64_t nextLayerGeneration();
+
+// While set, presentation layers are made for this clock time (nanoseconds, as
+// Clock::nowNanos) instead of now: a frame is measured and drawn at one time.
+void pinPresentationTime(std::optional<int64_t> nanos);
+
+// Maps a point of the layer (with these values) into its superlayer.
+QTransform layerToSuperlayer(const CALayer& values, const CALayer* parentValues);
+
+// The device pixels the layer's own drawing may touch (background, contents,
+// shape, border and shadow; not its sublayers) under toDevice.
+QRect drawnExtent(const CALayer& values, const QTransform& toDevice);
+
+// The layer's bounds under toDevice, as whole pixels.
+QRect deviceBounds(const CALayer& values, const QTransform& toDevice);
+
+// Draws the tree (from presentation values or model values) into ctx. With a
+// cull region (device pixels) only layers touching it are drawn.
+void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull);
+
+}  // namespace zv::detail
