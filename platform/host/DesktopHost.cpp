@@ -1,20 +1,27 @@
 #include "platform/host/DesktopHost.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QRasterWindow>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/host/ScreenFrame.h"
 #include "platform/quartz/CALayer.h"
+#include "platform/quartz/detail/CGContextState.h"
 #include "platform/quartz/detail/QtBridge.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
@@ -39,7 +46,7 @@ UIKeyPress keyPressFor(const QKeyEvent* e) {
     case Qt::Key_Backspace: press.key = UIKeyPress::Backspace, press.text.clear(); break;
     case Qt::Key_Tab: press.key = UIKeyPress::Tab; break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: press.key = UIKeyPress::Return, press.text = "\n"; break;
+    case Qt::Key_Enter: press.key = UIKeyPress::Return, press.text.assign(1, '\n'); break;
     case Qt::Key_Escape: press.key = UIKeyPress::Escape, press.text.clear(); break;
     case Qt::Key_Left: press.key = UIKeyPress::Left; break;
     case Qt::Key_Right: press.key = UIKeyPress::Right; break;
@@ -53,85 +60,178 @@ UIKeyPress keyPressFor(const QKeyEvent* e) {
   return press;
 }
 
-class HostWindow : public QRasterWindow {
+// Where the phone's screen sits in the window: as large as fits, keeping its
+// aspect, centred (the rest is a dark border). In device pixels of the window.
+struct Placement {
+  double scale = 1;  // picture pixels per point
+  QRect phone;       // the picture's place in the window
+  double dpr = 1;
+};
+
+Placement placementFor(QSize windowSize, double dpr) {
+  Placement p;
+  p.dpr = dpr > 0 ? dpr : 1;
+  const CGSize points = UIScreen::mainScreen()->bounds().size;
+  const double w = windowSize.width() * p.dpr, h = windowSize.height() * p.dpr;
+  double s = std::min(w / points.width, h / points.height);
+  if (!(s > 0) || !std::isfinite(s)) s = 1;
+  p.scale = s;
+  // The picture's pixels as CGContext::createBitmap counts them.
+  const int pw = static_cast<int>(std::ceil(points.width * s - 1e-6));
+  const int ph = static_cast<int>(std::ceil(points.height * s - 1e-6));
+  p.phone = QRect(static_cast<int>(std::max(0.0, std::floor((w - pw) / 2))),
+                  static_cast<int>(std::max(0.0, std::floor((h - ph) / 2))), pw, ph);
+  return p;
+}
+
+const QColor kBorder(38, 38, 38);
+
+// A default home for F12's pictures: the Screenshots folder of the app's data folder.
+std::string screenshotFolder() {
+  if (const char* dir = std::getenv("ZV_SCREENSHOT_DIR"); dir && *dir) return dir;
+  return NSHomeDirectory() + "/Screenshots";
+}
+
+std::string timestampedName() {
+  const int64_t ms = Clock::nowNanos() / 1000000;
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  char name[96];
+  std::snprintf(name, sizeof name, "zelvane-%s-%03d.png", stamp, static_cast<int>(ms % 1000));
+  return name;
+}
+
+class HostWindow : public QWindow {
  public:
-  explicit HostWindow(DesktopHost* host) : host_(host) {}
+  explicit HostWindow(DesktopHost* host) : host_(host), store_(this) { setSurfaceType(QSurface::RasterSurface); }
 
-  QImage frame;
+  ScreenFrame frame;
+  Placement placement;
   int renders = 0;
-  bool dirty = true;
 
-  void render() {
-    auto window = keyWindow();
-    const CGRect screen = UIScreen::mainScreen()->bounds();
-    const qreal dpr = devicePixelRatio() > 0 ? devicePixelRatio() : 1;
-    auto context = CGContext::createBitmap(screen.size, dpr);
-    CGContextSetFillColorWithColor(context.get(), kCGColorBlack);
-    CGContextFillRect(context.get(), screen);
-    if (window) {
-      window->layoutAndDisplayIfNeeded();
-      CGContextRef c = context.get();
-      CGContextSaveGState(c);
-      const CGRect f = window->frame();
-      CGContextTranslateCTM(c, f.origin.x, f.origin.y);
-      window->layer()->renderPresentationInContext(c);
-      CGContextRestoreGState(c);
+  void changed() {
+    if (updatePending_) return;
+    updatePending_ = true;
+    requestUpdate();
+  }
+
+  // Builds the next frame and shows what it changed; answers whether it drew.
+  bool present(bool everything) {
+    updatePending_ = false;
+    placement = placementFor(size(), devicePixelRatio());
+    const auto damage = frame.build(keyWindow(), placement.scale);
+    if (!damage.empty()) ++renders;
+    if (!isExposed()) return !damage.empty();
+    const QSize windowSize = size();
+    if (store_.size() != windowSize) {
+      store_.resize(windowSize);
+      everything = true;
     }
-    auto image = context->makeImage();
-    frame = image ? zv::detail::qimage(*image) : QImage();
-    ++renders;
-    dirty = hasRunningAnimations();
+    QRegion region;
+    if (everything) {
+      region = QRegion(QRect(QPoint(0, 0), windowSize));
+    } else {
+      for (const CGRect& r : damage) {
+        const QRectF dev(placement.phone.x() + r.origin.x, placement.phone.y() + r.origin.y, r.size.width, r.size.height);
+        region += QRectF(dev.topLeft() / placement.dpr, dev.size() / placement.dpr).toAlignedRect();
+      }
+    }
+    if (region.isEmpty()) return !damage.empty();
+    store_.beginPaint(region);
+    {
+      QPainter p(store_.paintDevice());
+      p.setClipRegion(region);
+      if (everything) p.fillRect(QRect(QPoint(0, 0), windowSize), kBorder);
+      // In device pixels, one to one: a copy, not a resampling.
+      p.scale(1 / placement.dpr, 1 / placement.dpr);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(placement.phone.topLeft(), frame.renderer().context().state().image);
+    }
+    store_.endPaint();
+    store_.flush(region);
+    return !damage.empty();
+  }
+
+  // The phone's point under a position in the window.
+  CGPoint pointAt(QPointF position) const {
+    const Placement p = placementFor(size(), devicePixelRatio());
+    return CGPointMake((position.x() * p.dpr - p.phone.x()) / p.scale, (position.y() * p.dpr - p.phone.y()) / p.scale);
+  }
+
+  bool insidePhone(QPointF position) const {
+    const Placement p = placementFor(size(), devicePixelRatio());
+    return QRectF(p.phone).contains(position * p.dpr);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    if (dirty || frame.isNull()) render();
-    QPainter p(this);
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(width(), height())), frame);
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest) {
+      present(false);
+      return true;
+    }
+    if (e->type() == QEvent::Close) UIApplication::sharedApplication()->terminate();
+    return QWindow::event(e);
   }
 
-  void mousePressEvent(QMouseEvent* e) override { touch(UITouchPhase::Began, e); }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (e->buttons() & Qt::LeftButton) touch(UITouchPhase::Moved, e);
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) present(true);
   }
-  void mouseReleaseEvent(QMouseEvent* e) override { touch(UITouchPhase::Ended, e); }
+
+  void resizeEvent(QResizeEvent*) override {
+    frame.invalidate();
+    if (isExposed()) present(true);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    // A press on the border beside the phone touches nothing.
+    if (e->button() != Qt::LeftButton || !insidePhone(e->position())) return;
+    fingerDown_ = true;
+    touch(UITouchPhase::Began, e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (fingerDown_ && (e->buttons() & Qt::LeftButton)) touch(UITouchPhase::Moved, e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !fingerDown_) return;
+    fingerDown_ = false;
+    touch(UITouchPhase::Ended, e);
+  }
 
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_F12) {
-      // A picture of the screen on request.
-      const char* dir = std::getenv("ZV_SCREENSHOT_DIR");
-      const std::string folder = dir && *dir ? dir : ".";
-      host_->saveScreenshot(folder + "/zelvane-" + std::to_string(static_cast<long long>(Clock::now())) + ".png");
+      saveOnRequest();
       return;
     }
     if (auto w = keyWindow()) w->sendKeyPress(keyPressFor(e));
     changed();
   }
 
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::Close) {
-      UIApplication::sharedApplication()->terminate();
-    }
-    return QRasterWindow::event(e);
-  }
-
- public:
-  void changed() {
-    dirty = true;
-    requestUpdate();
-  }
-
  private:
-  void touch(UITouchPhase phase, QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton && phase != UITouchPhase::Moved) return;
-    if (auto w = keyWindow()) {
-      const QPointF p = e->position();
-      w->sendTouch(0, phase, CGPointMake(p.x(), p.y()));
+  void saveOnRequest() {
+    const std::string folder = screenshotFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = (std::filesystem::path(folder) / timestampedName()).string();
+    if (host_->saveScreenshot(path)) {
+      std::fprintf(stderr, "zelvane: F12 saved the screen to %s\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "zelvane: F12 could not save the screen to %s%s%s\n", path.c_str(), error ? ": " : "",
+                   error ? error.message().c_str() : "");
     }
+  }
+
+  void touch(UITouchPhase phase, QMouseEvent* e) {
+    if (auto w = keyWindow()) w->sendTouch(0, phase, pointAt(e->position()));
     changed();
   }
 
   DesktopHost* host_;
+  QBackingStore store_;
+  bool updatePending_ = false;
+  bool fingerDown_ = false;
 };
 
 }  // namespace
@@ -139,18 +239,12 @@ class HostWindow : public QRasterWindow {
 struct DesktopHost::Impl {
   std::unique_ptr<HostWindow> window;
   QTimer runLoopTimer;
-  QTimer frameTimer;
-  int exitCode = 0;
-  bool running = false;
 
   void pump() {
     // Only real time is driven from here; tests move virtual time themselves.
-    if (!Clock::isVirtual()) {
-      auto* loop = NSRunLoop::mainRunLoop();
-      if (loop->runDueEvents() && window) window->changed();
-      scheduleNext();
-    }
-    if (window && (window->dirty || hasRunningAnimations())) window->changed();
+    if (Clock::isVirtual()) return;
+    NSRunLoop::mainRunLoop()->runDueEvents();
+    scheduleNext();
   }
 
   void scheduleNext() {
@@ -160,7 +254,7 @@ struct DesktopHost::Impl {
       return;
     }
     const double delay = std::max(0.0, next - Clock::now());
-    runLoopTimer.start(static_cast<int>(std::min(delay * 1000.0, 1e9)));
+    runLoopTimer.start(static_cast<int>(std::ceil(std::min(delay * 1000.0, 1e9))));
   }
 };
 
@@ -177,11 +271,8 @@ DesktopHost::DesktopHost() : impl_(std::make_unique<Impl>()) {
   impl_->window->resize(static_cast<int>(std::lround(screen.size.width)), static_cast<int>(std::lround(screen.size.height)));
   impl_->window->setTitle("Zelvane");
   impl_->runLoopTimer.setSingleShot(true);
+  impl_->runLoopTimer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&impl_->runLoopTimer, &QTimer::timeout, [this] { impl_->pump(); });
-  impl_->frameTimer.setInterval(16);
-  QObject::connect(&impl_->frameTimer, &QTimer::timeout, [this] {
-    if (impl_->window && hasRunningAnimations()) impl_->window->changed();
-  });
   Impl* impl = impl_.get();
   QPointer<QObject> guard(&impl_->runLoopTimer);
   NSRunLoop::mainRunLoop()->setWakeHandler([impl, guard] {
@@ -190,6 +281,7 @@ DesktopHost::DesktopHost() : impl_(std::make_unique<Impl>()) {
     if (!target) return;
     QMetaObject::invokeMethod(target, [impl] { impl->pump(); }, Qt::QueuedConnection);
   });
+  // Whatever changes on screen asks for one frame; an animation asks again on each of its ticks.
   setLayerTreeChangeHandler([impl] {
     if (impl->window) impl->window->changed();
   });
@@ -202,8 +294,8 @@ DesktopHost::~DesktopHost() {
 
 void DesktopHost::show() {
   impl_->window->show();
-  impl_->frameTimer.start();
   impl_->pump();
+  impl_->window->changed();
 }
 
 bool DesktopHost::isExposed() const { return impl_->window->isExposed(); }
@@ -216,18 +308,36 @@ int DesktopHost::exec() {
 
 void DesktopHost::quit(int code) { QCoreApplication::exit(code); }
 
-bool DesktopHost::paintIfNeeded() {
-  if (!impl_->window->dirty && !impl_->window->frame.isNull()) return false;
-  impl_->window->render();
-  impl_->window->requestUpdate();
-  return true;
-}
+bool DesktopHost::paintIfNeeded() { return impl_->window->present(false); }
 
 int DesktopHost::renderCount() const { return impl_->window->renders; }
 
+CGFloat DesktopHost::renderScale() const {
+  return placementFor(impl_->window->size(), impl_->window->devicePixelRatio()).scale;
+}
+
+CGPoint DesktopHost::pointAtWindowPosition(double x, double y) const { return impl_->window->pointAt(QPointF(x, y)); }
+
 bool DesktopHost::saveScreenshot(const std::string& path) {
-  impl_->window->render();
-  return impl_->window->frame.save(QString::fromStdString(path), "PNG");
+  // Drawn afresh, apart from the window's own frames: what the screen should show now.
+  auto window = keyWindow();
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  auto context = CGContext::createBitmap(screen.size, renderScale());
+  CGContextRef c = context.get();
+  // Every pixel opaque black first, as behind the window's frames (the last
+  // column may be only partly inside the screen).
+  CGContextSetFillColorWithColor(c, kCGColorBlack);
+  CGContextFillRect(c, CGRectMake(0, 0, context->pixelWidth() / context->scale(), context->pixelHeight() / context->scale()));
+  if (window) {
+    window->layoutAndDisplayIfNeeded();
+    CGContextSaveGState(c);
+    const CGRect f = window->frame();
+    CGContextTranslateCTM(c, f.origin.x, f.origin.y);
+    window->layer()->renderPresentationInContext(c);
+    CGContextRestoreGState(c);
+  }
+  auto image = zv::detail::takeImage(*context);
+  return image && image->writePNG(path);
 }
 
 void* DesktopHost::nativeWindow() const { return impl_->window.get(); }

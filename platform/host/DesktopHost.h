@@ -9,11 +9,15 @@
 
 namespace zv {
 
-// The desktop window that stands for the phone's screen: it is the size of the
-// main screen, paints the key window's view tree when something changed (and
-// every frame while animations run), turns mouse presses, drags and releases
-// into touches and keys into key presses, and drives the main run loop from
-// Qt's event loop on real time.
+// The desktop window that stands for the phone's screen. It opens at the main
+// screen's size in points; resized, it shows the screen as large as fits,
+// keeping its aspect, centred on a dark border, drawn at that size (not a
+// stretched picture). It draws a frame whenever the layer tree changes and on
+// each tick of a running animation, redrawing only what changed; at rest it
+// does nothing. Mouse presses, drags and releases on the screen become touches
+// at the point under the mouse, keys become key presses, F12 saves a PNG of the
+// screen (in $ZV_SCREENSHOT_DIR, else Screenshots in the app's data folder, and
+// says where on stderr). Qt's event loop drives the main run loop on real time.
 class DesktopHost {
  public:
   DesktopHost();
@@ -31,10 +35,15 @@ class DesktopHost {
 
   // Renders now if something changed; answers whether it rendered.
   bool paintIfNeeded();
-  // How many times the window's content was rendered (for tests).
+  // How many frames drew something (for tests).
   int renderCount() const;
+  // Pixels of the picture per point of the screen, at the window's size now.
+  CGFloat renderScale() const;
+  // The screen's point under a position in the window (in the window's own
+  // coordinates, as mouse events give them).
+  CGPoint pointAtWindowPosition(double x, double y) const;
 
-  // PNG of what the window shows now.
+  // A PNG of what the screen shows now, drawn afresh at the window's scale.
   bool saveScreenshot(const std::string& path);
 
   // The native window, for tests that send it Qt events (a QWindow*).

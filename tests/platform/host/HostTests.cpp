@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/NSFileManager.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
@@ -88,6 +92,113 @@ TEST_F(HostTest, RendersOnlyWhenSomethingChanged) {
   EXPECT_TRUE(host.paintIfNeeded());
   EXPECT_EQ(host.renderCount(), after + 1);
   EXPECT_FALSE(host.paintIfNeeded());
+}
+
+// What the window itself shows (the offscreen platform keeps its pixels).
+QImage windowPixels(QWindow* w) { return w->screen()->grabWindow(w->winId()).toImage(); }
+
+// Shows the window and lets the platform expose it.
+QWindow* showExposed(zv::DesktopHost& host) {
+  host.show();
+  auto* w = static_cast<QWindow*>(host.nativeWindow());
+  for (int i = 0; i < 50 && !w->isExposed(); ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(w->isExposed());
+  return w;
+}
+
+// Qt delivers the update the window asked for.
+void deliverUpdate(QWindow* w) {
+  QEvent update(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(w, &update);
+}
+
+TEST_F(HostTest, AChangeReachesTheWindowsPixels) {
+  zv::DesktopHost host;
+  auto* qwindow = showExposed(host);
+  deliverUpdate(qwindow);
+  EXPECT_EQ(windowPixels(qwindow).pixelColor(110, 210), QColor(Qt::blue));
+  button->setBackgroundColor(UIColor::redColor());
+  deliverUpdate(qwindow);
+  EXPECT_EQ(windowPixels(qwindow).pixelColor(110, 210), QColor(Qt::red));
+  EXPECT_EQ(windowPixels(qwindow).pixelColor(10, 10), QColor(Qt::white));
+}
+
+// Resized, the window shows the whole screen as large as fits, centred, and
+// a click lands on what is drawn under it.
+TEST_F(HostTest, AResizedWindowKeepsTheScreensShapeAndClicksStillHit) {
+  zv::DesktopHost host;
+  auto* qwindow = showExposed(host);
+  struct Case {
+    QSize size;
+    double scale;
+  } cases[] = {{{750, 700}, 700.0 / 667}, {{300, 900}, 300.0 / 375}, {{375, 667}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size.width());
+    qwindow->resize(c.size);
+    for (int i = 0; i < 20 && qwindow->size() != c.size; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(qwindow->size(), c.size);
+    deliverUpdate(qwindow);
+    EXPECT_NEAR(host.renderScale(), c.scale, 1e-9);
+    const double pw = std::ceil(375 * c.scale - 1e-6), ph = std::ceil(667 * c.scale - 1e-6);
+    const double ox = std::floor((c.size.width() - pw) / 2), oy = std::floor((c.size.height() - ph) / 2);
+    // The button's middle, where the window shows it.
+    const QPoint middle(static_cast<int>(ox + 160 * c.scale), static_cast<int>(oy + 222 * c.scale));
+    const CGPoint mapped = host.pointAtWindowPosition(middle.x(), middle.y());
+    EXPECT_NEAR(mapped.x, 160, 1 / c.scale);
+    EXPECT_NEAR(mapped.y, 222, 1 / c.scale);
+    const QImage shown = windowPixels(qwindow);
+    EXPECT_EQ(shown.pixelColor(middle), QColor(Qt::blue));
+    const int before = clicks;
+    QTest::mouseClick(qwindow, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_EQ(clicks, before + 1);
+    if (ox >= 4 || oy >= 4) {
+      // The border beside the screen is dark and touches nothing.
+      const QPoint border(static_cast<int>(ox >= 4 ? ox / 2 : middle.x()), static_cast<int>(oy >= 4 ? oy / 2 : middle.y()));
+      EXPECT_EQ(shown.pixelColor(border), QColor(38, 38, 38));
+      QTest::mouseClick(qwindow, Qt::LeftButton, Qt::NoModifier, border);
+      EXPECT_EQ(clicks, before + 1);
+    }
+  }
+}
+
+TEST_F(HostTest, F12SavesTheScreenAndSaysWhere) {
+  zv::DesktopHost host;
+  host.show();
+  auto* qwindow = static_cast<QWindow*>(host.nativeWindow());
+  const char* old = std::getenv("ZV_SCREENSHOT_DIR");
+  const std::string saved = old ? old : "";
+  const auto chosen = zv::test::dataFolder() / "chosen";
+  struct Case {
+    bool set;
+    std::string folder;
+  } cases[] = {{true, chosen.string()}, {false, NSHomeDirectory() + "/Screenshots"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (c.set) {
+      setenv("ZV_SCREENSHOT_DIR", c.folder.c_str(), 1);
+    } else {
+      unsetenv("ZV_SCREENSHOT_DIR");
+    }
+    testing::internal::CaptureStderr();
+    QTest::keyClick(qwindow, Qt::Key_F12);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string prefix = "zelvane: F12 saved the screen to " + c.folder + "/zelvane-";
+    ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+    const std::string path = said.substr(said.find(c.folder), said.size() - said.find(c.folder) - 1);
+    auto image = UIImage::imageWithContentsOfFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_EQ(image->pixelRGBA(110, 210), 0x0000FFFFu);
+  }
+  // A folder that can't be made is said too.
+  setenv("ZV_SCREENSHOT_DIR", "/proc/no-such-place", 1);
+  testing::internal::CaptureStderr();
+  QTest::keyClick(qwindow, Qt::Key_F12);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("zelvane: F12 could not save the screen to /proc/no-such-place/", 0), 0u);
+  if (old) {
+    setenv("ZV_SCREENSHOT_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("ZV_SCREENSHOT_DIR");
+  }
 }
 
 TEST_F(HostTest, ScreenshotsShowTheWindow) {
