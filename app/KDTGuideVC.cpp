@@ -6,6 +6,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
 #include "vehicle/screens/ZVSearchDeviceVC.h"
 
 void KDTGuideVC::viewDidAppear(bool animated) {
@@ -21,6 +23,11 @@ void KDTGuideVC::showIntroWithCustomView() {
                      NSLocalizedString("guide_desc_" + std::to_string(i)), "guide_" + std::to_string(i)});
   }
   auto intro = std::make_shared<IntroPagesView>(view()->bounds(), pages);
+  intro->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  intro->skipButton()->setTitle(NSLocalizedString("guide_skip"), UIControlStateNormal);
+  intro->setTintColor(UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1));
+  intro->setTitleColor(UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1));
+  intro->setDescColor(UIColor::colorWithRed(141 / 255.0, 145 / 255.0, 147 / 255.0, 1));
   intro->delegate = std::shared_ptr<IntroPagesViewDelegate>(self(), static_cast<IntroPagesViewDelegate*>(this));
   introView_ = intro;
   intro->showInView(view(), 0.3);

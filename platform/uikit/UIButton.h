@@ -19,6 +19,7 @@ inline constexpr UIButtonType UIButtonTypeSystem = UIButtonType::System;
 // A state without its own value shows the normal state's.
 class UIButton : public UIControl {
  public:
+  bool tapIsDefaultAction() const override { return true; }
   static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
   explicit UIButton(CGRect frame = CGRectZero);
 

@@ -63,6 +63,10 @@ class UIControl : public UIView {
   UIControlContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
   void setContentVerticalAlignment(UIControlContentVerticalAlignment a);
 
+  // Whether a single tap is this control's own action (a button, a switch):
+  // a one-finger single-tap recogniser of a view around it then leaves the
+  // tap to the control, as on the phone.
+  virtual bool tapIsDefaultAction() const { return false; }
   virtual bool beginTrackingWithTouch(const std::shared_ptr<UITouch>& touch, const UIEvent* event);
   virtual bool continueTrackingWithTouch(const std::shared_ptr<UITouch>& touch, const UIEvent* event);
   virtual void endTrackingWithTouch(const std::shared_ptr<UITouch>& touch, const UIEvent* event);

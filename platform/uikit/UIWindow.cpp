@@ -4,6 +4,7 @@
 
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
@@ -59,8 +60,12 @@ void UIWindow::displayLayerTree(CALayer* layer) {
   if (!layer) return;
   layer->layoutIfNeeded();
   layer->displayIfNeeded();
-  const auto subs = layer->sublayers();
-  for (const auto& s : subs) displayLayerTree(s.get());
+  // By index, without a copy (this runs every frame): drawing may add or remove layers.
+  const auto& subs = layer->sublayers();
+  for (size_t i = 0; i < subs.size(); ++i) {
+    const auto sub = subs[i];
+    displayLayerTree(sub.get());
+  }
   if (auto mask = layer->mask()) displayLayerTree(mask.get());
 }
 
@@ -153,9 +158,15 @@ void UIWindow::sendTouch(int64_t finger, UITouchPhase phase, CGPoint location) {
     UIEvent probe;
     auto hit = hitTest(location, &probe);
     touch->view_ = hit;
+    // A control whose action is a tap keeps single taps from the views around it.
+    auto control = std::dynamic_pointer_cast<UIControl>(hit);
+    const bool tapIsControls = control && control->isEnabled() && control->tapIsDefaultAction();
     for (auto v = hit; v; v = v->superview()) {
       for (const auto& r : v->gestureRecognizers()) {
         if (!r->isEnabled()) continue;
+        if (auto tap = std::dynamic_pointer_cast<UITapGestureRecognizer>(r);
+            tap && tapIsControls && v != hit && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1)
+          continue;
         if (auto d = r->delegate(); d && !d->gestureRecognizer(r.get(), touch)) continue;
         touch->recognizers_.push_back(r);
       }

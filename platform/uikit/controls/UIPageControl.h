@@ -9,6 +9,7 @@
 // value-changed.
 class UIPageControl : public UIControl {
  public:
+  bool tapIsDefaultAction() const override { return true; }
   using UIControl::UIControl;
 
   int64_t numberOfPages() const { return pages_; }

@@ -16,6 +16,7 @@ inline constexpr int64_t UISegmentedControlNoSegment = -1;
 // selects it and sends value-changed; setting the index in code sends nothing.
 class UISegmentedControl : public UIControl {
  public:
+  bool tapIsDefaultAction() const override { return true; }
   explicit UISegmentedControl(const std::vector<std::string>& items = {});
 
   int64_t numberOfSegments() const { return static_cast<int64_t>(titles_.size()); }

@@ -6,6 +6,7 @@
 // value-changed; setOn in code sends nothing.
 class UISwitch : public UIControl {
  public:
+  bool tapIsDefaultAction() const override { return true; }
   UISwitch();
   explicit UISwitch(CGRect frame);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -46,6 +47,33 @@ struct GestureTest : testing::Test {
 template <class R>
 std::shared_ptr<R> recorder(States* states) {
   return std::make_shared<R>([states](UIGestureRecognizer* r) { states->push_back(r->state()); });
+}
+
+// A single tap on a button is the button's, not a tap recogniser's of a view
+// around it; elsewhere, or with a recogniser on the button itself, the
+// recogniser has it.
+TEST_F(GestureTest, AButtonsTapIsTheButtonsNotTheSurroundingRecognisers) {
+  States around, own;
+  view->addGestureRecognizer(recorder<UITapGestureRecognizer>(&around));
+  auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  button->setFrame(CGRectMake(10, 10, 80, 40));
+  int clicks = 0;
+  button->addTarget(this, [&](UIControl*) { ++clicks; }, UIControlEventTouchUpInside);
+  view->addSubview(button);
+  down({100, 80});
+  up({100, 80});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(around.empty());
+  Clock::advance(1);
+  down({200, 200});
+  up({200, 200});
+  EXPECT_EQ(around, States{UIGestureRecognizerStateEnded});
+  Clock::advance(1);
+  button->addGestureRecognizer(recorder<UITapGestureRecognizer>(&own));
+  down({100, 80});
+  up({100, 80});
+  EXPECT_EQ(own, States{UIGestureRecognizerStateEnded});
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(GestureTest, TapRecognisesAndCancelsTheViewsTouch) {
