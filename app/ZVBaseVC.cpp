@@ -6,6 +6,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
@@ -19,6 +20,13 @@ ZVBaseVC::~ZVBaseVC() {
 
 void ZVBaseVC::viewDidLoad() {
   UIViewController::viewDidLoad();
+  view()->setBackgroundColor(ZVStyle::pageBackground());
+  // A top-level screen carries the app's name in the bar.
+  if (!titleView_) {
+    titleView_ = std::make_shared<UIImageView>(UIImage::imageNamed("zv_nav_title"));
+    titleView_->setContentMode(UIViewContentModeScaleAspectFit);
+  }
+  navigationItem()->setTitleView(titleView_);
   userVC_ = ZVScreenMakers::make(ZVScreenKind::UserCenter);
   navigationCtro();
 }

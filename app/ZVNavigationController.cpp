@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "ui/ZVStyle.h"
 
 namespace {
 constexpr float kDragWidth = 320;
@@ -24,6 +25,13 @@ std::vector<std::shared_ptr<UIImage>> ZVNavigationController::screenShotsList() 
 
 void ZVNavigationController::viewDidLoad() {
   UINavigationController::viewDidLoad();
+  // The app's bar: brand teal under the status bar too, white title and icons.
+  auto bar = navigationBar();
+  bar->setTranslucent(false);
+  bar->setBarTintColor(ZVStyle::brandTeal());
+  bar->setTintColor(UIColor::whiteColor());
+  bar->setTitleTextAttributes({{NSFontAttributeName, ZVStyle::barTitleFont()},
+                               {NSForegroundColorAttributeName, UIColor::whiteColor()}});
   pan_ = std::make_shared<UIPanGestureRecognizer>();
   std::weak_ptr<UIViewController> weak = self();
   pan_->addTarget(this, [weak](UIGestureRecognizer* recognizer) {

@@ -4,9 +4,11 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/ZVProgressHUD.h"
+#include "ui/ZVStyle.h"
 
 void ZVSecondLevelBaseVC::viewDidLoad() {
   UIViewController::viewDidLoad();
+  view()->setBackgroundColor(ZVStyle::pageBackground());
   std::weak_ptr<UIViewController> weak = self();
   navigationItem()->setLeftBarButtonItem(ZVHelper::sharedManager()->UIBarLeft(UIImage::imageNamed("back"), [weak] {
     if (auto me = std::dynamic_pointer_cast<ZVSecondLevelBaseVC>(weak.lock())) me->goBackAction();

@@ -284,7 +284,28 @@ void UINavigationBar::rebuild() {
   keep(wanted);
 }
 
+void UINavigationBar::setBackgroundColor(const std::shared_ptr<UIColor>& color) {
+  UIView::setBackgroundColor(color);
+  if (statusStrip_) statusStrip_->setBackgroundColor(color);
+}
+
 void UINavigationBar::layoutSubviews() {
   if (backgroundView_ && backgroundView_->frame() != bounds()) backgroundView_->setFrame(bounds());
+  // The status bar is 20 points; a bar lower down (or none above) needs no strip.
+  const CGFloat above = frame().origin.y;
+  if (above > 0 && above <= 20) {
+    if (!statusStrip_) {
+      statusStrip_ = std::make_shared<UIView>(CGRectZero);
+      statusStrip_->setUserInteractionEnabled(false);
+      statusStrip_->setBackgroundColor(backgroundColor());
+      insertSubview(statusStrip_, 0);
+    }
+    // Reaching a point into the bar: no seam where the two edges meet between pixels.
+    const CGRect strip = CGRectMake(0, -above, bounds().size.width, above + 1);
+    if (statusStrip_->frame() != strip) statusStrip_->setFrame(strip);
+  } else if (statusStrip_) {
+    statusStrip_->removeFromSuperview();
+    statusStrip_.reset();
+  }
   rebuild();
 }

@@ -106,6 +106,8 @@ class UINavigationItem : public std::enable_shared_from_this<UINavigationItem> {
 
 // The bar across the top of a navigation controller: the top item's title or
 // title view in the middle, its left items (or a back button) and right items.
+// Placed just below the status bar, its colour reaches up under it, as on the
+// phone, so no screen shows a bare strip above its bar.
 class UINavigationBar : public UIView {
  public:
   explicit UINavigationBar(CGRect frame = CGRectMake(0, 0, 375, 44));
@@ -133,6 +135,7 @@ class UINavigationBar : public UIView {
   std::function<void()> onBack;
 
   void layoutSubviews() override;
+  void setBackgroundColor(const std::shared_ptr<UIColor>& color) override;
   CGSize sizeThatFits(CGSize size) const override { return {size.width, 44}; }
   // The views now on the bar, for tests.
   std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
@@ -148,6 +151,8 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIImage> backgroundImage_;
   std::shared_ptr<UIImage> shadowImage_;
   std::shared_ptr<class UIImageView> backgroundView_;
+  // The bar's colour reaching up under the status bar, when the bar sits just below it.
+  std::shared_ptr<UIView> statusStrip_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIButton> backButton_;
   std::vector<std::shared_ptr<UIView>> shown_;

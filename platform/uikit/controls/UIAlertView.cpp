@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/ResetHooks.h"
+#include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -33,6 +34,10 @@ UIAlertView::UIAlertView() : UIView(UIScreen::mainScreen()->bounds()) {
   panel_ = std::make_shared<UIView>();
   panel_->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
   panel_->setClipsToBounds(true);
+  // Rounded, with a hairline edge: it stands out on a light page even without the dimming.
+  panel_->layer()->setCornerRadius(12);
+  panel_->layer()->setBorderWidth(0.5);
+  panel_->layer()->setBorderColor(UIColor::colorWithWhite(0.8, 1)->CGColor());
   titleBox_ = zv::detail::makeTextBox("", UIFont::boldSystemFontOfSize(17));
   titleBox_->setWraps(true);
   messageBox_ = zv::detail::makeTextBox("", UIFont::systemFontOfSize(13));
