@@ -1,16 +1,22 @@
 #include "gallery/GalleryScene.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 
 #include "app/AppDelegate.h"
 #include "app/KDTGuideVC.h"
+#include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
+#include "sim/vehicle/SimulatedRider.h"
+#include "sim/vehicle/SimulatedVehicle.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVBLEDevice.h"
 
 namespace zv::gallery {
 
@@ -73,6 +79,40 @@ void Stage::finishGuide() {
     if (auto intro = guide->introView()) tap(intro->skipButton());
   }
   advance(1);
+}
+
+void Stage::setRoot(const std::shared_ptr<UIViewController>& screen) {
+  ZVHelper::setRootVC(screen);
+  advance(0.1);
+}
+
+void Stage::push(const std::shared_ptr<UIViewController>& screen) {
+  auto nav = std::dynamic_pointer_cast<UINavigationController>(window()->rootViewController());
+  if (!nav) throw std::runtime_error("no navigation stack to push on");
+  nav->pushViewController(screen, true);
+  advance(0.6);
+}
+
+Stage::Vehicle Stage::connectVehicle(int line) {
+  zv::sim::VehicleConfig config;
+  config.line = line;
+  config.number = 7;
+  Vehicle v;
+  v.vehicle = zv::sim::SimulatedVehicle::make(config);
+  v.vehicle->install();
+  v.rider = zv::sim::SimulatedRider::attach(v.vehicle);
+  auto manager = BLEComunicationManager::sharedManager();
+  manager->searchDevices();
+  advance(1);
+  std::shared_ptr<ZVBLEDevice> device;
+  for (const auto& d : *manager->discoverdDevices())
+    if (d->identifier() == v.vehicle->identifier()) device = d;
+  if (!device) throw std::runtime_error("the simulated vehicle was not found");
+  device->checkRobotType();
+  manager->connectDevice(device->peripheral());
+  advance(1);
+  if (!v.vehicle->isConnected()) throw std::runtime_error("the simulated vehicle did not connect");
+  return v;
 }
 
 void Stage::shot(const std::string& state, const std::string& caption) {

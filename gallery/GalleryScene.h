@@ -28,6 +28,8 @@ class UIWindow;
 class UIViewController;
 namespace zv::sim {
 class ApiServer;
+class SimulatedVehicle;
+class SimulatedRider;
 }
 
 namespace zv::gallery {
@@ -56,6 +58,18 @@ class Stage {
   void drag(CGPoint from, CGPoint to, NSTimeInterval duration = 0.2, bool lift = true);
   // Ends the guide with Skip and lets the first screen come on.
   void finishGuide();
+  // Makes the screen the root of a fresh navigation stack, as the app's
+  // first screens are installed; then pushes one over it.
+  void setRoot(const std::shared_ptr<UIViewController>& screen);
+  void push(const std::shared_ptr<UIViewController>& screen);
+
+  // A new simulated vehicle of the line (0-4) nearby, found and connected as
+  // the search screen does it, with a rider beside it.
+  struct Vehicle {
+    std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
+    std::shared_ptr<zv::sim::SimulatedRider> rider;
+  };
+  Vehicle connectVehicle(int line);
 
   // Writes a picture of what the screen shows now. state names the file
   // (letters, digits, dashes), caption says what it shows.

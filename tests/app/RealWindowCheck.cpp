@@ -9,8 +9,10 @@
 //
 // Usage: app_real_window_check <zelvane binary> [--probe]
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -105,15 +107,21 @@ void swipe(double fromX, double toX, double y) {
   xdotool(args);
 }
 
-// The app's own picture of this moment: F12, then the newest file it wrote.
+// The app's own picture of this moment: F12, then the file it wrote (a new
+// one, or one written over).
 QImage appPicture() {
-  const int before = static_cast<int>(QDir(gShots).entryList({"*.png"}, QDir::Files).size());
+  auto newest = [] {
+    const QFileInfoList files = QDir(gShots).entryInfoList({"*.png"}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QFileInfo() : files.front();
+  };
+  const QFileInfo before = newest();
+  const QDateTime stamp = before.exists() ? before.fileTime(QFileDevice::FileModificationTime) : QDateTime();
   xdotool({"key", "--clearmodifiers", "F12"});
   for (int i = 0; i < 100; ++i) {
-    QStringList files = QDir(gShots).entryList({"*.png"}, QDir::Files, QDir::Time);
-    if (files.size() > before) {
+    const QFileInfo now = newest();
+    if (now.exists() && (now.fileName() != before.fileName() || now.fileTime(QFileDevice::FileModificationTime) != stamp)) {
       for (int j = 0; j < 20; ++j) {
-        QImage image(gShots + "/" + files.front());
+        QImage image(now.filePath());
         if (!image.isNull()) return image.convertToFormat(QImage::Format_RGB32);
         pause(20);
       }
