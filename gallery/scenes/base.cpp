@@ -1,10 +1,8 @@
 // Base screens: the top-level screens' bar, a pushed screen's back button, the
 // push and the swipe back of the navigation controller.
-#include "account/ZVUserCenterVC.h"
-#include "app/ZVBaseVC.h"
-#include "app/ZVNavigationController.h"
 #include "gallery/GalleryScene.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
