@@ -42,6 +42,8 @@ class ZVFirmwareUpdateVC : public ZVSecondLevelBaseVC, public UITableViewDataSou
   bool markBackToOfficial() const { return markBackToOfficial_; }
   State state() const { return state_; }
   std::shared_ptr<ZVUIAlertView> alertView() const { return alertView_; }
+  // The screen's requests (the checks and the update record).
+  const ZVHttpRequest& request() const { return request_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -123,6 +123,12 @@ class FirmwareScreen : public testing::Test, public zv::test::FirmwareFixture {
 
   void shoot(const std::string& name) { zv::saveScreenshot(name, window); }
 
+  // Until the screen's requests (the update record among them) have had their replies.
+  void settle(const std::shared_ptr<ZVFirmwareUpdateVC>& screen) {
+    ASSERT_TRUE(zv::test::waitFor(
+        [&] { return screen->request().adaptor()->manager()->operationQueue()->operationCount() == 0; }));
+  }
+
   size_t checks = 0;
   std::shared_ptr<NSTimer> holdUnlocked;
   std::shared_ptr<zv::test::WindowDelegate> delegate = std::make_shared<zv::test::WindowDelegate>();
@@ -198,6 +204,7 @@ TEST_F(FirmwareScreen, EveryLineIsOfferedItsFirmwareUpdatesWithTheRingAndReports
     EXPECT_EQ(record.at("new_version"), screen->versionModel()->updatedVersions(true));
     EXPECT_EQ(record.at("old_version"), screen->versionModel()->updatedVersions(false));
     EXPECT_NE(record.at("new_version"), record.at("old_version"));
+    settle(screen);
     if (line == 3) shoot("firmware-success");
 
     // Leaving the alert leaves the screen: one step back from the menu, to the root from the dashboard.
@@ -249,6 +256,7 @@ TEST_F(FirmwareScreen, AnUpToDateVehicleShowsItsVersionAndATestDeviceItsTwoBarIt
   finish(screen);
   ASSERT_EQ(screen->state(), State::finished);
   EXPECT_EQ(vehicle->mainBoard().word(0x1A), 0x0134);
+  settle(screen);
 }
 
 TEST_F(FirmwareScreen, AnAlreadyLockedVehicleIsNotLockedAgainAndTheTimerShowsWholePercents) {
@@ -268,6 +276,7 @@ TEST_F(FirmwareScreen, AnAlreadyLockedVehicleIsNotLockedAgainAndTheTimerShowsWho
   finish(screen);
   EXPECT_EQ(screen->state(), State::finished);
   EXPECT_EQ(lockWrites(0), 1) << "unlocked once, at the end";
+  settle(screen);
   EXPECT_EQ(ZVFirmwareUpdateVC::labHeightWithStr("x"), 20);
   EXPECT_GT(ZVFirmwareUpdateVC::labHeightWithStr(std::string(400, 'x')), 20);
 }
@@ -413,6 +422,7 @@ TEST_F(FirmwareScreen, ALostLinkEndsTheUpdateAndAFreshConnectionUpdatesAgain) {
   finish(again);
   EXPECT_EQ(again->state(), State::finished);
   EXPECT_EQ(vehicle->mainBoard().word(0x66), 0x0113);
+  settle(again);
 }
 
 TEST_F(FirmwareScreen, TheInfoItemOpensTheReleaseNotesOfTheLine) {

@@ -4,7 +4,6 @@
 // server with its firmware catalogue, for the firmware model and screen tests.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,18 +88,6 @@ class FirmwareFixture {
         [&](const NSError&) { done = true; });
     EXPECT_TRUE(waitFor([&] { return done; }));
     return model;
-  }
-
-  // Runs f on a global queue and advances the clock until it returns (at most `seconds`).
-  template <class F>
-  bool offMain(F f, double seconds) {
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [finished, f]() mutable {
-      f();
-      *finished = true;
-    });
-    for (double t = 0; t < seconds && !*finished; t += 0.1) Clock::advance(0.1);
-    return finished->load();
   }
 
   // The vehicle's own lock bit.
