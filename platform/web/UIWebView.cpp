@@ -28,9 +28,9 @@ constexpr size_t kMaxPageBytes = 4 * 1024 * 1024;
 // of the app: body text 15, headings 22 and 17, links in the brand teal.
 const char* kStyleSheet =
     "body { color: #333333; } "
-    "h1 { font-size: 22px; font-weight: 600; } "
-    "h2 { font-size: 17px; font-weight: 600; } "
-    "h3 { font-size: 15px; font-weight: 600; } "
+    "h1 { font-size: 22pt; font-weight: 600; } "
+    "h2 { font-size: 17pt; font-weight: 600; } "
+    "h3 { font-size: 15pt; font-weight: 600; } "
     "a { color: #007897; text-decoration: underline; } "
     "li { margin-bottom: 4px; }";
 
