@@ -49,3 +49,27 @@ function(zv_add_benchmark name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/LibraryOrder.cmake)
+
+# zv_add_fuzzer(name SOURCES ... [LIBS ...] [SEEDS dir])
+# A libFuzzer target, built only by clang (scripts/test with ZV_CLANG=1). The
+# sources it names are compiled with the fuzzer's coverage and ASan/UBSan;
+# CTest runs it for ZV_FUZZ_SECONDS (label "fuzz"), new inputs kept in the
+# build tree, starting from the seed folder when given.
+set(ZV_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzzer runs under CTest")
+function(zv_add_fuzzer name)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ZV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                                ${corpus} ${F_SEEDS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endfunction()

@@ -191,7 +191,7 @@ TEST(WebImageCacheMemory, KeepsTheMostRecentlyUsedWithinItsLimits) {
 TEST_F(WebImage, AnImageViewShowsItsLatestLoadOnly) {
   server.scriptNextReply("/files/first.png", ScriptedReply::hold());
   server.scriptNextReply("/files/second.png", ScriptedReply::rawBody(pngOf({12, 7}), "image/png"));
-  auto view = std::make_shared<UIImageView>(CGRect{0, 0, 50, 50});
+  auto view = std::make_shared<UIImageView>(CGRect{{0, 0}, {50, 50}});
   auto placeholder = picture({1, 1});
   int firstCompletions = 0;
   UIImageViewWebImage::setImageWithURL(view, address("first.png"), placeholder, WebImageOptionNone, nullptr,
