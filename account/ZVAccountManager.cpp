@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/ZVHelper.h"
+#include "common/ZVLocationManager.h"
 #include "common/ZVLog.h"
 #include "common/ZVScreenMakers.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -21,6 +22,13 @@ void ZVAccountManager::logout() {
 }
 
 void ZVAccountManager::getLocation() {
-  ++sharedManager()->locationRequests_;
-  ZVLog("location: no location service yet");
+  ZVLocationManager::sharedManager()->getLocationSuccess(
+      [](const std::string& region, const std::string& countryCode, double latitude, double longitude) {
+        auto* defaults = NSUserDefaults::standardUserDefaults();
+        defaults->setObject(NSString::stringWithFormat("%f", longitude), "longitude");
+        defaults->setObject(NSString::stringWithFormat("%f", latitude), "latitude");
+        defaults->setObject(countryCode, "countryCode");
+        defaults->setObject(region, "locality");
+      },
+      [](const NSError& error) { ZVLog("location failed: %@", error.description()); });
 }

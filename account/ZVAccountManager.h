@@ -12,12 +12,8 @@ class ZVAccountManager {
   // screen at the root.
   void logout();
 
-  // Refreshes "longitude", "latitude", "countryCode" and "locality" from one
-  // located position. The location service arrives with the file, location
-  // and settings helpers; until then the request is counted and logged.
+  // Refreshes the user defaults "longitude", "latitude" (each as "%f"),
+  // "countryCode" and "locality" (the region) from one located position. A
+  // refused permission or a failed fix is only logged: the stored values stay.
   static void getLocation();
-  int64_t locationRequests() const { return locationRequests_; }
-
- private:
-  int64_t locationRequests_ = 0;
 };

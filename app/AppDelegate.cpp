@@ -3,6 +3,7 @@
 #include "account/WXApiManager.h"
 #include "account/ZVAccountManager.h"
 #include "app/KDTGuideVC.h"
+#include "app/ZVAppHelper.h"
 #include "app/ZVAppScreens.h"
 #include "common/ZVBuildSettings.h"
 #include "common/ZVLog.h"
@@ -28,6 +29,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
   window_->makeKeyAndVisible();
 
   CallMeth();
+  ZVAppHelper::track();
 
   pushManager_ = std::make_shared<ZVPushManager>();
   PushServiceKit::setupWithAppKey(zv::buildSetting(zv::kSettingPushAppKey), zv::buildSetting(zv::kSettingPushChannel),
@@ -45,6 +47,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
   ShareKit::setPlatform(SharePlatformType::SinaWeibo, zv::buildSetting(zv::kSettingWeiboAppKey),
                         zv::buildSetting(zv::kSettingWeiboAppSecret), "");
   ShareKit::setPlatform(SharePlatformType::Facebook, zv::buildSetting(zv::kSettingFacebookAppId), "", "");
+
+  ZVLog("version %@", ZVAppHelper::currentVersion());
 
   window_->setRootViewController(std::make_shared<KDTGuideVC>());
   return true;

@@ -22,5 +22,6 @@ inline constexpr const char* kSettingQQAppKey = "ZV_QQ_APP_KEY";
 inline constexpr const char* kSettingWeiboAppKey = "ZV_WEIBO_APP_KEY";
 inline constexpr const char* kSettingWeiboAppSecret = "ZV_WEIBO_APP_SECRET";
 inline constexpr const char* kSettingFacebookAppId = "ZV_FACEBOOK_APP_ID";
+inline constexpr const char* kSettingAnalyticsAppKey = "ZV_ANALYTICS_APP_KEY";
 
 }  // namespace zv

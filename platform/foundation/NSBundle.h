@@ -29,6 +29,14 @@ class NSBundle {
   std::string localizedStringForKey(const std::string& key, const std::string& value = "",
                                     const std::string& table = "") const;
 
+  // The bundle's Info.plist (an XML property list in the resources folder):
+  // its top-level values as texts (numbers and booleans as the platform
+  // prints them; nested arrays and dictionaries are left out). Empty without
+  // a readable file.
+  std::map<std::string, std::string> infoDictionary() const;
+  // "" when the key is missing.
+  std::string objectForInfoDictionaryKey(const std::string& key) const;
+
  private:
   const std::map<std::string, std::string>& tableFor(const std::string& localization,
                                                      const std::string& table) const;
@@ -42,6 +50,8 @@ inline std::string NSLocalizedString(const std::string& key, const std::string& 
 }
 
 namespace zv {
+// Reads the top level of an XML property list (see infoDictionary).
+std::map<std::string, std::string> parsePropertyList(const std::string& xml);
 // Parses a string table ("key" = "value"; with comments); malformed entries are skipped.
 std::map<std::string, std::string> parseStringsFile(const std::string& text);
 }  // namespace zv

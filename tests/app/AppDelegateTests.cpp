@@ -13,7 +13,9 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UILocalNotification.h"
+#include "platform/kits/analytics/AnalyticsKit.h"
 #include "platform/kits/push/PushServiceKit.h"
+#include "platform/location/LocationSimulator.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/telephony/CTCallCenter.h"
 #include "platform/uikit/UIWindow.h"
@@ -110,9 +112,20 @@ TEST_F(LaunchTest, ApplicationEvents) {
                                                        EXPECT_EQ(n.object, nullptr);
                                                        EXPECT_TRUE(n.userInfo.is_null());
                                                      });
+  ::setenv("ZV_ANALYTICS_APP_KEY", "0123456789abcdef01234567", 1);
   launch();
+  ::unsetenv("ZV_ANALYTICS_APP_KEY");
   EXPECT_EQ(animations, 1);  // the first launch becomes active too
-  EXPECT_EQ(ZVAccountManager::sharedManager()->locationRequests(), 1);
+  const auto analytics = AnalyticsKit::record();
+  EXPECT_EQ(analytics.starts, 1);
+  EXPECT_EQ(analytics.appKeyLength, 24u);
+  EXPECT_EQ(analytics.reportPolicy, 0);
+  EXPECT_EQ(analytics.channelId, "");
+  EXPECT_EQ(CrashReportKit::record().modules, std::vector<std::string>{CrashReportKit::kCrashReportModule});
+  auto* defaults = NSUserDefaults::standardUserDefaults();
+  Clock::advance(2);  // the permission prompt, a fix and the place's name
+  EXPECT_EQ(defaults->stringForKey("countryCode"), "CN") << "becoming active stores the location";
+  zv::LocationSimulator::setCoordinate({47.3769, 8.5417});
 
   application->setApplicationIconBadgeNumber(7);
   application->resignActive();
@@ -121,7 +134,9 @@ TEST_F(LaunchTest, ApplicationEvents) {
   application->enterForeground();
   application->becomeActive();
   EXPECT_EQ(animations, 2);
-  EXPECT_EQ(ZVAccountManager::sharedManager()->locationRequests(), 2);
+  Clock::advance(2);
+  EXPECT_EQ(defaults->stringForKey("countryCode"), "CH") << "each activation locates again";
+  EXPECT_EQ(defaults->stringForKey("latitude"), "47.376900");
   NSNotificationCenter::defaultCenter()->removeObserver(this);
 
   // Remote notification with a completion handler, app in the foreground.
