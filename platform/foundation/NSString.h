@@ -22,6 +22,9 @@ struct NSRange {
 inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return {location, length}; }
 inline NSUInteger NSMaxRange(NSRange range) { return range.location + range.length; }
 
+using NSStringCompareOptions = uint64_t;
+inline constexpr NSStringCompareOptions NSCaseInsensitiveSearch = 1;
+
 namespace zv::detail {
 
 // One argument of a format: a number, a text, or a pointer.
@@ -95,6 +98,10 @@ class NSString {
   static std::string substringWithRange(std::string_view text, NSRange range);
   // Ranges in UTF-16 units; {NSNotFound, 0} when absent.
   static NSRange rangeOfString(std::string_view text, std::string_view search);
+  // With NSCaseInsensitiveSearch letters match whatever their case (by full
+  // case folding, so "STRASSE" finds "Straße"); the range is always one of
+  // the text searched, even where changing case changes a text's length.
+  static NSRange rangeOfString(std::string_view text, std::string_view search, NSStringCompareOptions options);
 
   static bool hasPrefix(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
   static bool hasSuffix(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }

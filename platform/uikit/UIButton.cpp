@@ -1,11 +1,23 @@
 #include "platform/uikit/UIButton.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+
+namespace {
+std::atomic<UIButton::PointInsideReplacement> gPointInsideReplacement{nullptr};
+}  // namespace
+
+void UIButton::replacePointInside(PointInsideReplacement replacement) { gPointInsideReplacement = replacement; }
+
+bool UIButton::pointInside(CGPoint point, const UIEvent* event) const {
+  if (auto replacement = gPointInsideReplacement.load()) return replacement(*this, point, event);
+  return defaultPointInside(point, event);
+}
 
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
   auto b = std::make_shared<UIButton>(CGRectZero);

@@ -63,6 +63,14 @@ class UIButton : public UIControl {
   virtual CGRect titleRectForContentRect(CGRect contentRect) const;
   virtual CGRect imageRectForContentRect(CGRect contentRect) const;
 
+  // A category may replace hit-testing for every button, as a category
+  // method replaces a class's method on the platform; the replacement gets
+  // UIView's answer through defaultPointInside. Call on the main thread.
+  using PointInsideReplacement = bool (*)(const UIButton& button, CGPoint point, const UIEvent* event);
+  static void replacePointInside(PointInsideReplacement replacement);
+  bool pointInside(CGPoint point, const UIEvent* event) const override;
+  bool defaultPointInside(CGPoint point, const UIEvent* event) const { return UIControl::pointInside(point, event); }
+
   void layoutSubviews() override;
   CGSize sizeThatFits(CGSize size) const override;
   CGSize intrinsicContentSize() const override { return sizeThatFits({0, 0}); }

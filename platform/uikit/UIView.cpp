@@ -523,6 +523,19 @@ CGRect UIView::convertRectFromView(CGRect rect, const std::shared_ptr<const UIVi
 
 bool UIView::pointInside(CGPoint point, const UIEvent*) const { return CGRectContainsPoint(bounds(), point); }
 
+void UIView::setAssociatedObject(const void* key, std::shared_ptr<void> value) {
+  if (value) {
+    associated_[key] = std::move(value);
+  } else {
+    associated_.erase(key);
+  }
+}
+
+std::shared_ptr<void> UIView::associatedObject(const void* key) const {
+  auto it = associated_.find(key);
+  return it == associated_.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
   if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01) return nullptr;
   if (interactionBlockedUntil_ > 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -216,6 +217,12 @@ class UIView : public UIResponder {
   // A picture of the view and its subviews as they are on screen now.
   std::shared_ptr<UIImage> snapshotImage(bool presentation = true);
 
+  // The runtime's associated objects: values a category keeps on a view
+  // under a key of its own (the address of a static), released with the
+  // view. Setting null removes the value.
+  void setAssociatedObject(const void* key, std::shared_ptr<void> value);
+  std::shared_ptr<void> associatedObject(const void* key) const;
+
   // The controller whose view this is (set by the controller).
   std::weak_ptr<UIViewController> viewDelegate_;
 
@@ -244,6 +251,7 @@ class UIView : public UIResponder {
   NSTimeInterval interactionBlockedUntil_ = 0;
   std::vector<std::shared_ptr<UIView>> subviews_;
   std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+  std::map<const void*, std::shared_ptr<void>> associated_;
   std::shared_ptr<UIColor> backgroundColor_;
   std::shared_ptr<UIColor> tintColor_;
   int64_t tag_ = 0;
