@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "gallery/GalleryScene.h"
+#include "api/ZVHttpAdaptor.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "sim/server/ApiServer.h"
 #include "sim/server/FirmwareCatalogue.h"
@@ -53,6 +55,8 @@ void update(Stage& stage) {
   for (int i = 0; i < 1200 && screen->state() == State::updating; ++i) stage.advance(0.1);
   stage.advance(0.5);
   stage.shot("done", "Updated");
+  // The update record's reply, before the scene ends.
+  stage.waitFor([&] { return screen->request().adaptor()->manager()->operationQueue()->operationCount() == 0; }, 30);
 }
 
 // Opens the screen over a dashboard connected to a vehicle of the line and
