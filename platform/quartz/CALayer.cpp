@@ -335,6 +335,27 @@ CGRect CALayer::frame() const {
   const CGRect local = CGRectMake(-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height,
                                   bounds_.size.width, bounds_.size.height);
   CGRect r = CGRectApplyAffineTransform(local, CATransform3DGetAffineTransform(transform_));
+  if (!CATransform3DIsAffine(transform_)) {
+    // Under perspective: the box around the corners as they are drawn, while
+    // all of them lie in front of the eye.
+    const CATransform3D& t = transform_;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    bool inFront = true;
+    for (const CGPoint p : {CGPoint{CGRectGetMinX(local), CGRectGetMinY(local)}, CGPoint{CGRectGetMaxX(local), CGRectGetMinY(local)},
+                            CGPoint{CGRectGetMinX(local), CGRectGetMaxY(local)}, CGPoint{CGRectGetMaxX(local), CGRectGetMaxY(local)}}) {
+      const double w = p.x * t.m14 + p.y * t.m24 + t.m44;
+      if (!(w > 1e-9)) {
+        inFront = false;
+        break;
+      }
+      const double x = (p.x * t.m11 + p.y * t.m21 + t.m41) / w, y = (p.x * t.m12 + p.y * t.m22 + t.m42) / w;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+    if (inFront) r = CGRectMake(x0, y0, x1 - x0, y1 - y0);
+  }
   r.origin.x += position_.x;
   r.origin.y += position_.y;
   return r;

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIView.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/quartz/CAAnimationContext.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CATransaction.h"
+#include "platform/quartz/detail/LayerRender.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
@@ -446,6 +448,11 @@ void UIView::setNeedsDisplayInRect(CGRect) { setNeedsDisplay(); }
 // Coordinates.
 
 CGPoint UIView::toSuperview(CGPoint p) const {
+  if (!CATransform3DIsAffine(layer_->transform())) {
+    // Tipped in perspective: through the projection the layer is drawn with.
+    const QPointF q = zv::detail::layerToSuperlayer(*layer_, nullptr).map(QPointF(p.x, p.y));
+    return {q.x(), q.y()};
+  }
   const CGRect b = layer_->bounds();
   const CGPoint a = layer_->anchorPoint();
   const CGPoint local{p.x - b.origin.x - a.x * b.size.width, p.y - b.origin.y - a.y * b.size.height};
@@ -455,6 +462,13 @@ CGPoint UIView::toSuperview(CGPoint p) const {
 }
 
 CGPoint UIView::fromSuperview(CGPoint p) const {
+  if (!CATransform3DIsAffine(layer_->transform())) {
+    bool ok = false;
+    const QTransform back = zv::detail::layerToSuperlayer(*layer_, nullptr).inverted(&ok);
+    if (!ok) return {HUGE_VAL, HUGE_VAL};  // seen edge-on: no point of the view lies under p
+    const QPointF q = back.map(QPointF(p.x, p.y));
+    return {q.x(), q.y()};
+  }
   const CGPoint pos = layer_->position();
   const CGPoint d{p.x - pos.x, p.y - pos.y};
   const CGPoint local = CGPointApplyAffineTransform(d, CGAffineTransformInvert(layer_->affineTransform()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,34 @@ TEST(UIView, HitTestingFollowsTransformsAndTopmostWins) {
   above->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
   EXPECT_EQ(window->hitTest({50, 50}, nullptr), above);
   EXPECT_EQ(window->hitTest({10, 10}, nullptr), below);
+}
+
+// A view tipped back about x in perspective: touches land where it is drawn
+// (its near edge wider than its bounds, its far edge narrower); edge-on it
+// catches none.
+TEST(UIView, HitTestingFollowsAPerspectiveTurn) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  auto card = view(60, 100, 200, 100);
+  auto corner = view(180, 80, 20, 20);
+  card->addSubview(corner);
+  window->addSubview(card);
+  auto tipped = [&](double angle) {
+    CATransform3D t = CATransform3DIdentity;
+    t.m34 = -1.0 / 700;
+    card->layer()->setTransform(CATransform3DRotate(t, angle, 1, 0, 0));
+  };
+  tipped(M_PI / 3);
+  // Bottom edge: z = 50 sin 60 = 43.3 towards the eye, so x spreads by 700 / 656.7.
+  const double nearRight = 160 + 100 * 700 / (700 - 50 * std::sin(M_PI / 3));
+  const double nearY = 150 + 50 * std::cos(M_PI / 3) * 700 / (700 - 50 * std::sin(M_PI / 3));
+  EXPECT_EQ(window->hitTest({nearRight - 3, nearY - 2}, nullptr), corner);
+  EXPECT_EQ(window->hitTest({258, 128}, nullptr), window);  // inside the untipped card, beside the far edge
+  EXPECT_EQ(window->hitTest({250, 128}, nullptr), card);
+  const CGPoint inCard = card->convertPointFromView({nearRight - 1, nearY - 1}, window);
+  EXPECT_NEAR(inCard.x, 199, 1.5);
+  EXPECT_NEAR(inCard.y, 99, 1.5);
+  tipped(M_PI / 2);
+  EXPECT_EQ(window->hitTest({160, 150}, nullptr), window);
 }
 
 TEST(UIView, ConvertsPointsAndRectsBetweenViews) {
