@@ -5,6 +5,7 @@
 #include "common/ZVLog.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/kits/pay/WXPayKit.h"
 
 std::shared_ptr<WXApiManager> WXApiManager::sharedManager() { return zv::sharedInstance<WXApiManager>(); }
 
@@ -18,8 +19,9 @@ void WXApiManager::onResp(const BaseResp& resp) {
 
 std::string WXApiManager::requestPay() {
   if (!WXApi::isWXAppInstalled() || !WXApi::isWXAppSupportApi()) return NSLocalizedString("s_app_intro");
-  // The order's prepay fields come from the payment endpoint with the request layer.
-  PayReq request;
-  if (!WXApi::sendReq(request)) return NSLocalizedString("s_app_intro");
+  // WeChat takes only an order the payment service prepared and signed.
+  WXPayKit::Prepay prepay = WXPayKit::prepayOrder();
+  if (!prepay.order) return prepay.message.empty() ? NSLocalizedString("s_pay_no_order") : prepay.message;
+  if (!WXApi::sendReq(*prepay.order)) return NSLocalizedString("s_app_intro");
   return "";
 }

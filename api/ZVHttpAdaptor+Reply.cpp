@@ -120,8 +120,19 @@ nlohmann::json ZVHttpAdaptor::maskedReply(const nlohmann::json& reply) {
   return masked;
 }
 
+bool ZVHttpAdaptor::isPersonalDataAction(const std::string& action) {
+  static constexpr std::string_view kActions[] = {"Zpointstore/lst_address", "Zpointstore/add_address",
+                                                  "Zpointstore/confirm_order", "Zpointstore/order_record"};
+  for (auto personal : kActions) {
+    if (action == personal) return true;
+  }
+  return false;
+}
+
 std::string ZVHttpAdaptor::replyText(const std::string& URLString, const NSData& data, const nlohmann::json* parsed) {
-  if (actionOf(URLString) == kUnloggedReplyAction) return "(not logged)";
+  const std::string action = actionOf(URLString);
+  if (action == kUnloggedReplyAction) return "(not logged)";
+  if (isPersonalDataAction(action)) return "(" + std::to_string(data.size()) + " bytes)";
   if (!isUTF8(data)) return "(not UTF-8 text, " + std::to_string(data.size()) + " bytes)";
   std::string text = parsed ? maskedReply(*parsed).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                             : stringFromData(data);
@@ -135,7 +146,13 @@ std::string ZVHttpAdaptor::replyText(const std::string& URLString, const NSData&
 
 std::string ZVHttpAdaptor::logText(const std::string& URLString, const nlohmann::json& parameters,
                                    const std::string& result, bool multipart) {
-  const std::string fields = maskedParameters(parameters).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  nlohmann::json masked = maskedParameters(parameters);
+  if (isPersonalDataAction(actionOf(URLString)) && masked.is_object()) {
+    for (auto& [name, value] : masked.items()) {
+      if (name != "language") value = "******";
+    }
+  }
+  const std::string fields = masked.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return NSString::stringWithFormat(multipart ? "url: %@\n para:%@\n result:%@\n" : "url: %@\npara:%@\nresult:%@\n",
                                     URLString, fields, result);
 }

@@ -45,6 +45,10 @@ class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
   static bool isSecretFieldName(const std::string& name);
   // The reply of this action carries a signing key: its text is not logged.
   static constexpr const char* kUnloggedReplyAction = "App/app";
+  // Whether the action ("Controller/action") carries the rider's delivery
+  // addresses (the mall's address list and save, order preview and exchange
+  // records): its reply is logged by size and its field values masked.
+  static bool isPersonalDataAction(const std::string& action);
 
   static std::shared_ptr<ZVHttpAdaptor> init() { return std::make_shared<ZVHttpAdaptor>(); }
   // The manager hands replies over as raw bytes of any content type; a POST

@@ -24,6 +24,31 @@ class ZVLoginModel;
 class ZVRegisterModel;
 class ZVThirdLoginModel;
 class UIImage;
+// Reply models of the points mall (mall/) and the community (community/).
+class ZVTotleGoodsModel;
+class ZVTotleDetailGoodsModel;
+class ZVRecordTotleModel;
+class ZVTotleAddressModel;
+class ZVAreaModel;
+class ZVConfirmModel;
+class ZVPrizeModel;
+class ZVTotlePrizeRecordModel;
+class ZVDrawHomePageModel;
+class ZVZfansMessageModel;
+class ZVLanguageModel;
+class ZVForbitTotleModel;
+class ZVSearchModel;
+class ZVMessageContactModel;
+class ZVMessageDataModel;
+class ZVPublicNumberTotalModel;
+class ZVPushModel;
+
+// Errors the request object makes itself, before anything is sent.
+inline constexpr const char* ZVHttpRequestErrorDomain = "ZVHttpRequestErrorDomain";
+enum ZVHttpRequestError : int64_t {
+  // The order's protected content could not be made: nothing was sent.
+  ZVHttpRequestErrorContentNotProtected = 1,
+};
 
 // The outside services a rider may log in with; 1003 to 1005 are not used.
 enum ZVThirdLoginType : int64_t {
@@ -60,6 +85,9 @@ class ZVHttpRequest {
   using Success = std::function<void()>;
   using JSONSuccess = std::function<void(const nlohmann::json& object)>;
   using DataSuccess = std::function<void(const NSData& data)>;
+  template <class Model>
+  using ModelSuccess = std::function<void(const std::shared_ptr<Model>& model)>;
+  using EnvelopeSuccess = ModelSuccess<ZVBaseModel>;
   // An argument the request needs; std::nullopt stands for nil.
   using Text = std::optional<std::string>;
 
@@ -224,6 +252,160 @@ class ZVHttpRequest {
   static bool checkRankModel(const std::shared_ptr<ZVBaseModel>& model);
   static bool isUpgrageAppVersion(int64_t code);
   static constexpr const char* kRefreshHeaderEndNotification = "Notification_KzRefreshHeader";
+
+  // ---- IntegralShop: the points mall (ZVHttpRequest+IntegralShop.cpp) ------
+  //
+  // Posts to "Zpointstore/<action>" with "language". A request whose needed
+  // argument is nil sends nothing and calls no block. A transport failure
+  // shows the network-error alert (showError); only the goods list then
+  // calls its failure block too.
+
+  // "index": one page of goods and the balance, whatever the code (1: more
+  // pages follow, 2: the last page).
+  void integralGoodsListWithPage(const std::string& page, ModelSuccess<ZVTotleGoodsModel> success, Failure failure);
+  // "productdetail" ("page" = "1").
+  void integralGoodsDetailedWithproductID(const Text& productID, ModelSuccess<ZVTotleDetailGoodsModel> success,
+                                          Failure failure);
+  // "order_record": the exchanges (logged by size only).
+  void integralRecordRequestSuccess(ModelSuccess<ZVRecordTotleModel> success, Failure failure);
+  // "lst_address": the delivery addresses (logged by size only); code 2: none.
+  void integralAddressListRequestSuccess(ModelSuccess<ZVTotleAddressModel> success, Failure failure);
+  // "address": the provinces for no id, a province's cities for its id; one
+  // model per element of the reply's "data".
+  void getAreaInforWithProvinceID(const Text& provinceID,
+                                  std::function<void(const std::vector<std::shared_ptr<ZVAreaModel>>&)> success,
+                                  Failure failure);
+  // "add_address": a new address (empty id) or a change; the envelope goes
+  // to the success block whatever its code; a failure is not shown.
+  void modifyAddressWithProvince(const Text& province, const Text& city, const Text& address, const Text& name,
+                                 const Text& tel, const Text& address_id, const Text& status,
+                                 EnvelopeSuccess success, Failure failure);
+  // "del_address", "set_defaddress": the envelope, whatever its code.
+  void deleteAddressWithAddressId(const Text& addressId, EnvelopeSuccess success, Failure failureBlock);
+  void setDefaultAddressWithAddressId(const Text& addressId, EnvelopeSuccess success, Failure failureBlock);
+  // "check_inventory": the envelope when checkErrorCode accepts it.
+  void checkInventoryWithpPoductID(const std::string& productID, EnvelopeSuccess success, Failure failure);
+  // "confirm_order": code 1 gives the preview; any other shows the reply's
+  // desc in the error HUD.
+  void confirmOrderWithAddressID(const Text& addressID, const Text& product_id, ModelSuccess<ZVConfirmModel> success,
+                                 Failure failure);
+  // "order": the four order fields travel only as the check-coded "content".
+  // Code 1 stores the reply's balance ("my_zpoint" as text) under
+  // kOwnedZpointKey, with or without a success block, then hands over the
+  // envelope; any other code shows its desc in the error HUD. When the
+  // content cannot be made nothing is sent: the error HUD says so and the
+  // failure block gets ZVHttpRequestErrorContentNotProtected.
+  void submitConfirmOrderWithAddressId(const Text& addressId, const Text& product_id, const std::string& record_id,
+                                       const std::string& note, EnvelopeSuccess success, Failure failureBlock);
+  // "lucky_index": codes 1 and 4 give the home page; any other shows its desc.
+  void drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> success, Failure failureBlock);
+  // "lucky_draw" with the signed key (never logged): codes 1, 2, 4 and 5 give
+  // the outcome; any other shows its desc.
+  void lotteryActivityWithKey(const std::string& key, ModelSuccess<ZVPrizeModel> success, Failure failureBlock);
+  // "lucky_draw_record", whatever the code (both names ask the same).
+  void prizeRecordsuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock);
+  void drawPrizesuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock);
+  // Code 1.
+  static bool checkErrorCode(uint64_t code);
+  // The user default holding the balance as text.
+  static constexpr const char* kOwnedZpointKey = "ownedZpoint";
+
+  // ---- ZFans: the community (ZVHttpRequest+ZFans.cpp) ---------------------
+  //
+  // A request whose needed argument is nil sends nothing and calls no block.
+  // Models go to the caller whatever their code unless said otherwise.
+
+  // "News/remindpage": comments (data type 0) or praises (1) addressed to
+  // the rider; a nil page goes as the empty text. No "language".
+  void requestUnreadMessageDataWithReadType(int readType, int dataType, const Text& page,
+                                            ModelSuccess<ZVZfansMessageModel> success, Failure failure);
+  // "News/type_del_news": one message, or the whole list for no id.
+  void clearUnreadMessageByDataType(int dataType, const Text& messageId, EnvelopeSuccess success, Failure failure);
+  // "News/type_view_news": read up to the message; failures are not shown.
+  void MessageMarkReadWithDataType(int dataType, const std::string& messageID, EnvelopeSuccess success,
+                                   Failure failure);
+  // "Circle/view_one": code 1 gives the post ("data") and the envelope; code
+  // 4 (the post is gone) shows the reply's desc and gives null and the
+  // envelope; other codes reach nobody. Failures reach only the failure block.
+  void MessageRequestDetailVCWithPID(
+      const Text& pid, std::function<void(const nlohmann::json& post, const std::shared_ptr<ZVBaseModel>& model)> success,
+      Failure failure);
+  // "Circle/partition": code 1 only. A failure shows the network alert; the
+  // error block is never called.
+  void ZfansChooseLanguageListSuccessBlock(ModelSuccess<ZVLanguageModel> success, Failure ErrorBlock);
+  // "Circle/del_pl".
+  void ZfansCommentDeleteWithCommentCid(const Text& cid, EnvelopeSuccess success, Failure failure);
+  // "Circle/off_talk": ban (type 1) or lift a ban (0). The envelope goes to
+  // the success block first, then its desc shows in the success HUD (code 1)
+  // or the error HUD.
+  void ZfansForbitWithFuid(const Text& fuid, int forbitType, EnvelopeSuccess success, Failure failure);
+  // "Circle/ot_lst": the banned users, page by page.
+  void ZFansForbitListPage(const std::string& page, ModelSuccess<ZVForbitTotleModel> success, Failure failure);
+  // "Circle/Zsearch": users, posts and banned users at once; a failure reaches
+  // only the failure block.
+  void ZFansSearchWithSearchText(const Text& searchText, ModelSuccess<ZVSearchModel> success, Failure failuer);
+  // "Circle/common_userlist": the users found, page by page.
+  void ZFansSearchWithSearchText(const Text& searchText, const Text& page, ModelSuccess<ZVForbitTotleModel> success,
+                                 Failure failure);
+  // "Circle/common_publish": the posts found, with the parsed reply.
+  void ZFansSearchDynamicWithSearchText(
+      const Text& searchText, const Text& page,
+      std::function<void(const std::shared_ptr<ZVForbitTotleModel>& model, const nlohmann::json& reply)> success,
+      Failure failure);
+  // "Circle/Newslstpage": a feed page (type not 0); a failure shows the
+  // network alert and never reaches the failure block.
+  void ZFansDataRequestWithType(
+      int64_t type, const Text& page,
+      std::function<void(const nlohmann::json& reply, const std::shared_ptr<ZVBaseModel>& model)> success,
+      Failure failure);
+
+  // ---- Chat: private letters (ZVHttpRequest+Chat.cpp) ----------------------
+  //
+  // Only code 1 reaches the success block. A transport failure shows the
+  // network alert and reaches the failure block, for callers that gave one.
+
+  // "Letter/pagecontact_lst": the rider's conversations.
+  void loadContactsWithPage(int64_t page, ModelSuccess<ZVMessageContactModel> success, Failure failure);
+  // "Letter/pagelst": the letters with the other member.
+  void loadMsgWithReceiveUid(const Text& receiveUid, int64_t page, ModelSuccess<ZVMessageDataModel> success,
+                             Failure failure);
+  // "Letter/send_letter" (no "language"). A refused letter is told: its desc
+  // (else the text of "z_fans_send_fail") in the error HUD and the failure
+  // block with NSURLErrorBadServerResponse, so it never shows as sent.
+  void sendMsgWithReceiveUid(const Text& receiveUid, const Text& content, EnvelopeSuccess success, Failure failure);
+  // "Letter/del_letter_lst": with an id, that one conversation (type 2 and
+  // the id, whatever type was passed); type 2 without an id sends nothing;
+  // any other type without an id goes alone (type 1 deletes them all).
+  void deleteMsgWithType(uint64_t type, const Text& msgId, EnvelopeSuccess success, Failure failure);
+  // "Letter/view_letter": read up to the letter.
+  void markReadMsgWithReceiveUid(const Text& receiveUid, const Text& lastMsgId, EnvelopeSuccess success,
+                                 Failure failure);
+  // Code 1.
+  static bool checkCode(const std::shared_ptr<ZVBaseModel>& model);
+
+  // ---- Map, PublicNumber, Push, Pay (ZVHttpRequest+Map.cpp, ...) ------------
+
+  // "Position/position": sent only with both coordinates; nil country, city
+  // or serial go as the empty text. Code 1 reaches the success block; 2 and
+  // 3 are only logged. A failure shows the network alert, then the error block.
+  void uploadRobotLocationWithNationality(const Text& nationality, const Text& City, const Text& Longitude,
+                                          const Text& Latitude, const std::string& Language, const Text& Wnumber,
+                                          EnvelopeSuccess success, Failure ErrorBlock);
+  // "Generalize/index" ("platform" = "iOS"): the banner, whatever its code;
+  // failures are ignored.
+  void publicNumberReuqestDataSuccess(ModelSuccess<ZVPublicNumberTotalModel> success, Failure failure);
+  // "Generalize/read": no fields; reply and failure ignored.
+  void publicNumberMarkData();
+  // "PushNumber/index": registers the vehicle line for pushes; code 1 gives
+  // the model, 2 and 3 are logged, a failure is logged only.
+  void pushNotificationWithRobotType(const Text& robotType, ModelSuccess<ZVPushModel> success, Failure failure);
+  // Registers the app with the WeChat kit under the payment app id (the
+  // build setting zv::kSettingWechatPayAppId).
+  static void registerWX();
+  // Starts a WeChat payment: without WeChat the user is told (ZVHelper) and
+  // nothing happens; a payment request WeChat did not take shows the
+  // "支付失败" alert with the answer.
+  static void wxPay();
 
   // ---- Robot: the connected vehicle (ZVHttpRequest+Robot.cpp) --------------
 

@@ -25,6 +25,13 @@ ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinn
   };
 }
 
+ZVHttpRequest::Failure showingError(ZVHttpRequest::Failure then) {
+  return [then](const NSError& error) {
+    ZVHttpRequest::showError(error);
+    if (then) then(error);
+  };
+}
+
 void showUnusableReply() {
   ZVProgressHUD::showErrorWithNetwork(NSError(NSURLErrorDomain, NSURLErrorCannotDecodeContentData));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reply handling shared by the account requests (not for callers).
+// Reply handling shared by the request areas (not for callers).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +21,20 @@ bool isEnvelope(const nlohmann::json& reply);
 
 // Forwards a transport failure; with `spinner` the HUD goes down first.
 ZVHttpRequest::Failure forwardFailure(ZVHttpRequest::Failure failure, bool spinner);
+// A transport failure shows the network-error alert (ZVHttpRequest::showError),
+// then reaches `then` when given.
+ZVHttpRequest::Failure showingError(ZVHttpRequest::Failure then = nullptr);
+
+// The reply mapped into the model, to the success block (when given)
+// whatever its code.
+template <class Model>
+ZVHttpAdaptor::Success mappedReply(ZVHttpRequest::ModelSuccess<Model> success) {
+  return [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
+    if (!success) return;
+    auto model = zv::ModelMapper::objectWithKeyValues<Model>(reply);
+    success(model ? model : std::make_shared<Model>());
+  };
+}
 
 using Accepted = std::function<void(const NSData& data, const std::shared_ptr<ZVBaseModel>& model,
                                     const nlohmann::json& reply)>;

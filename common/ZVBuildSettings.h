@@ -17,6 +17,8 @@ inline constexpr const char* kSettingBaiduMapKey = "ZV_BAIDU_MAP_KEY";
 inline constexpr const char* kSettingShareAppKey = "ZV_SHARE_APP_KEY";
 inline constexpr const char* kSettingWechatAppId = "ZV_WECHAT_APP_ID";
 inline constexpr const char* kSettingWechatAppSecret = "ZV_WECHAT_APP_SECRET";
+// The WeChat payment's app id: two letters and 16 hexadecimal digits.
+inline constexpr const char* kSettingWechatPayAppId = "ZV_WECHAT_PAY_APP_ID";
 inline constexpr const char* kSettingQQAppId = "ZV_QQ_APP_ID";
 inline constexpr const char* kSettingQQAppKey = "ZV_QQ_APP_KEY";
 inline constexpr const char* kSettingWeiboAppKey = "ZV_WEIBO_APP_KEY";

@@ -1,6 +1,7 @@
 #include "platform/kits/CheckCodeKit.h"
 
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ResetHooks.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,6 +10,7 @@
 #include <openssl/sha.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -114,7 +116,18 @@ std::optional<Decoded> open(const std::string& coded) {
   return Decoded{(*raw)[0], std::string(plain->begin(), plain->end())};
 }
 
+std::atomic<bool>& encodeFails() {
+  static std::atomic<bool>* fails = [] {
+    auto* made = new std::atomic<bool>(false);
+    zv::ResetHooks::add([made] { made->store(false); });
+    return made;
+  }();
+  return *fails;
+}
+
 }  // namespace
+
+void zv::CheckCodeKitSimulator::setEncodeFails(bool fails) { encodeFails().store(fails); }
 
 std::string CheckCodeKit::key() {
   const char* value = std::getenv("ZV_CHECKCODE_KEY");
@@ -124,6 +137,7 @@ std::string CheckCodeKit::key() {
 }
 
 std::string CheckCodeKit::encode(const std::string& text, int dataStyle) {
+  if (encodeFails().load()) return {};
   const std::string key = CheckCodeKit::key();
   Bytes out(1 + kNonceSize);
   out[0] = static_cast<uint8_t>(dataStyle & 0xFF);

@@ -27,3 +27,14 @@ class CheckCodeKit {
   // The key in force: the setting, else the default.
   static std::string key();
 };
+
+namespace zv {
+
+// Test control of the stand-in.
+struct CheckCodeKitSimulator {
+  // Encoding fails (gives the empty text), as the kit does when it cannot make
+  // its nonce; reset between test cases.
+  static void setEncodeFails(bool fails);
+};
+
+}  // namespace zv

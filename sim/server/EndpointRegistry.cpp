@@ -54,6 +54,13 @@ void registerAllEndpoints(EndpointRegistry& registry) {
   registerUploadEndpoints(registry);
   registerCircleEndpoints(registry);
   registerFeedbackEndpoints(registry);
+  registerPostEndpoints(registry);
+  registerNewsEndpoints(registry);
+  registerSearchEndpoints(registry);
+  registerLetterEndpoints(registry);
+  registerMallEndpoints(registry);
+  registerLotteryEndpoints(registry);
+  registerMapPushEndpoints(registry);
 }
 
 namespace endpoint {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -88,6 +89,13 @@ void registerCertificationEndpoints(EndpointRegistry& registry);  // Index/auth,
 void registerUploadEndpoints(EndpointRegistry& registry);       // Avatar, Circle/upload_new, Bug/upload, BlackBox
 void registerCircleEndpoints(EndpointRegistry& registry);       // moderation, posts, user pages
 void registerFeedbackEndpoints(EndpointRegistry& registry);     // Bug/type, Bug/add
+void registerPostEndpoints(EndpointRegistry& registry);         // one post, comments, praises, feeds
+void registerNewsEndpoints(EndpointRegistry& registry);         // the comments and praises addressed to a member
+void registerSearchEndpoints(EndpointRegistry& registry);       // searches, talk bans
+void registerLetterEndpoints(EndpointRegistry& registry);       // Letter
+void registerMallEndpoints(EndpointRegistry& registry);         // Zpointstore: goods, addresses, orders
+void registerLotteryEndpoints(EndpointRegistry& registry);      // Zpointstore: the lottery
+void registerMapPushEndpoints(EndpointRegistry& registry);      // Position, Generalize, PushNumber
 
 // Every area above.
 void registerAllEndpoints(EndpointRegistry& registry);
@@ -101,6 +109,36 @@ bool isSerialNumber(const std::string& text);  // 14 letters and digits
 nlohmann::json userRecord(const Account& account);
 // The width and height of a PNG, JPEG or GIF picture; nullopt for anything else.
 std::optional<std::pair<int, int>> pictureSize(const std::vector<uint8_t>& bytes);
+
+// Community rights by group: moderators (1, 2, 3) set essence and delete
+// others' comments; 1 and 2 also stick posts and ban members from talking.
+bool mayModerate(const Account& account);
+bool mayStick(const Account& account);
+// Whole seconds since 1970 as text.
+std::string timeText(NSTimeInterval time);
+// A page number of the request's "page" field (1 when empty); nullopt when
+// it is no number from 1 up.
+std::optional<size_t> pageNumber(const EndpointContext& context);
+// The elements of one page, and whether a further page follows.
+template <class T>
+std::pair<std::vector<T>, bool> pageOf(const std::vector<T>& all, size_t page, size_t pageSize) {
+  const size_t start = (page - 1) * pageSize;
+  if (start >= all.size()) return {{}, false};
+  const size_t end = std::min(all.size(), start + pageSize);
+  return {std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end)),
+          end < all.size()};
+}
+// Changes one of the member's unread counters ("dianzan_count",
+// "pinglun_count", "letter_count"), never below 0.
+void bumpUnread(Account& account, const char* key, int64_t delta);
+// The images of a post: its image list text as entries with "img",
+// "thumb_img", "height" and "width".
+nlohmann::json imageList(const std::string& img);
+// A post as the feeds, the detail and the searches show it, with its
+// praises and comments.
+nlohmann::json postRecord(ServerState& state, const Post& post);
+// A member as the searches show one.
+nlohmann::json memberRecord(const Account& account);
 }  // namespace endpoint
 
 }  // namespace zv::sim

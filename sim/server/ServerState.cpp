@@ -68,6 +68,7 @@ void ServerState::loadSeed(const nlohmann::json& seed) {
       if (!group.empty()) account.groupid = std::atoll(group.c_str());
       if (auto profile = entry.find("profile"); profile != entry.end() && profile->is_object()) account.profile = *profile;
       if (auto unread = entry.find("unread"); unread != entry.end() && unread->is_object()) account.unread = *unread;
+      if (const std::string points = text(entry, "points"); !points.empty()) account.points = std::atoll(points.c_str());
       account.offTalk = entry.value("off_talk", false);
       const std::string password = text(entry, "password");
       if (!password.empty()) setPassword(account, password);
@@ -87,6 +88,7 @@ void ServerState::loadSeed(const nlohmann::json& seed) {
       post.content = text(entry, "content");
       post.jinghua = text(entry, "jinghua") == "1";
       post.zhiding = text(entry, "zhiding") == "1";
+      post.language = text(entry, "language");
       addPost(std::move(post));
     }
   }
@@ -97,6 +99,8 @@ void ServerState::loadSeed(const nlohmann::json& seed) {
       }
     }
   }
+  community.loadSeed(seed);
+  mall.loadSeed(seed);
 }
 
 Account* ServerState::accountByUid(const std::string& uid) {

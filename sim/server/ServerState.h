@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
+#include "sim/server/CommunityState.h"
+#include "sim/server/MallState.h"
 
 namespace zv::sim {
 
@@ -47,6 +49,8 @@ struct Post {
   std::string uid;
   std::string content;
   std::string img;  // the image list text
+  std::string language;  // the partition it was posted in
+  NSTimeInterval time = 0;
   bool jinghua = false;
   bool zhiding = false;
   bool deleted = false;
@@ -111,6 +115,8 @@ class ServerState {
 
   Post* post(const std::string& p_id);
   Post& addPost(Post post);
+  const std::deque<Post>& posts() const { return posts_; }
+  const std::deque<Account>& accounts() const { return accounts_; }
   // The user's posts that are not deleted, oldest first.
   std::vector<const Post*> postsOf(const std::string& uid) const;
 
@@ -127,6 +133,11 @@ class ServerState {
   const std::vector<uint8_t>* upload(const std::string& name) const;
 
   static std::string randomHex(size_t bytes);
+
+  // Comments, praises, messages, letters and the small community records;
+  // the points mall's goods, addresses, orders and lottery.
+  CommunityState community;
+  MallState mall;
 
  private:
   struct LiveCode {

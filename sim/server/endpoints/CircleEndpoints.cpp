@@ -1,15 +1,14 @@
 // The community's posts as far as the upload and moderation manager needs
-// them: status, essence and stick (moderators only), publishing, a user's
-// page and deleting a message.
+// them: status, essence and stick (moderators only), publishing and a user's
+// page.
 #include "sim/server/EndpointRegistry.h"
 
 namespace zv::sim {
 
 namespace {
 
-// The rights of a group, as the app reads them from the group id.
-bool mayModerate(const Account& account) { return account.groupid >= 1 && account.groupid <= 3; }
-bool mayStick(const Account& account) { return account.groupid == 1 || account.groupid == 2; }
+using endpoint::mayModerate;
+using endpoint::mayStick;
 
 Post* livePost(EndpointContext& c) {
   Post* post = c.state.post(c.field("p_id"));
@@ -52,6 +51,8 @@ EndpointReply publish(EndpointContext& c) {
   post.uid = c.user->uid;
   post.content = c.field("content");
   post.img = c.field("img");
+  post.language = c.field("language");
+  post.time = Clock::now();
   const Post& added = c.state.addPost(std::move(post));
   c.user->points += 5;
   return EndpointReply::withCode("01", {{"p_id", added.p_id}, {"integral", "5"}});
@@ -80,9 +81,6 @@ void registerCircleEndpoints(EndpointRegistry& registry) {
   registry.add("Circle/top", EndpointAccess::session, stick);
   registry.add("Circle/publish", EndpointAccess::session, publish);
   registry.add("Getinfo/userinfo_page", EndpointAccess::session, userPage);
-  registry.add("News/type_del_news", EndpointAccess::session, [](EndpointContext& c) {
-    return EndpointReply::withCode(c.field("id").empty() ? "02" : "01");
-  });
 }
 
 }  // namespace zv::sim

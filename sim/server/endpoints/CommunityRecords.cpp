@@ -1,0 +1,96 @@
+// Records and rules the community's endpoints share.
+#include <cmath>
+
+#include "sim/server/EndpointRegistry.h"
+
+namespace zv::sim::endpoint {
+
+bool mayModerate(const Account& account) { return account.groupid >= 1 && account.groupid <= 3; }
+bool mayStick(const Account& account) { return account.groupid == 1 || account.groupid == 2; }
+
+std::string timeText(NSTimeInterval time) { return std::to_string(static_cast<int64_t>(std::floor(time))); }
+
+std::optional<size_t> pageNumber(const EndpointContext& context) {
+  const std::string text = context.field("page");
+  if (text.empty()) return 1;
+  if (text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const size_t page = std::stoul(text);
+  if (page < 1) return std::nullopt;
+  return page;
+}
+
+void bumpUnread(Account& account, const char* key, int64_t delta) {
+  int64_t count = 0;
+  if (auto it = account.unread.find(key); it != account.unread.end()) {
+    if (it->is_string()) count = std::atoll(it->get<std::string>().c_str());
+    if (it->is_number_integer()) count = it->get<int64_t>();
+  }
+  account.unread[key] = std::to_string(std::max<int64_t>(0, count + delta));
+}
+
+nlohmann::json imageList(const std::string& img) {
+  nlohmann::json out = nlohmann::json::array();
+  size_t start = 0;
+  while (start < img.size()) {
+    size_t end = img.find('@', start);
+    if (end == std::string::npos) end = img.size();
+    const std::string entry = img.substr(start, end - start);
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (true) {
+      const size_t bar = entry.find('|', from);
+      parts.push_back(entry.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    if (parts.size() == 4) {
+      out.push_back({{"img", parts[0]}, {"thumb_img", parts[1]}, {"height", parts[2]}, {"width", parts[3]}});
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+nlohmann::json memberRecord(const Account& account) {
+  return {{"uid", account.uid}, {"username", account.username}, {"avatar", account.avatar}};
+}
+
+nlohmann::json postRecord(ServerState& state, const Post& post) {
+  const Account* author = state.accountByUid(post.uid);
+  auto nameOf = [&](const std::string& uid) {
+    const Account* account = state.accountByUid(uid);
+    return account ? account->username : std::string();
+  };
+  nlohmann::json praises = nlohmann::json::array();
+  for (auto it = state.community.praises.rbegin(); it != state.community.praises.rend(); ++it) {
+    if (it->p_id == post.p_id) praises.push_back({{"uid", it->uid}, {"username", nameOf(it->uid)}});
+  }
+  nlohmann::json comments = nlohmann::json::array();
+  for (const Comment& comment : state.community.comments) {
+    if (comment.p_id != post.p_id || comment.deleted) continue;
+    comments.push_back({{"cid", comment.cid},
+                        {"c_uid", comment.c_uid},
+                        {"c_username", nameOf(comment.c_uid)},
+                        {"r_uid", comment.r_uid},
+                        {"r_username", comment.r_uid.empty() ? std::string() : nameOf(comment.r_uid)},
+                        {"content", comment.content},
+                        {"type", comment.type},
+                        {"time", timeText(comment.time)}});
+  }
+  return {{"id", post.p_id},
+          {"p_id", post.p_id},
+          {"uid", post.uid},
+          {"p_username", author ? author->username : std::string()},
+          {"p_groupid", author ? std::to_string(author->groupid) : std::string()},
+          {"content", post.content},
+          {"img_arr", imageList(post.img)},
+          {"time", timeText(post.time)},
+          {"jinghua", post.jinghua ? "1" : "0"},
+          {"zhiding", post.zhiding ? "1" : "0"},
+          {"praise", std::to_string(praises.size())},
+          {"praise_lst", praises},
+          {"comment", std::to_string(comments.size())},
+          {"reply_lst", comments}};
+}
+
+}  // namespace zv::sim::endpoint

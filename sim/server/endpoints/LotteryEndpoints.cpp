@@ -1,0 +1,95 @@
+// The points mall's lottery: its home page, draws paid with points, and the
+// rider's wins, for the session's user.
+#include <cmath>
+
+#include "sim/server/EndpointRegistry.h"
+
+namespace zv::sim {
+
+namespace {
+
+int64_t today() { return static_cast<int64_t>(std::floor(Clock::now() / 86400)); }
+
+int64_t drawsToday(EndpointContext& c) {
+  auto it = c.state.mall.drawsToday.find(c.user->uid);
+  return it == c.state.mall.drawsToday.end() || it->second.first != today() ? 0 : it->second.second;
+}
+
+// Code 4 when the rider's points don't pay for a draw; the page shows either way.
+EndpointReply home(EndpointContext& c) {
+  const LotterySettings& lottery = c.state.mall.lottery;
+  EndpointReply reply = EndpointReply::withCode(c.user->points < lottery.needPoint ? "04" : "01");
+  reply.extra["my_zpoint"] = std::to_string(c.user->points);
+  reply.extra["rules"] = lottery.rules;
+  reply.extra["need_point"] = std::to_string(lottery.needPoint);
+  reply.extra["pointerimg"] = lottery.pointerimg;
+  return reply;
+}
+
+// The key is the app's signature of the server key: a 32-digit hex text. Codes:
+// 1 a prize, 2 none, 3 no usable key, 4 too few points, 5 no draws left today.
+EndpointReply draw(EndpointContext& c) {
+  const std::string key = c.field("key");
+  if (key.size() != 32 || key.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return EndpointReply::withCode("03");
+  }
+  MallState& mall = c.state.mall;
+  const LotterySettings& lottery = mall.lottery;
+  if (drawsToday(c) >= lottery.dailyDraws) return EndpointReply::withCode("05");
+  if (c.user->points < lottery.needPoint) return EndpointReply::withCode("04");
+  c.user->points -= lottery.needPoint;
+  mall.drawsToday[c.user->uid] = {today(), drawsToday(c) + 1};
+
+  WheelPlace place;
+  if (!lottery.sequence.empty()) place = lottery.sequence[mall.nextDraw++ % lottery.sequence.size()];
+  const Product* product = mall.product(place.product_id);
+  EndpointReply reply;
+  if (product) {
+    Win win;
+    win.record_id = std::to_string(mall.nextWin++);
+    win.uid = c.user->uid;
+    win.product_id = product->product_id;
+    win.title = product->title;
+    win.pointer_id = place.pointer_id;
+    win.pointerimg = place.pointerimg;
+    win.time = Clock::now();
+    mall.wins.push_back(win);
+    reply = EndpointReply::withCode("01", {{"desc", place.desc},
+                                           {"product_id", win.product_id},
+                                           {"pointer_id", win.pointer_id},
+                                           {"record_id", win.record_id},
+                                           {"pointerimg", win.pointerimg}});
+  } else {
+    reply = EndpointReply::withCode(
+        "02", {{"desc", place.desc}, {"pointer_id", place.pointer_id.empty() ? "0" : place.pointer_id},
+               {"pointerimg", place.pointerimg}});
+  }
+  reply.extra["my_zpoint"] = std::to_string(c.user->points);
+  return reply;
+}
+
+EndpointReply wins(EndpointContext& c) {
+  nlohmann::json data = nlohmann::json::array();
+  for (auto it = c.state.mall.wins.rbegin(); it != c.state.mall.wins.rend(); ++it) {
+    if (it->uid != c.user->uid) continue;
+    data.push_back({{"record_id", it->record_id},
+                    {"title", it->title},
+                    {"uid", it->uid},
+                    {"product_id", it->product_id},
+                    {"time", endpoint::timeText(it->time)},
+                    {"pointerimg", it->pointerimg},
+                    {"status", it->taken ? "1" : "0"},
+                    {"note", ""}});
+  }
+  return EndpointReply::withCode("01", std::move(data));
+}
+
+}  // namespace
+
+void registerLotteryEndpoints(EndpointRegistry& registry) {
+  registry.add("Zpointstore/lucky_index", EndpointAccess::session, home);
+  registry.add("Zpointstore/lucky_draw", EndpointAccess::session, draw);
+  registry.add("Zpointstore/lucky_draw_record", EndpointAccess::session, wins);
+}
+
+}  // namespace zv::sim
