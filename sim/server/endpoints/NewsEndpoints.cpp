@@ -76,7 +76,8 @@ EndpointReply remove(EndpointContext& c) {
   return EndpointReply::withCode("01");
 }
 
-// Read up to the message: it and every older one of its list.
+// Read up to the message: the list runs newest first, as the rider scrolls
+// it, so the message and every newer one are read.
 EndpointReply markRead(EndpointContext& c) {
   const auto type = dataType(c);
   const std::string id = c.field("id");
@@ -85,7 +86,7 @@ EndpointReply markRead(EndpointContext& c) {
   auto at = std::find_if(list.begin(), list.end(), [&](const Remind* r) { return r->id == id; });
   if (at == list.end()) return EndpointReply::withCode("02");
   int64_t newlyRead = 0;
-  for (auto it = at; it != list.end(); ++it) {  // the list runs newest first
+  for (auto it = list.begin(); it != at + 1; ++it) {
     if (!(*it)->read) ++newlyRead;
     (*it)->read = true;
   }

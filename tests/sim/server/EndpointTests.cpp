@@ -101,6 +101,21 @@ TEST_F(Endpoints, FixturesHaveATextForEveryReplyCode) {
       {"Circle/jinghua", {"01", "02", "05"}},
       {"Circle/n_status", {"01", "04"}},
       {"Upgradeaddpoint/index", {"01"}},
+      {"Circle/view_one", {"01", "02", "04"}},
+      {"Circle/partition", {"01", "02"}},
+      {"Circle/off_talk", {"01", "02", "03"}},
+      {"Circle/pinglun", {"01", "02", "03", "04"}},
+      {"Circle/dianzan", {"01", "03", "04"}},
+      {"News/type_del_news", {"01", "02"}},
+      {"Letter/send_letter", {"01", "02", "03", "04"}},
+      {"Zpointstore/index", {"01", "02"}},
+      {"Zpointstore/lst_address", {"01", "02"}},
+      {"Zpointstore/order", {"01", "02", "03", "04", "05", "06"}},
+      {"Zpointstore/lucky_index", {"01", "04"}},
+      {"Zpointstore/lucky_draw", {"01", "02", "03", "04", "05"}},
+      {"Position/position", {"01", "02", "03"}},
+      {"Generalize/index", {"01", "02"}},
+      {"PushNumber/index", {"01", "02", "03"}},
   };
   for (const auto& [action, list] : codes) {
     for (const char* c : list) {
@@ -143,6 +158,18 @@ TEST_F(Endpoints, AUidFieldNeverChangesWhoARequestActsFor) {
     EXPECT_EQ(state.reports()[0].fileSizes.size(), 2u);
   });
 
+  // A letter, an address and a comment go from the session's user.
+  ASSERT_EQ(code("Letter/send_letter", {{"receive_uid", "10003"}, {"content", "hi"}, {"uid", "10004"},
+                                        {"send_uid", "10004"}}), "01");
+  ASSERT_EQ(code("Zpointstore/add_address", {{"province", "P"}, {"city", "C"}, {"address", "A"}, {"name", "N"},
+                                             {"tel", "13800000001"}, {"uid", "10004"}}), "01");
+  ASSERT_EQ(code("Circle/pinglun", {{"p_id", "3"}, {"content", "hi"}, {"c_uid", "10004"}, {"uid", "10004"}}), "01");
+  server.withState([](ServerState& state) {
+    EXPECT_EQ(state.community.letters.back().send_uid, "10001");
+    EXPECT_EQ(state.mall.addresses.back().uid, "10001");
+    EXPECT_EQ(state.community.comments.back().c_uid, "10001");
+  });
+
   // The uploaded picture is served back.
   const std::string img = upload["data"]["Filedata0"]["img"];
   bool done = false;
@@ -159,17 +186,28 @@ TEST_F(Endpoints, ModerationNeedsTheRight) {
     const char* password;
     const char* essence;  // code of "Circle/jinghua"
     const char* stick;    // code of "Circle/top"
+    const char* ban;      // code of "Circle/off_talk"
   };
-  const Case cases[] = {{"sample_rider", "ride-along-1", "02", "02"},
-                        {"sample_moderator", "moderate-it-1", "01", "02"},
-                        {"sample_admin", "admin-rides-1", "01", "01"}};
+  const Case cases[] = {{"sample_rider", "ride-along-1", "02", "02", "02"},
+                        {"sample_moderator", "moderate-it-1", "01", "02", "02"},
+                        {"sample_admin", "admin-rides-1", "01", "01", "01"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
     logIn(c.user, c.password);
     // The uid field names an administrator; the session decides.
     EXPECT_EQ(code("Circle/jinghua", {{"p_id", "1"}, {"type", "1"}, {"uid", "10004"}}), c.essence);
     EXPECT_EQ(code("Circle/top", {{"p_id", "1"}, {"type", "1"}, {"uid", "10004"}}), c.stick);
+    EXPECT_EQ(code("Circle/off_talk", {{"f_uid", "10005"}, {"type", "0"}, {"uid", "10004"}}), c.ban);
   }
+  EXPECT_EQ(code("Circle/off_talk", {{"f_uid", "10003"}, {"type", "1"}}), "02") << "moderators are never banned";
+  // A comment goes only by its writer, the post's author or a moderator.
+  logIn("sample_rider", "ride-along-1");
+  ASSERT_EQ(code("Circle/pinglun", {{"p_id", "2"}, {"content", "Noted"}}), "01");
+  logIn("quiet_rider", "quiet-rider-1");
+  EXPECT_EQ(code("Circle/pinglun", {{"p_id", "2"}, {"content", "Me too"}}), "01") << "the ban was lifted";
+  EXPECT_EQ(code("Circle/del_pl", {{"cid", "2"}}), "03");
+  logIn("sample_moderator", "moderate-it-1");
+  EXPECT_EQ(code("Circle/del_pl", {{"cid", "2"}}), "01");
   const json status = send("Circle/n_status", {{"p_id", "1"}});
   EXPECT_EQ(status["data"], (json{{"jinghua", "1"}, {"zhiding", "1"}, {"off_talk", "0"}}));
   EXPECT_EQ(code("Circle/n_status", {{"p_id", "99"}}), "04");
