@@ -56,6 +56,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/LibraryOrder.cmake)
 # CTest runs it for ZV_FUZZ_SECONDS (label "fuzz"), new inputs kept in the
 # build tree, starting from the seed folder when given.
 set(ZV_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzzer runs under CTest")
+# "fuzzers" builds every fuzzer alone, so CI can fuzz without building the tree twice.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT TARGET fuzzers)
+  add_custom_target(fuzzers)
+endif()
 function(zv_add_fuzzer name)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
@@ -66,6 +70,7 @@ function(zv_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(fuzzers ${name})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${ZV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
