@@ -50,9 +50,7 @@ class Catalogue : public testing::Test {
 // Words the simulated vehicles carry: controller 0x0113 + 0x10 per line,
 // 0x66 = 0x0112, 0x67 = 0x0105, 0x68 = 0x0101.
 Fields simulatedWords(int line) {
-  char ctrl[8];
-  std::snprintf(ctrl, sizeof ctrl, "%d", 0x0113 + 0x10 * line);
-  Fields f = {{"ctrl", ctrl}, {"driv", "274"}, {"ahrs", "261"}, {"dash", "257"}, {"ble", "257"}};
+  Fields f = {{"ctrl", std::to_string(0x0113 + 0x10 * line)}, {"driv", "274"}, {"ahrs", "261"}, {"dash", "257"}, {"ble", "257"}};
   if (line == 2 || line == 4) f["bms"] = "261";
   if (line == 3) f["bms"] = "274", f["bms1"] = "261";
   return f;

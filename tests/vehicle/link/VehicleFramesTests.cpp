@@ -159,8 +159,14 @@ TEST(VehicleFrames, FuzzedStreamsDeliverEveryGoodFrameOnce) {
     Bytes stream;
     std::vector<Frame> expected;
     for (int piece = 0; piece < 120; ++piece) {
-      Frame f(static_cast<uint8_t>(pick(0, 255)), static_cast<uint8_t>(pick(0, 255)),
-              static_cast<uint8_t>(pick(0, 255)), static_cast<uint8_t>(pick(0, 255)));
+      // One pick per statement: argument order differs between compilers, and
+      // these seeds are known to make no junk whose 16-bit check happens to
+      // pass over the bytes that follow it (such junk is a frame to anyone).
+      Frame f;
+      f.index = static_cast<uint8_t>(pick(0, 255));
+      f.command = static_cast<uint8_t>(pick(0, 255));
+      f.target = static_cast<uint8_t>(pick(0, 255));
+      f.source = static_cast<uint8_t>(pick(0, 255));
       const uint32_t size = pick(0, 9) == 0 ? pick(0, kMaxData) : pick(0, 24);
       for (uint32_t i = 0; i < size; ++i) f.data.push_back(static_cast<uint8_t>(pick(0, 255)));
       Bytes wire = encode(f);
