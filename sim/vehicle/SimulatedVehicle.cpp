@@ -60,7 +60,6 @@ enum : int {
   kLock = 112,
   kLimitMode = 115,
   kRemoteMaxSpeed = 125,
-  kSound = 128,
   kStatus = 178,
   kTotalMileage = 183,
   kTemperature = 187,
@@ -153,7 +152,7 @@ void SimulatedVehicle::fillRegisters() {
   main.setWord(kBoardVersions + 1, 0x0105);
   main.setWord(kBoardVersions + 2, 0x0101);
   main.setWord(kRemoteMaxSpeed, 6);
-  for (int i = 0; i < 9; ++i) main.setWord(kSound + i, static_cast<int16_t>(i % 2));
+  settings_.fill(main, config_.line);
   main.setWord(kStatus, info.type == 3 ? static_cast<int16_t>(1 << 9) : 0);
   main.setWord(kTemperature, 28);
   // Identity words; the low word of 218 is never 0, as the app waits for it.
@@ -232,6 +231,7 @@ void SimulatedVehicle::peripheralDidConnect(const std::shared_ptr<SimulatedLink>
 
 void SimulatedVehicle::peripheralDidDisconnect() {
   link_.reset();
+  settings_.linkLost(mainBoard());
   stopRide();
   for (auto& [id, loader] : bootLoaders_) loader.abandon();
 }
@@ -271,6 +271,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
       return;
     case 3: {  // write words from the index on; no answer
+      const RegisterFile before = *regs;
       regs->writeBytes(frame.index, data.data(), data.size() & ~size_t{1});
       if (me != line().mainBoard) return;
       // The status word follows the lock and the speed limit.
@@ -282,6 +283,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       };
       follow(kLock, 0);
       follow(kLimitMode, 3);
+      settings_.written(*regs, before, frame.index, end);
       return;
     }
     case 5: {  // black box: index = address low byte, data = [address high byte, 8]

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
+#include "sim/vehicle/SettingsRegisters.h"
 #include "vehicle/link/VehicleFrames.h"
 #include "vehicle/link/VehicleLines.h"
 
@@ -142,6 +143,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   std::map<uint8_t, uint8_t> firmwareResults_;
   std::map<uint8_t, BootLoader> bootLoaders_;
   std::map<uint8_t, NSTimeInterval> restartingUntil_;
+  SettingsRegisters settings_;
 
   std::shared_ptr<SimulatedLink> link_;
   frames::FrameAssembler assembler_;
