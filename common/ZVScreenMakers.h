@@ -20,6 +20,19 @@ enum class ZVScreenKind {
   NewHandTessar,  // ZVNewHandTessarVC
   InstructionsAgain,  // ZVDrivingInstructionVC in its second showing (the guide prompt)
   FirmwareUpdate,     // ZVFirmwareUpdateVC
+  Light,              // ZVLightVC
+  LightColor,         // ZVLightColorVC
+  SoundAndAlarm,      // ZVSoundandAlarmVC
+  HandleSettings,     // ZVTessarHandleSettingsVC
+  Speed,              // ZVSpeedVC
+  RidingSettings,     // ZVUvarRidVC
+  Sensor,             // ZVSensorVC
+  OtherSettings,      // ZVOtherSettingsVC
+  RemoteControl,      // ZVControlVC
+  BasicInfo,          // ZVBasicInfoVC
+  Instructions,       // ZVDrivingInstructionVC in its first showing
+  NewHand,            // ZVNewHandVC
+  About,              // ZVAboutVC
 };
 
 class ZVScreenMakers {

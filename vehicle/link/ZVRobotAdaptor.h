@@ -241,6 +241,49 @@ class ZVRobotAdaptor {
   // navigation controller; nothing without a maker or a controller.
   static void settingRobot_UpdateVC(const std::shared_ptr<UINavigationController>& navigationController);
 
+  // The settings menu (ZVMoreVC). Rows are {"title": localised text, "pic":
+  // icon name}, per group, for the connected line; group 3 is the unit row.
+  enum class MoreRow { Light, Speed, Riding, SoundAndAlarm, Sensor, Handle, Other, Control,
+                       BasicInfo, Update, Instructions, Tutorial, Unit, None };
+  static std::vector<std::string> groupItemTableTitle();
+  static nlohmann::json groupDataSource_moreVC();
+  static nlohmann::json group0();
+  static nlohmann::json group1();
+  static nlohmann::json group2();
+  static nlohmann::json group3();
+  // The two unit choices: "km" and "miles".
+  static std::vector<std::string> unit();
+  // What the row at a place of groupDataSource_moreVC stands for; None
+  // outside the groups.
+  static MoreRow moreRowAt(int64_t section, int64_t row);
+  // Opens the settings screen of a settings row through its pusher; false
+  // for rows that are no settings screen (the menu opens those itself).
+  static bool pushViewController(const std::shared_ptr<UINavigationController>& navigationController,
+                                 int64_t section, int64_t row);
+  // Pushers: each pushes a new screen of its kind, animated; nothing without
+  // a maker or a controller. The lights open the colour screen on the lines
+  // with a colour light (Keld, Uvar, Tessar), the three-light screen on the
+  // others.
+  static void settingRobot_LightVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_SpeedVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_SoundandAlarmVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_SensorVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_OtherVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_RidVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_HandleVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_CtolVC(const std::shared_ptr<UINavigationController>& navigationController);
+  static void settingRobot_AboutVC(const std::shared_ptr<UINavigationController>& navigationController);
+  // Whether the lines's lights are a colour light (the colour screen).
+  static bool hasColourLight();
+
+  // The sound code of registers 0x81 to 0x84: seven characters, a digit per
+  // byte, "?" for a byte that is no digit.
+  static std::string soundCode();
+  // Writes a seven-digit sound code and reads the block back; off the main
+  // thread. True only when the vehicle then holds exactly the written bytes
+  // (so never with the link down); anything but seven digits is refused.
+  static bool soundCodeFromVehicle(const std::string& code);
+
   // Prompts of the dashboard's redraw (main thread).
   // Bexa alarm: the background turns to the warning picture and one alert
   // at a time offers to silence the alarm (writes 0 to register 190).
