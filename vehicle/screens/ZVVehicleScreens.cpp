@@ -6,7 +6,9 @@
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVNewHandTessarVC.h"
+#include "vehicle/screens/ZVNewHandVC.h"
 #include "vehicle/screens/ZVSearchDeviceVC.h"
+#include "vehicle/screens/ZVTessarHandleSettingsVC.h"
 
 void ZVRegisterVehicleScreens() {
   ZVScreenMakers::registerScreen<ZVSearchDeviceVC>(ZVScreenKind::Search);
@@ -14,5 +16,8 @@ void ZVRegisterVehicleScreens() {
   ZVScreenMakers::registerScreen<ZVMoreVC>(ZVScreenKind::SettingsMenu);
   ZVScreenMakers::registerScreen<ZVNewHandTessarVC>(ZVScreenKind::NewHandTessar);
   ZVScreenMakers::registerScreen<ZVFirmwareUpdateVC>(ZVScreenKind::FirmwareUpdate);
+  ZVScreenMakers::registerScreen<ZVTessarHandleSettingsVC>(ZVScreenKind::HandleSettings);
+  ZVScreenMakers::registerScreen<ZVDrivingInstructionVC>(ZVScreenKind::Instructions);
+  ZVScreenMakers::registerScreen<ZVNewHandVC>(ZVScreenKind::NewHand);
   ZVDrivingInstructionVC::registerGuideScreen();
 }

@@ -1,0 +1,211 @@
+#include "vehicle/screens/ZVTessarHandleSettingsVC.h"
+
+#include <cfloat>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/controls/UISwitch.h"
+#include "platform/uikit/controls/UITableViewCell.h"
+#include "ui/ZVProgressHUD.h"
+#include "ui/ZVStyle.h"
+#include "ui/ZVUIAlertView.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVTessarHandleCalibrateVC.h"
+
+namespace {
+constexpr int kStatus = 178;
+}
+
+ZVTessarHandleSettingsVC::~ZVTessarHandleSettingsVC() {
+  if (lockstateTimer_) lockstateTimer_->invalidate();
+}
+
+void ZVTessarHandleSettingsVC::viewDidLoad() {
+  ZVSecondLevelBaseVC::viewDidLoad();
+  navigationItem()->setTitle(NSLocalizedString("zv_robot_settings_handler_settings_tessar"));
+  handArray_ = {NSLocalizedString("zv_robot_settings_handler_calibration_tessar"),
+                NSLocalizedString("zv_robot_settings_handler_mode_switch_tessar")};
+  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
+  const CGFloat height = UIScreen::mainScreen()->applicationFrame().size.height - 44;
+  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
+  tableView_->setTableHeaderView(std::make_shared<UIView>(CGRectMake(0, 0, 0, DBL_MIN)));
+  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
+  auto me = self();
+  tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
+  tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
+  tableView_->setSeparatorInset(UIEdgeInsetsMake(10, 20, 10, 20));
+  tableView_->setBackgroundColor(UIColor::whiteColor());
+  tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
+  view()->addSubview(tableView_);
+
+  carrySwitch_ = std::make_shared<UISwitch>();
+  carrySwitch_->setOnTintColor(ZVStyle::brandTeal());
+  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(me);
+  carrySwitch_->addTarget(this, [weak](UIControl* c) {
+    if (auto s = weak.lock()) s->switchAction(static_cast<UISwitch*>(c));
+  }, UIControlEventValueChanged);
+  speedLabel = std::make_shared<UILabel>(CGRectMake(0, 0, 120, 20));
+  speedLabel->setFont(UIFont::systemFontOfSize(13));
+  speedLabel->setTextColor(ZVStyle::secondaryText());
+}
+
+void ZVTessarHandleSettingsVC::viewWillAppear(bool animated) { ZVSecondLevelBaseVC::viewWillAppear(animated); }
+
+void ZVTessarHandleSettingsVC::viewDidAppear(bool animated) {
+  ZVSecondLevelBaseVC::viewDidAppear(animated);
+  tableView_->reloadData();
+  ZVRobotAdaptor::robotSendReadCmd(kHandleMode, 2);
+  // The status word second, after the link's usual short pause.
+  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(self());
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 30 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
+    if (weak.lock()) ZVRobotAdaptor::readCmd();
+  });
+  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
+    if (auto me = weak.lock()) me->ZVHandReadFunction();
+  });
+}
+
+void ZVTessarHandleSettingsVC::viewWillDisappear(bool animated) {
+  ZVSecondLevelBaseVC::viewWillDisappear(animated);
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  stopChecklockStateTimer();
+}
+
+void ZVTessarHandleSettingsVC::ZVHandReadFunction() {
+  if (tableView_) tableView_->reloadData();
+}
+
+// ---- table -------------------------------------------------------------------
+
+int64_t ZVTessarHandleSettingsVC::numberOfSectionsInTableView(UITableView*) { return 1; }
+
+int64_t ZVTessarHandleSettingsVC::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
+  return static_cast<int64_t>(handArray_.size());
+}
+
+CGFloat ZVTessarHandleSettingsVC::tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath) { return 65; }
+
+CGFloat ZVTessarHandleSettingsVC::tableViewHeightForHeaderInSection(UITableView*, int64_t) { return DBL_MIN; }
+
+std::string ZVTessarHandleSettingsVC::tableViewTitleForFooterInSection(UITableView*, int64_t) {
+  return NSLocalizedString("zv_robot_settings_handler_mode_tips_tessar");
+}
+
+std::shared_ptr<UITableViewCell> ZVTessarHandleSettingsVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                                         NSIndexPath indexPath) {
+  auto cell = tableView->dequeueReusableCellWithIdentifier("cell");
+  if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "cell");
+  const auto row = indexPath.row();
+  if (row < 0 || row >= static_cast<int64_t>(handArray_.size())) return cell;
+  cell->textLabel()->setText(handArray_[static_cast<size_t>(row)]);
+  cell->textLabel()->setFont(UIFont::systemFontOfSize(15));
+  cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(13));
+  cell->detailTextLabel()->setTextColor(ZVStyle::secondaryText());
+  if (row == 0) {
+    cell->setAccessoryView(nullptr);
+    cell->setAccessoryType(UITableViewCellAccessoryType::DisclosureIndicator);
+    cell->setSelectionStyle(UITableViewCellSelectionStyleGray);
+    cell->detailTextLabel()->setText("");
+  } else {
+    const bool carrying = ZVCmdMap[kHandleMode] != 0;
+    carrySwitch_->setOn(carrying);
+    cell->setAccessoryView(carrySwitch_);
+    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+    speedLabel->setText(NSLocalizedString(carrying ? "zv_robot_settings_handler_mode_carry"
+                                                   : "zv_robot_settings_handler_mode_ride"));
+    cell->detailTextLabel()->setText(speedLabel->text());
+  }
+  return cell;
+}
+
+void ZVTessarHandleSettingsVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
+  tableView->deselectRowAtIndexPath(indexPath, true);
+  if (indexPath.row() != 0) return;
+  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(self());
+  showAlert(NSLocalizedString("zv_robot_settings_handler_calibration_confirm"), [weak] {
+    if (auto me = weak.lock()) me->startCalibration();
+  }, nullptr);
+}
+
+void ZVTessarHandleSettingsVC::showAlert(const std::string& message, std::function<void()> ok,
+                                         std::function<void()> cancel) {
+  alertView_ = ZVUIAlertView::initWithTitle("", message, NSLocalizedString("Cancel"), NSLocalizedString("Sure"),
+                                            std::move(ok), std::move(cancel));
+}
+
+// ---- calibration -------------------------------------------------------------
+
+void ZVTessarHandleSettingsVC::startCalibration() {
+  if (lockstateTimer_) return;  // already on its way
+  if (!BLEComunicationManager::sharedManager()->isConnect()) {
+    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("zv_robot_settings_handler_no_link"));
+    return;
+  }
+  wasLocked_ = ZVRobotAdaptor::isLock();
+  // Only the vehicle's answer may tell that it is locked now.
+  ZVCmdMap.set(kStatus, static_cast<int16_t>(ZVCmdMap[kStatus] & ~1));
+  ZVRobotAdaptor::lock();
+  ZVProgressHUD::showWithStatus(NSLocalizedString("zv_robot_settings_handler_locking"));
+  startChecklockStateTimer();
+}
+
+void ZVTessarHandleSettingsVC::startChecklockStateTimer() {
+  stopChecklockStateTimer();
+  lockTicks_ = 0;
+  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(self());
+  lockstateTimer_ = NSTimer::scheduledTimerWithTimeInterval(kLockPollInterval, true, [weak](NSTimer*) {
+    if (auto me = weak.lock()) me->lockStateFunction();
+  });
+}
+
+void ZVTessarHandleSettingsVC::stopChecklockStateTimer() {
+  if (lockstateTimer_) lockstateTimer_->invalidate();
+  lockstateTimer_.reset();
+}
+
+void ZVTessarHandleSettingsVC::lockStateFunction() {
+  if (!lockstateTimer_) return;
+  if (ZVRobotAdaptor::isLock()) {
+    // Stop first: no later tick may push a second calibration screen.
+    stopChecklockStateTimer();
+    ZVProgressHUD::dismiss();
+    auto calibrate = std::make_shared<ZVTessarHandleCalibrateVC>();
+    calibrate->setUnlockWhenLeaving(!wasLocked_);
+    if (auto navigation = navigationController()) navigation->pushViewController(calibrate, true);
+    return;
+  }
+  if (++lockTicks_ >= kLockPollTicks || !BLEComunicationManager::sharedManager()->isConnect()) {
+    stopChecklockStateTimer();
+    if (!wasLocked_) ZVRobotAdaptor::unlock();  // a late lock must not stay behind
+    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("zv_robot_settings_handler_lock_failed"));
+    return;
+  }
+  ZVRobotAdaptor::readCmd();
+}
+
+// ---- mode --------------------------------------------------------------------
+
+void ZVTessarHandleSettingsVC::switchAction(UISwitch* sender) {
+  if (!sender) return;
+  const bool on = sender->isOn();
+  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(self());
+  showAlert(NSLocalizedString(on ? "zv_robot_settings_handler_mode_carry_confirm"
+                                 : "zv_robot_settings_handler_mode_ride_confirm"),
+            [weak, on] {
+              if (!weak.lock()) return;
+              ZVRobotAdaptor::robotSendWriteSingleCmd(kHandleMode, on ? 1 : 0);
+              ZVRobotAdaptor::robotSendReadCmd(kHandleMode, 2);
+            },
+            [weak] {
+              if (auto me = weak.lock()) me->tableView_->reloadData();
+            });
+}
