@@ -6,6 +6,7 @@
 #include "app/ZVAppHelper.h"
 #include "app/ZVAppScreens.h"
 #include "common/ZVBuildSettings.h"
+#include "common/ZVHelper.h"
 #include "common/ZVLog.h"
 #include "community/ZVPushManager.h"
 #include "platform/foundation/Dispatch.h"
@@ -22,6 +23,7 @@
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/screens/ZVControlVC.h"
+#include "vehicle/screens/ZVMainVC.h"
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const nlohmann::json&) {
   ZVRegisterAppScreens();
@@ -62,6 +64,10 @@ void AppDelegate::applicationDidEnterBackground(UIApplication* application) {
 void AppDelegate::applicationDidBecomeActive(UIApplication*) {
   ZVAccountManager::getLocation();
   NSNotificationCenter::defaultCenter()->postNotificationName("Notification_StartAnimations");
+}
+
+void AppDelegate::applicationWillEnterForeground(UIApplication*) {
+  if (auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(ZVHelper::currentVC())) dashboard->startUpdateEngine();
 }
 
 void AppDelegate::applicationWillTerminate(UIApplication*) { BLEComunicationManager::sharedManager()->disconnectDevice(); }

@@ -27,6 +27,8 @@ class AppDelegate : public UIApplicationDelegate,
   bool applicationDidFinishLaunchingWithOptions(UIApplication* application, const nlohmann::json& options) override;
   void applicationDidEnterBackground(UIApplication* application) override;
   void applicationDidBecomeActive(UIApplication* application) override;
+  // Back from the background, a dashboard on top polls the vehicle again.
+  void applicationWillEnterForeground(UIApplication* application) override;
   void applicationWillTerminate(UIApplication* application) override;
   void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication* application,
                                                                     const NSData& deviceToken) override;

@@ -1,7 +1,209 @@
 #pragma once
 
-#include "app/ZVBaseVC.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The riding dashboard. So far only its place on the stack is needed: the
-// shared services find it there and ask whether a screen came from it.
-class ZVMainVC : public ZVBaseVC {};
+#include "app/ZVBaseVC.h"
+#include "app/ZVSecondLevelBaseVC.h"
+#include "platform/uikit/controls/UITableView.h"
+#include "vehicle/screens/ZVProgressView.h"
+
+class NSTimer;
+class UIButton;
+class UIImageView;
+class UILabel;
+class UISwitch;
+class UISwipeGestureRecognizer;
+class UITapGestureRecognizer;
+class UIView;
+class WqSimpleGauge;
+class ZVBackgroundCameraView;
+class ZVTriangleView;
+class ZVUIAlertView;
+
+// The riding dashboard: the ring gauge with the speed digits, one or two
+// battery arcs, the range and the speed limit, the vehicle's error state and
+// lock display, the compass and place, the camera picture behind the ring
+// and the value table under the screen's bottom edge (it slides up over the
+// ring). While on screen it polls the vehicle with updateTimer and redraws
+// from ZVRobotAdaptor after every parsed reply.
+//
+// The pieces other files build on: layoutDigits/layoutLabels place the speed
+// digits and the labels, tableFrameDown/tableFrameUp the value table's two
+// frames, batteryArcCentre where the battery arcs sit, and redrawGauge /
+// redrawBatteries the gauge part of the redraw.
+class ZVMainVC : public ZVBaseVC,
+                 public UITableViewDataSource,
+                 public UITableViewDelegate,
+                 public ZVProgressViewDelegate {
+ public:
+  ZVMainVC();
+  ~ZVMainVC() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // The poll: every kUpdateInterval while the screen is up.
+  void startUpdateEngine();
+  void stopUpdateEngine();
+  void sendUpdateGaugeCmd();
+  void ZVGaugeReadInfor();
+  void readValueFromZelvane();
+  static constexpr double kUpdateInterval = 0.1;
+
+  // Battery arcs: one (level in percent) or two.
+  void ZVProgressView(const std::shared_ptr<::ZVProgressView>& gauge, short level);
+  void ZVProgressViewDoubleBatter(const std::shared_ptr<::ZVProgressView>& gauge, short first, short second);
+  void ZVChangeColor(const std::shared_ptr<UIColor>& color);
+  void ZVChangeBatteryFirstColor(const std::shared_ptr<UIColor>& color);
+  void ZVChangeBatterySecondColor(const std::shared_ptr<UIColor>& color);
+  void changeAplhabySpeed(short speed);
+
+  // Lock display.
+  void showLockMethod();
+  void hideLockMethod();
+  void checkLockView();
+
+  // Camera mode and the value table's slide.
+  virtual void openCamera();
+  virtual void closeCamera();
+  void tapActionOpenVideo();
+  void TapUp();
+  void TapDown();
+  void upAnddownAction();
+
+  // Battery arcs shrunk around the lock display and restored after it.
+  void ZVHiddenView();
+  void ZVShowView();
+  void electricityView(const std::shared_ptr<WqSimpleGauge>& gauge, const std::shared_ptr<ZVTriangleView>& marker,
+                       double thickness, float shadowOpacity, CGPoint centre, double markerAlpha);
+
+  // The tip overlay and its button.
+  void presentVC(const std::string& title, const std::string& content);
+  void btnActionShow();
+
+  void changeLocationName(double latitude, double longitude);
+  void limitAction();
+  // Opens the remote control.
+  void remoteControlAction();
+
+  // ZVProgressViewDelegate.
+  void btnClickAction(UIButton* sender) override;
+
+  // UITableViewDataSource / UITableViewDelegate.
+  int64_t tableViewNumberOfRowsInSection(UITableView* tableView, int64_t section) override;
+  std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                   NSIndexPath indexPath) override;
+  CGFloat tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+  CGFloat tableViewHeightForHeaderInSection(UITableView* tableView, int64_t section) override;
+  std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView* tableView, int64_t section) override;
+
+  // Layout seams.
+  virtual void layoutDigits();
+  virtual void layoutLabels();
+  CGRect tableFrameDown() const;
+  CGRect tableFrameUp() const;
+  // Where a battery arc's centre sits in the ring: d points above its bottom.
+  CGPoint batteryArcCentre(double d) const;
+  // The gauge and battery part of the redraw (steps 5 and the batteries).
+  void redrawGauge(float speed);
+  void redrawBatteries();
+  // The whole redraw, as queued by readValueFromZelvane.
+  void redraw();
+
+  // Views.
+  const std::shared_ptr<::ZVProgressView>& progressView() const { return progressView_; }
+  const std::shared_ptr<ZVBackgroundCameraView>& backgroundCamera() const { return backgroundCamera_; }
+  const std::shared_ptr<UIImageView>& currentSpeed_l() const { return currentSpeed_l_; }
+  const std::shared_ptr<UIImageView>& currentSpeed_r() const { return currentSpeed_r_; }
+  const std::shared_ptr<UIImageView>& currentSpeedPoint() const { return currentSpeedPoint_; }
+  const std::shared_ptr<UILabel>& currentSpeedlabPoint() const { return currentSpeedlabPoint_; }
+  const std::shared_ptr<UILabel>& labUnit() const { return labUnit_; }
+  const std::shared_ptr<UIView>& ShowZVProgressViewNumber() const { return ShowZVProgressViewNumber_; }
+  const std::shared_ptr<UIImageView>& triangeView() const { return triangeView_; }
+  const std::shared_ptr<UIImageView>& backgroundImg() const { return backgroundImg_; }
+  const std::shared_ptr<UITableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<UIView>& upView() const { return upView_; }
+  const std::shared_ptr<UIView>& zvview() const { return zvview_; }
+  const std::shared_ptr<UIView>& footerView() const { return footerView_; }
+  const std::shared_ptr<UIView>& tipLineView() const { return tipLineView_; }
+  const std::shared_ptr<UILabel>& labKm() const { return labKm_; }
+  const std::shared_ptr<UILabel>& labunit() const { return labunit_; }
+  const std::shared_ptr<UILabel>& labremain() const { return labremain_; }
+  const std::shared_ptr<UILabel>& labtxtremain() const { return labtxtremain_; }
+  const std::shared_ptr<UILabel>& serialNumber() const { return serialNumber_; }
+  const std::shared_ptr<UILabel>& locationName() const { return locationName_; }
+  const std::shared_ptr<UILabel>& lablimitMode() const { return lablimitMode_; }
+  const std::shared_ptr<UILabel>& lablimitSpeed() const { return lablimitSpeed_; }
+  const std::shared_ptr<UILabel>& labStrTitle() const { return labStrTitle_; }
+  const std::shared_ptr<UILabel>& labStrContent() const { return labStrContent_; }
+  const std::shared_ptr<UIButton>& btnAction() const { return btnAction_; }
+  const std::shared_ptr<UIButton>& btnLimitSpeed() const { return btnLimitSpeed_; }
+  const std::shared_ptr<UIButton>& btnRemoteControl() const { return btnRemoteControl_; }
+  const std::shared_ptr<UIButton>& btnUp() const { return btnUp_; }
+  const std::shared_ptr<UIView>& line() const { return line_; }
+  const std::shared_ptr<UIView>& bottomLine() const { return bottomLine_; }
+  const std::shared_ptr<ZVTipVC>& tipVC() const { return tipVC_; }
+  const std::shared_ptr<NSTimer>& updateTimer() const { return updateTimer_; }
+  const std::shared_ptr<UITapGestureRecognizer>& tap() const { return tap_; }
+  const std::shared_ptr<UISwipeGestureRecognizer>& recognizer() const { return recognizer_; }
+  const std::vector<std::string>& itemNameArray() const { return itemNameArray_; }
+  const std::shared_ptr<ZVUIAlertView>& alertView() const { return alertView_; }
+
+  // State.
+  bool isShowErrorAlert() const { return isShowErrorAlert_; }
+  bool isBatterUpgradeTip() const { return isBatterUpgradeTip_; }
+  bool isBatterChangeTip() const { return isBatterChangeTip_; }
+  bool is_MoveUp() const { return is_MoveUp_; }
+  bool is_openCamera() const { return is_openCamera_; }
+  bool is_showLock() const { return is_showLock_; }
+  bool prevBatteryStatus() const { return prevBatteryStatus_; }
+
+ protected:
+  void buildViews();
+  void showGaugeView();
+  void buildDigits();
+  void buildLabels();
+  void buildTable();
+  void buildTip();
+  // Writes register 211 with the tip's bit once the vehicle has answered a
+  // fresh read of it; nothing is written without an answer.
+  void writeTipSeen();
+
+  std::shared_ptr<::ZVProgressView> progressView_;
+  std::shared_ptr<ZVBackgroundCameraView> backgroundCamera_;
+  std::shared_ptr<UIImageView> currentSpeed_l_, currentSpeed_r_, currentSpeedPoint_;
+  std::shared_ptr<UILabel> currentSpeedlabPoint_, labUnit_;
+  std::shared_ptr<UIView> ShowZVProgressViewNumber_;
+  std::shared_ptr<UIImageView> triangeView_, backgroundImg_, imageView_, imgView_;
+  std::shared_ptr<UITableView> tableView_;
+  std::shared_ptr<UIView> upView_, cameraView_, zvview_, footerView_, tipLineView_;
+  std::shared_ptr<UILabel> labKm_, labunit_, labremain_, labtxtremain_, serialNumber_, locationName_;
+  std::shared_ptr<UILabel> lablimitMode_, lablimitSpeed_, labStrTitle_, labStrContent_;
+  std::shared_ptr<UIButton> btnAction_, btnIntroTip_, btnRsearch_;
+  std::shared_ptr<UIButton> btnLimitSpeed_, btnRemoteControl_, btnUp_;
+  std::shared_ptr<UIView> line_, bottomLine_, zv_bottomView_;
+  std::shared_ptr<ZVTipVC> tipVC_;
+  std::shared_ptr<NSTimer> updateTimer_;
+  std::shared_ptr<UITapGestureRecognizer> tap_;
+  std::shared_ptr<UISwipeGestureRecognizer> recognizer_;
+  std::vector<std::string> itemNameArray_;
+  std::shared_ptr<UISwitch> limitSpeedSwitch_;
+  std::shared_ptr<ZVUIAlertView> alertView_;
+
+  bool is_show_ = false, is_BtnScaning_ = false;
+  bool isShowErrorAlert_ = false, isBatterUpgradeTip_ = false, isBatterChangeTip_ = false;
+  bool is_MoveUp_ = false, is_openCamera_ = false, is_showLock_ = false, prevBatteryStatus_ = false;
+  // Whether the battery arcs are shown at their full size (not shrunk).
+  bool arcsShown_ = false;
+  bool observing_ = false;
+  int64_t pollCount_ = 0;
+  bool tipWriteRunning_ = false;
+  std::shared_ptr<class CLGeocoder> geocoder_;
+  bool placeKnown_ = false;
+  double placeLatitude_ = 0, placeLongitude_ = 0;
+};
