@@ -91,16 +91,15 @@ TEST_F(DashboardTest, FollowsTheSimulatedRideAndPollsOnlyWhileShown) {
   EXPECT_EQ(dashboard->lablimitSpeed()->text(), ZVRobotAdaptor::limitSpeedValue(nav()));
 
   // Another screen over it: no more reads, and the timer is gone.
-  readsSince();
   push(std::make_shared<UIViewController>());
   Clock::advance(0.5);
-  readsSince();
+  readsSince(true);
   Clock::advance(2);
-  EXPECT_EQ(readsSince(), 0u);
+  EXPECT_EQ(readsSince(true), 0u);
   EXPECT_FALSE(dashboard->updateTimer());
   nav()->popViewControllerAnimated(false);
   Clock::advance(1);
-  EXPECT_GE(readsSince(), 10u);  // two or more reads a tick at 10 Hz
+  EXPECT_GE(readsSince(true), 10u);  // two or more reads a tick at 10 Hz
 }
 
 TEST_F(DashboardTest, RedMarkColoursAtAndJustBelowTheMark) {

@@ -84,10 +84,16 @@ class TutorialTest : public AppWindowTest {
     return alerts.empty() ? nullptr : alerts.back();
   }
 
-  // Reads the vehicle received since the last call.
-  size_t readsSince() {
+  // Reads the vehicle received since the last call; with dashboardToo false
+  // the dashboard's own poll (the screen under the tutorials) is left out.
+  size_t readsSince(bool dashboardToo = false) {
     size_t reads = 0;
-    for (const auto& f : vehicle->receivedFrames()) reads += f.command == 1 ? 1 : 0;
+    for (const auto& f : vehicle->receivedFrames()) {
+      if (f.command != 1) continue;
+      const bool poll = f.index == 31 || f.index == 103 || f.index == 116 || f.index == 71 ||
+                        (f.index == 178 && !f.data.empty() && f.data[0] == 20);
+      reads += dashboardToo || !poll ? 1 : 0;
+    }
     vehicle->clearReceivedFrames();
     return reads;
   }
