@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
 
@@ -21,5 +22,13 @@ UIDevice::UIDevice() {
     name_ = host;
   } else {
     name_ = "iPhone";
+  }
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation orientation) {
+  if (orientation == orientation_) return;
+  orientation_ = orientation;
+  if (isGeneratingDeviceOrientationNotifications()) {
+    NSNotificationCenter::defaultCenter()->postNotificationName(UIDeviceOrientationDidChangeNotification, this);
   }
 }

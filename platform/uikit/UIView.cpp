@@ -552,6 +552,8 @@ std::shared_ptr<void> UIView::associatedObject(const void* key) const {
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event) {
   if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01) return nullptr;
+  // Scaled to nothing (a button shrunk to 0): nothing on screen to touch.
+  if (const CGAffineTransform t = transform(); t.a * t.d - t.b * t.c == 0) return nullptr;
   if (interactionBlockedUntil_ > 0) {
     if (Clock::now() < interactionBlockedUntil_ && layer_->hasAnimations()) return nullptr;
     interactionBlockedUntil_ = 0;

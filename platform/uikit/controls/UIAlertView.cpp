@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ResetHooks.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/UIKeyboard.h"
 #include "platform/uikit/controls/UITextField.h"
 #include "platform/uikit/controls/detail/SheetButton.h"
 #include "platform/uikit/controls/detail/TextBox.h"
@@ -58,7 +60,14 @@ UIAlertView::UIAlertView(const std::string& title, const std::string& message,
   for (const auto& t : otherButtonTitles) buttons_.push_back(t);
 }
 
-UIAlertView::~UIAlertView() = default;
+UIAlertView::~UIAlertView() { stopFollowingKeyboard(); }
+
+void UIAlertView::stopFollowingKeyboard() {
+  auto* center = NSNotificationCenter::defaultCenter();
+  for (const auto& name : {UIKeyboardWillShowNotification, UIKeyboardWillHideNotification}) {
+    center->removeObserver(this, name);
+  }
+}
 
 void UIAlertView::setTitle(const std::string& title) {
   title_ = title;
@@ -73,7 +82,9 @@ void UIAlertView::setMessage(const std::string& message) {
 void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
   style_ = style;
   makeFields();
-  if (visible_) rebuild();
+  if (!visible_) return;
+  rebuild();
+  if (!fields_.empty()) fields_.front()->becomeFirstResponder();
 }
 
 void UIAlertView::makeFields() {
@@ -195,8 +206,13 @@ void UIAlertView::layoutSubviews() {
       y += kButtonHeight;
     }
   }
-  CGRect b = bounds();
-  panel_->setFrame(CGRectMake((b.size.width - kPanelWidth) / 2, (b.size.height - y) / 2, kPanelWidth, y));
+  // Centred in the room the keyboard leaves, so its buttons stay in reach.
+  const CGRect b = bounds();
+  CGFloat room = b.size.height;
+  if (const auto* keyboard = zv::Keyboard::existing(); keyboard && keyboard->isVisible()) {
+    room = std::min(room, convertPointFromView(keyboard->frame().origin, nullptr).y);
+  }
+  panel_->setFrame(CGRectMake((b.size.width - kPanelWidth) / 2, std::max<CGFloat>(20, (room - y) / 2), kPanelWidth, y));
 }
 
 void UIAlertView::show() {
@@ -211,6 +227,11 @@ void UIAlertView::show() {
   if (auto window = UIApplication::sharedApplication()->keyWindow()) {
     setFrame(window->bounds());
     window->addSubview(me);
+  }
+  // The panel moves up while the keyboard is out.
+  auto* center = NSNotificationCenter::defaultCenter();
+  for (const auto& name : {UIKeyboardWillShowNotification, UIKeyboardWillHideNotification}) {
+    center->addObserver(this, name, [this](const NSNotification&) { setNeedsLayout(); });
   }
   rebuild();
   if (!fields_.empty()) fields_.front()->becomeFirstResponder();
@@ -254,6 +275,7 @@ void UIAlertView::finishDismiss(int64_t index) {
   auto keep = std::static_pointer_cast<UIAlertView>(self());
   visible_ = false;
   dismissing_ = false;
+  stopFollowingKeyboard();
   removeFromSuperview();
   auto& alerts = shownAlerts();
   alerts.erase(std::remove(alerts.begin(), alerts.end(), keep), alerts.end());

@@ -102,6 +102,7 @@ class UIAlertView : public UIView {
   void finishDismiss(int64_t index);
   void rebuild();
   void makeFields();
+  void stopFollowingKeyboard();
 
   std::string title_;
   std::string message_;

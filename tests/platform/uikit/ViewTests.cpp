@@ -159,6 +159,9 @@ TEST(UIView, HitTestingFollowsTransformsAndTopmostWins) {
   above->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
   EXPECT_EQ(window->hitTest({50, 50}, nullptr), above);
   EXPECT_EQ(window->hitTest({10, 10}, nullptr), below);
+  // Scaled to nothing, it takes no touch anywhere, its middle included.
+  above->setTransform(CGAffineTransformMakeScale(0, 0));
+  EXPECT_EQ(window->hitTest({50, 50}, nullptr), below);
 }
 
 // A view tipped back about x in perspective: touches land where it is drawn

@@ -2,6 +2,7 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/uikit/controls/UIAlertView.h"
+#include "platform/uikit/controls/UIKeyboard.h"
 #include "platform/uikit/controls/UITextField.h"
 
 using namespace zv::test;
@@ -145,6 +146,32 @@ TEST(UIAlertView, TextInputStylesGiveFieldsThatTakeTyping) {
   auto plain = std::make_shared<UIAlertView>("", "", nullptr, "OK");
   plain->setAlertViewStyle(UIAlertViewStylePlainTextInput);
   EXPECT_FALSE(plain->textFieldAtIndex(0)->isSecureTextEntry());
+}
+
+TEST(UIAlertView, AFieldsAlertStaysAboveTheKeyboardWithItsButtonsInReach) {
+  auto window = makeKeyWindow();
+  auto rec = std::make_shared<Recorder>();
+  auto alert = std::make_shared<UIAlertView>("", "A long message that takes a few lines to read in the alert panel",
+                                             rec, "Cancel", std::vector<std::string>{"OK"});
+  alert->show();
+  // The style set on a shown alert gives it the field, which takes the keyboard.
+  alert->setAlertViewStyle(UIAlertViewStyleSecureTextInput);
+  alert->layoutIfNeeded();
+  ASSERT_TRUE(alert->textFieldAtIndex(0)->isFirstResponder());
+  const CGRect keyboard = zv::Keyboard::shared().frame();
+  const CGRect panel = alert->panel()->convertRectToView(alert->panel()->bounds(), nullptr);
+  EXPECT_LE(CGRectGetMaxY(panel), CGRectGetMinY(keyboard));
+  typeText(window, "42");
+  tap(window, {CGRectGetMaxX(panel) - 20, CGRectGetMaxY(panel) - 10});
+  ASSERT_FALSE(rec->calls.empty());
+  EXPECT_EQ(rec->calls.back(), "willDismiss 1");
+  EXPECT_EQ(rec->fieldText, "42");
+  // Without the keyboard the panel sits in the middle again.
+  Clock::advance(1);
+  auto plain = std::make_shared<UIAlertView>("", "m", nullptr, "OK");
+  plain->show();
+  plain->layoutIfNeeded();
+  EXPECT_NEAR(CGRectGetMidY(plain->panel()->frame()), CGRectGetMidY(window->bounds()), 1);
 }
 
 TEST(UIAlertView, ADelegateGoneBeforeTheTapIsNotCalled) {
