@@ -67,7 +67,13 @@ TEST_F(LookTest, ATopLevelScreenHasTheBrandBarItsNameAndTheUserAndMoreButtons) {
     ASSERT_TRUE(title->image());
     EXPECT_EQ(colorAt(160, 5), kTeal);    // under the status bar
     EXPECT_EQ(colorAt(60, 40), kTeal);    // the bar
-    EXPECT_EQ(colorAt(160, 300), kPage);  // the body
+    // The body: the page background, or the search screen's own dark ground,
+    // never the window's black.
+    if (std::dynamic_pointer_cast<ZVSearchDeviceVC>(screen)) {
+      EXPECT_NE(colorAt(160, 300), 0x000000u);
+    } else {
+      EXPECT_EQ(colorAt(160, 300), kPage);
+    }
     // The user icon is drawn white on the bar.
     auto user = item->leftBarButtonItem()->viewForBar();
     const CGRect f = user->convertRectToView(user->bounds(), window);

@@ -90,6 +90,9 @@ class ZVMainVC : public ZVBaseVC,
   void limitAction();
   // Opens the remote control.
   void remoteControlAction();
+  // Clears the firmware mark: removes the user default
+  // "Notification_FirmNewVersion" and posts the notification of that name.
+  void RemoveTip();
 
   // ZVProgressViewDelegate.
   void btnClickAction(UIButton* sender) override;

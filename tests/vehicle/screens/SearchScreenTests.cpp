@@ -1,0 +1,210 @@
+// The search screen's states as a rider meets them: the start, the search
+// with its animation, the list strongest first, nothing found, the tap on the
+// inner ring and the search-again state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/quartz/CALayer.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "tests/vehicle/screens/SearchTestSupport.h"
+#include "ui/ZVUIHelper.h"
+
+namespace zv::test {
+namespace {
+
+using SearchStates = SearchTest;
+
+CGFloat scaleOf(const std::shared_ptr<UIView>& view) { return view->transform().a; }
+
+bool shown(const std::shared_ptr<UIView>& view) { return view && !view->isHidden() && view->alpha() > 0; }
+
+TEST_F(SearchStates, StartsIdleWithTheRadarAndTheSearchButton) {
+  installVehicles();
+  open();
+  EXPECT_EQ(top(), screen);
+  EXPECT_EQ(screen->ZVBtnSearch()->titleForState(UIControlStateNormal), NSLocalizedString("s_searchDevice"));
+  EXPECT_TRUE(shown(screen->ZVBtnSearch()));
+  EXPECT_TRUE(shown(screen->roundView()));
+  EXPECT_TRUE(shown(screen->SearchRoundView()));
+  EXPECT_TRUE(screen->SearchRoundView2()->isHidden());
+  EXPECT_TRUE(screen->ZVSearchTableView()->isHidden());
+  EXPECT_TRUE(screen->noFoundimg()->isHidden());
+  EXPECT_EQ(screen->ZVLabSearch()->alpha(), 0);
+  EXPECT_TRUE(shown(screen->titleView()));
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+  // Nothing is searched without a tap when no vehicle is remembered.
+  Clock::advance(3);
+  EXPECT_TRUE(screen->peripheralArray()->empty());
+  EXPECT_FALSE(screen->autoConnectTimer());
+  shoot("search-start");
+}
+
+TEST_F(SearchStates, SearchAnimatesToSearchingThenListsTheVehiclesStrongestFirst) {
+  installVehicles();
+  open();
+  tap(screen->ZVBtnSearch());
+  Clock::advance(0.5);
+  // Half-way: the title and the status line are on their way up.
+  EXPECT_EQ(screen->ZVLabSearch()->text(), NSLocalizedString("s_searching"));
+  EXPECT_EQ(screen->ZVLabSearch()->alpha(), 0);
+  EXPECT_EQ(scaleOf(screen->ZVBtnSearch()), 1);
+  Clock::advance(0.6);
+  EXPECT_EQ(screen->ZVLabSearch()->alpha(), 1);
+  EXPECT_DOUBLE_EQ(scaleOf(screen->ZVLabSearch()), 0.5);
+  EXPECT_EQ(scaleOf(screen->ZVBtnSearch()), 0);
+  EXPECT_EQ(screen->ZVLabSearch()->center(), CGPointMake(160, 120));
+  EXPECT_EQ(screen->titleView()->center(), CGPointMake(160, 75));
+  EXPECT_DOUBLE_EQ(scaleOf(screen->titleView()), 0.7);
+  EXPECT_TRUE(screen->SearchRoundView()->isHidden());
+  EXPECT_TRUE(shown(screen->SearchRoundView2()));
+
+  // Vehicles appear in the list while the scan runs, the strongest first.
+  Clock::advance(1.0);
+  EXPECT_TRUE(shown(screen->ZVSearchTableView()));
+  Clock::advance(8.0);
+  const auto& list = *screen->peripheralArray();
+  ASSERT_EQ(list.size(), 5u);
+  auto table = screen->ZVSearchTableView();
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  for (int row = 0; row < 5; ++row) {
+    const auto& expected = vehicles[static_cast<size_t>(row)];  // -45 dBm down to -85
+    EXPECT_EQ(list[static_cast<size_t>(row)]->identifier(), expected->identifier()) << "row " << row;
+    auto cell = cellAt(row);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->frame().size.height, 50);
+    EXPECT_EQ(cell->textLabel()->text(), expected->name());
+    auto signal = std::dynamic_pointer_cast<UIImageView>(cell->accessoryView());
+    ASSERT_TRUE(signal) << "row " << row;
+    EXPECT_EQ(signal->image(), UIImage::imageNamed(ZVUIHelper::rssiImageName(expected->rssi())));
+  }
+  // The list state: radar gone, the table moved up, the button back.
+  EXPECT_TRUE(screen->roundView()->isHidden());
+  EXPECT_TRUE(screen->SearchRoundView2()->isHidden());
+  EXPECT_TRUE(screen->noFoundimg()->isHidden());
+  EXPECT_EQ(screen->ZVLabSearch()->text(), "");
+  EXPECT_EQ(screen->ZVBtnSearch()->titleForState(UIControlStateNormal), NSLocalizedString("s_reSearch"));
+  EXPECT_EQ(scaleOf(screen->ZVBtnSearch()), 1);
+  EXPECT_FALSE(screen->is_BtnReSearch());
+  EXPECT_DOUBLE_EQ(table->frame().origin.y, 480.0 * 2 / 3 - (320.0 * 2 / 3 - 10));
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+  shoot("search-list");
+}
+
+TEST_F(SearchStates, NothingFoundAlertsOnlyWhenTheScreenIsOnTop) {
+  struct Case {
+    const char* name;
+    bool coveredByAnother;
+  };
+  for (const Case c : {Case{"on top", false}, Case{"covered", true}}) {
+    SCOPED_TRACE(c.name);
+    open();
+    search();
+    if (c.coveredByAnother) {
+      nav()->pushViewController(std::make_shared<UIViewController>(), false);
+      Clock::advance(0.1);
+    }
+    Clock::advance(9.0);
+    const auto alert = topAlert();
+    if (c.coveredByAnother) {
+      EXPECT_FALSE(alert);
+    } else {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message(), NSLocalizedString("s_search_state"));
+      EXPECT_EQ(alert->numberOfButtons(), 1);
+      EXPECT_EQ(alert->buttonTitleAtIndex(0), NSLocalizedString("Sure"));
+      shoot("search-nothing-found-alert");
+      tapAlertButton(NSLocalizedString("Sure"));
+    }
+    EXPECT_TRUE(screen->is_BtnReSearch());
+    EXPECT_EQ(screen->ZVLabSearch()->text(), NSLocalizedString("s_nofound"));
+    EXPECT_FALSE(screen->noFoundimg()->isHidden());
+    EXPECT_EQ(screen->noFoundimg()->center(), CGPointMake(160, 240));
+    EXPECT_TRUE(screen->roundView()->isHidden());
+    EXPECT_TRUE(screen->SearchRoundView2()->isHidden());
+    EXPECT_EQ(screen->ZVBtnSearch()->titleForState(UIControlStateNormal), NSLocalizedString("s_reSearch"));
+    if (!c.coveredByAnother) shoot("search-nothing-found");
+  }
+}
+
+TEST_F(SearchStates, SearchAgainStartsAFreshScanAndNoReconnectionTimer) {
+  open();
+  search();
+  Clock::advance(9.0);
+  tapAlertButton(NSLocalizedString("Sure"));
+  ASSERT_TRUE(screen->is_BtnReSearch());
+
+  // A remembered vehicle does not start the timer in the search-again state.
+  NSUserDefaults::standardUserDefaults()->setObject("0000-remembered", "zv_ble_identifier");
+  nav()->pushViewController(std::make_shared<UIViewController>(), false);
+  Clock::advance(0.1);
+  nav()->popViewControllerAnimated(false);
+  Clock::advance(0.1);
+  EXPECT_FALSE(screen->autoConnectTimer());
+
+  // The vehicles come into range; search again finds them.
+  installVehicles();
+  search();
+  EXPECT_TRUE(screen->noFoundimg()->isHidden());
+  EXPECT_EQ(screen->ZVLabSearch()->text(), NSLocalizedString("s_searching"));
+  Clock::advance(9.0);
+  EXPECT_EQ(screen->peripheralArray()->size(), 5u);
+  EXPECT_FALSE(screen->is_BtnReSearch());
+  EXPECT_TRUE(screen->noFoundimg()->isHidden());
+  EXPECT_TRUE(shown(screen->ZVSearchTableView()));
+}
+
+TEST_F(SearchStates, TapOnTheInnerRingStopsWaitingForTheScan) {
+  struct Case {
+    const char* name;
+    bool vehicles;
+  };
+  for (const Case c : {Case{"with vehicles", true}, Case{"without", false}}) {
+    SCOPED_TRACE(c.name);
+    if (c.vehicles) installVehicles();
+    open();
+    search();
+    Clock::advance(2.0);  // the radar has shrunk to the middle
+    auto inner = screen->SearchRoundView2();
+    ASSERT_TRUE(shown(inner));
+    EXPECT_DOUBLE_EQ(scaleOf(inner), 0.3);
+    tapAt(CGPointMake(160 + 40, 240 + 40));
+    Clock::advance(0.1);
+    EXPECT_TRUE(inner->isHidden());
+    EXPECT_TRUE(screen->roundView()->isHidden());
+    EXPECT_EQ(scaleOf(screen->ZVBtnSearch()), 1);
+    EXPECT_EQ(screen->ZVBtnSearch()->titleForState(UIControlStateNormal), NSLocalizedString("s_reSearch"));
+    EXPECT_EQ(screen->is_BtnReSearch(), !c.vehicles);
+    EXPECT_EQ(screen->noFoundimg()->isHidden(), c.vehicles);
+    EXPECT_EQ(screen->ZVSearchTableView()->isHidden(), !c.vehicles);
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    if (c.vehicles) shoot("search-paused-list");
+    vehicles.clear();
+    for (const auto& v : sim::installDefaultVehicles()) v->uninstall();
+  }
+}
+
+TEST_F(SearchStates, ATapOnTheRingFartherThan150PointsFromTheMiddleDoesNothing) {
+  installVehicles();
+  open();
+  search();
+  Clock::advance(2.0);
+  auto inner = screen->SearchRoundView2();
+  // The ring at its full size reaches past 150 points from the middle.
+  inner->setTransform(CGAffineTransformIdentity);
+  tapAt(CGPointMake(160 - 110, 240 - 110));  // 156 points away
+  Clock::advance(0.1);
+  EXPECT_FALSE(inner->isHidden());
+  EXPECT_EQ(screen->ZVLabSearch()->text(), NSLocalizedString("s_searching"));
+  EXPECT_EQ(scaleOf(screen->ZVBtnSearch()), 0);
+  tapAt(CGPointMake(160 - 100, 240 - 100));  // 141 points away
+  Clock::advance(0.1);
+  EXPECT_TRUE(inner->isHidden());
+}
+
+}  // namespace
+}  // namespace zv::test
