@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <filesystem>
 
+#include "account/ZVLoginModel.h"
+#include "api/ZVHttpRequest.h"
 #include "app/AppDelegate.h"
 #include "app/KDTGuideVC.h"
 #include "common/ZVHelper.h"
@@ -79,6 +81,14 @@ void Stage::finishGuide() {
     if (auto intro = guide->introView()) tap(intro->skipButton());
   }
   advance(1);
+}
+
+void Stage::signIn() {
+  bool done = false, ok = false;
+  ZVHttpRequest().loginWithUsername(
+      "sample_rider", "ride-along-1", [&](const std::shared_ptr<ZVLoginModel>&) { done = ok = true; },
+      [&](const NSError&) { done = true; });
+  if (!waitFor([&] { return done; }, 30) || !ok) throw std::runtime_error("the sample rider could not log in");
 }
 
 void Stage::setRoot(const std::shared_ptr<UIViewController>& screen) {

@@ -58,6 +58,9 @@ class Stage {
   void drag(CGPoint from, CGPoint to, NSTimeInterval duration = 0.2, bool lift = true);
   // Ends the guide with Skip and lets the first screen come on.
   void finishGuide();
+  // Logs the stand-in server's sample rider in, as the login screen would:
+  // "zv_uid" is stored and the session's requests are answered.
+  void signIn();
   // Makes the screen the root of a fresh navigation stack, as the app's
   // first screens are installed; then pushes one over it.
   void setRoot(const std::shared_ptr<UIViewController>& screen);
