@@ -6,6 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/detail/KeyboardKeys.h"
 
 namespace zv {
 
@@ -96,12 +97,20 @@ void Keyboard::placeView() {
     if (view_) view_->removeFromSuperview();
     return;
   }
-  if (!view_) {
-    view_ = std::make_shared<UIView>();
-    view_->setBackgroundColor(UIColor::colorWithRed(0.82, 0.84, 0.86, 1));
+  // The face changes with the type of the input that has the keyboard.
+  auto keys = std::dynamic_pointer_cast<detail::KeyboardKeys>(view_);
+  if (!keys || keys->type() != type_) {
+    if (view_) view_->removeFromSuperview();
+    view_ = std::make_shared<detail::KeyboardKeys>(type_);
   }
   view_->setFrame(window->convertRectFromView(shownFrame(), nullptr));
   window->addSubview(view_);
+}
+
+void Keyboard::inputTypeChanged(UIResponder* input, UIKeyboardType type) {
+  if (input != input_ || !visible_ || type == type_) return;
+  type_ = type;
+  placeView();
 }
 
 void Keyboard::inputBegan(UIResponder* input, UIKeyboardType type) {

@@ -86,6 +86,8 @@ class Keyboard {
   // Internal to the platform: text inputs report their editing.
   void inputBegan(UIResponder* input, UIKeyboardType type);
   void inputEnded(UIResponder* input);
+  // The input that has the keyboard asks for other keys.
+  void inputTypeChanged(UIResponder* input, UIKeyboardType type);
   // An input destroyed while it had the keyboard: it goes quietly.
   void inputGone(UIResponder* input);
 

@@ -14,6 +14,13 @@ void TextInput::setText(const std::string& text) {
 
 void TextInput::setCaret(NSUInteger caret) { caret_ = std::min<NSUInteger>(caret, NSString::length(text_)); }
 
+void TextInput::setKeyboardType(UIKeyboardType type) {
+  keyboardType_ = type;
+  // An input set up just after it took the keyboard (an alert's field) gets
+  // the keys it asks for, as the phone's keyboard comes up a moment later.
+  if (editing_) zv::Keyboard::shared().inputTypeChanged(input_, type);
+}
+
 bool TextInput::beginEditing(const std::function<bool()>& becomeResponder) {
   if (!shouldBeginEditing()) return false;
   {

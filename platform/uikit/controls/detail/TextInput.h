@@ -24,7 +24,7 @@ class TextInput {
   NSUInteger caret() const { return caret_; }
   bool isEditing() const { return editing_; }
   UIKeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+  void setKeyboardType(UIKeyboardType type);
 
   // Text set in code: no delegate, no event; the caret goes to the end.
   void setText(const std::string& text);

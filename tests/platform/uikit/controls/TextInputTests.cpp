@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ControlsTestSupport.h"
 #include "platform/uikit/controls/UIKeyboard.h"
 #include "platform/uikit/controls/UITextField.h"
+#include "platform/uikit/controls/detail/SheetButton.h"
 
 using namespace zv::test;
 
@@ -107,6 +110,51 @@ TEST_F(FieldFixture, KeyboardTypesLimitWhatTheKeysType) {
   EXPECT_TRUE(zv::Keyboard::typeAccepts(UIKeyboardTypePhonePad, "+86"));
   EXPECT_TRUE(zv::Keyboard::typeAccepts(UIKeyboardTypeEmailAddress, "a@b.c"));
   EXPECT_FALSE(zv::Keyboard::typeAccepts(UIKeyboardTypeDecimalPad, "1,5"));
+}
+
+namespace {
+
+// The key on the keyboard's face showing the title, in window points.
+CGPoint keyAt(const std::shared_ptr<UIWindow>& window, const std::string& title) {
+  window->layoutIfNeeded();
+  std::shared_ptr<UIView> found;
+  std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& view) {
+    if (auto button = std::dynamic_pointer_cast<zv::detail::SheetButton>(view); button && button->title() == title)
+      found = button;
+    for (const auto& sub : view->subviews()) walk(sub);
+  };
+  walk(window);
+  if (!found) return CGPointMake(-1, -1);
+  const CGRect r = found->convertRectToView(found->bounds(), nullptr);
+  return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
+}
+
+}  // namespace
+
+TEST_F(FieldFixture, TheKeysOnTheKeyboardTypeWhereTheFingerTaps) {
+  field->setKeyboardType(UIKeyboardTypeNumberPad);
+  field->becomeFirstResponder();
+  Clock::advance(zv::Keyboard::kAnimationDuration);
+  const CGRect keyboard = zv::Keyboard::shared().frame();
+  for (const char* title : {"4", "2", "0", "\u232B", "7"}) {
+    const CGPoint at = keyAt(window, title);
+    ASSERT_TRUE(CGRectContainsPoint(keyboard, at)) << title;
+    tap(window, at);
+  }
+  EXPECT_EQ(field->text(), "427");
+  EXPECT_EQ(keyAt(window, "q").x, -1);  // a number pad has no letters
+  // A plain field gets the letters, and its keys type too.
+  auto other = std::make_shared<UITextField>(CGRectMake(20, 150, 200, 30));
+  window->addSubview(other);
+  other->becomeFirstResponder();
+  tap(window, keyAt(window, "q"));
+  tap(window, keyAt(window, "space"));
+  EXPECT_EQ(other->text(), "q ");
+  // Asking for the number pad while editing brings its keys up.
+  other->setKeyboardType(UIKeyboardTypeNumberPad);
+  EXPECT_EQ(keyAt(window, "q").x, -1);
+  tap(window, keyAt(window, "5"));
+  EXPECT_EQ(other->text(), "q 5");
 }
 
 TEST_F(FieldFixture, ClearButtonPlaceholderAndSecureEntry) {
