@@ -10,6 +10,7 @@
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/security/Keychain.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/controls/UIKeyboard.h"
 #include "tests/vehicle/screens/SearchTestSupport.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -48,6 +49,9 @@ class SearchConnect : public SearchTest {
     EXPECT_TRUE(field->isSecureTextEntry());
     EXPECT_EQ(field->keyboardType(), UIKeyboardTypeNumberPad);
     EXPECT_TRUE(field->isFirstResponder());
+    // The keyboard the rider sees is the number pad.
+    EXPECT_TRUE(zv::Keyboard::shared().isVisible());
+    EXPECT_EQ(zv::Keyboard::shared().type(), UIKeyboardTypeNumberPad);
   }
 };
 
