@@ -2,6 +2,8 @@
 // and rights it writes, the outside services, and what never reaches the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "account/ZVAccountManager.h"
 #include "account/ZVLoginModel.h"
 #include "account/ZVRegisterModel.h"
@@ -156,6 +158,7 @@ TEST_F(Logins, OutsideServicesByType) {
       {ZVThirdLoginTypeFacebook, "Facebook/login", {{"userid", "open-1"}, {"token", "tok-1"}}},
       {ZVThirdLoginTypeVarnet, "VarnetLogin/login", {{"userid", "open-1"}}},
   };
+  std::vector<std::string> uids;
   for (const auto& service : services) {
     SCOPED_TRACE(service.action);
     std::shared_ptr<ZVThirdLoginModel> model;
@@ -168,7 +171,17 @@ TEST_F(Logins, OutsideServicesByType) {
     EXPECT_EQ(defaults()->stringForKey("zv_uid"), model->data->uid);
     EXPECT_EQ(defaults()->stringForKey("zv_username"), model->data->username);
     EXPECT_EQ(hudState(), HUDState{});
+    if (!model->data->avatar.empty() && model->data->avatarstatus == 0) uids.push_back(model->data->uid);
   }
+  // Each new account gets the service's picture copied in the background;
+  // let those uploads end so they are not counted below.
+  ASSERT_TRUE(waitFor([&] {
+    const auto received = server.receivedRequests();
+    return static_cast<size_t>(std::count_if(received.begin(), received.end(), [](const auto& r) {
+             return r.action == "Avatar/avatar";
+           })) == uids.size();
+  }));
+  ASSERT_TRUE(waitFor([] { return !UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible(); }));
 
   // A type without a service fails cleanly: no request, the failure block, no spinner.
   server.clearReceivedRequests();
