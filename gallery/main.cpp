@@ -18,8 +18,7 @@
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/ResetHooks.h"
-#include "platform/foundation/detail/Scheduler.h"
+#include "platform/foundation/FreshProcess.h"
 #include "platform/network/APIBaseAddress.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/uikit/UIApplication.h"
@@ -124,8 +123,7 @@ int main(int argc, char** argv) {
   for (const auto& scene : zv::gallery::scenes()) {
     if (!only.empty() && scene.name != only) continue;
     // A fresh process, as every test case gets.
-    zv::detail::Scheduler::shared().resetForTesting(toNanos(Clock::kVirtualEpoch));
-    zv::ResetHooks::runAll();
+    zv::startAsFreshProcess();
     std::filesystem::remove_all(data / scene.name, error);
     std::filesystem::create_directories(data / scene.name, error);
     setenv("ZV_DATA_DIR", (data / scene.name).c_str(), 1);
@@ -158,8 +156,7 @@ int main(int argc, char** argv) {
     app.reset();
     vehicles.clear();
   }
-  zv::detail::Scheduler::shared().resetForTesting(toNanos(Clock::kVirtualEpoch));
-  zv::ResetHooks::runAll();
+  zv::startAsFreshProcess();
   server.stop();
   std::filesystem::remove_all(data, error);
   writeIndex(folder, results, language);

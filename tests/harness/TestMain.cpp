@@ -9,8 +9,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/ResetHooks.h"
-#include "platform/foundation/detail/Scheduler.h"
+#include "platform/foundation/FreshProcess.h"
 #include "tests/harness/TestSupport.h"
 
 namespace {
@@ -19,8 +18,7 @@ std::filesystem::path gDataRoot;
 
 class FreshProcess : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& info) override {
-    zv::detail::Scheduler::shared().resetForTesting(toNanos(Clock::kVirtualEpoch));
-    zv::ResetHooks::runAll();
+    zv::startAsFreshProcess();
     auto folder = gDataRoot / (std::string(info.test_suite_name()) + "." + info.name());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -29,8 +27,7 @@ class FreshProcess : public testing::EmptyTestEventListener {
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
-    zv::detail::Scheduler::shared().resetForTesting(toNanos(Clock::kVirtualEpoch));
-    zv::ResetHooks::runAll();
+    zv::startAsFreshProcess();
   }
 };
 
