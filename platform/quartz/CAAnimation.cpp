@@ -34,8 +34,8 @@ void CAAnimation::runActionForKey(const std::string& event, CALayer& layer) {
   layer.addAnimation(shared_from_this(), event);
 }
 
-NSTimeInterval CAAnimation::activeDuration() const {
-  const double d = effectiveDuration();
+NSTimeInterval CAAnimation::activeDuration(NSTimeInterval inherited) const {
+  const double d = effectiveDuration(inherited);
   const double cycle = autoreverses ? 2 * d : d;
   if (repeatDuration > 0) return repeatDuration;
   if (std::isinf(repeatCount) || repeatCount >= std::numeric_limits<float>::max())
@@ -43,11 +43,11 @@ NSTimeInterval CAAnimation::activeDuration() const {
   return cycle * (repeatCount > 0 ? repeatCount : 1);
 }
 
-CAAnimation::Sample CAAnimation::sampleAt(NSTimeInterval mediaTime) const {
+CAAnimation::Sample CAAnimation::sampleAt(NSTimeInterval mediaTime, NSTimeInterval inherited) const {
   Sample s;
-  const double d = effectiveDuration();
+  const double d = effectiveDuration(inherited);
   const double cycle = autoreverses ? 2 * d : d;
-  const double active = activeDuration();
+  const double active = activeDuration(inherited);
   const double sp = speed;
   if (sp == 0) {
     s.phase = Phase::active;
@@ -162,6 +162,61 @@ void locate(double p, size_t n, const std::vector<double>& keyTimes, size_t& ind
   local = x - index;
 }
 
+bool splineable(const std::vector<CAValue>& values) {
+  for (const auto& v : values) {
+    if (v.storage().index() != values.front().storage().index()) return false;
+    if (!(v.is<double>() || v.is<CGPoint>() || v.is<CGSize>() || v.is<CGRect>() || v.is<CGColor>() ||
+          v.is<std::vector<double>>()))
+      return false;
+  }
+  return true;
+}
+
+double entry(const std::vector<double>& list, size_t i) { return i < list.size() ? std::clamp(list[i], -1.0, 1.0) : 0; }
+
+// Kochanek-Bartels tangents of the values at the given times: the tangent
+// leaving each keyframe and the one arriving at it.
+void splineTangents(const CAKeyframeAnimation& a, const std::vector<double>& times, std::vector<CAValue>& out,
+                    std::vector<CAValue>& in) {
+  const auto& v = a.values;
+  const size_t n = v.size();
+  out.assign(n, CAValue());
+  in.assign(n, CAValue());
+  for (size_t i = 0; i < n; ++i) {
+    const CAValue& prev = v[i > 0 ? i - 1 : 0];
+    const CAValue& next = v[i + 1 < n ? i + 1 : n - 1];
+    const CAValue d0 = CAValue::subtract(v[i], prev), d1 = CAValue::subtract(next, v[i]);
+    const double t = entry(a.tensionValues, i), c = entry(a.continuityValues, i), b = entry(a.biasValues, i);
+    // Keyframes unevenly spaced in time keep their speed across the keyframe.
+    const double before = i > 0 ? times[i] - times[i - 1] : times[1] - times[0];
+    const double after = i + 1 < n ? times[i + 1] - times[i] : before;
+    const double sum = before + after;
+    const double kOut = sum > 0 ? 2 * after / sum : 1, kIn = sum > 0 ? 2 * before / sum : 1;
+    out[i] = CAValue::scaled(CAValue::add(CAValue::scaled(d0, (1 - t) * (1 + b) * (1 + c) / 2),
+                                          CAValue::scaled(d1, (1 - t) * (1 - b) * (1 - c) / 2)),
+                             kOut);
+    in[i] = CAValue::scaled(CAValue::add(CAValue::scaled(d0, (1 - t) * (1 + b) * (1 - c) / 2),
+                                         CAValue::scaled(d1, (1 - t) * (1 - b) * (1 + c) / 2)),
+                            kIn);
+  }
+}
+
+// The Hermite curve of segment i at u (0..1).
+CAValue splinePoint(const std::vector<CAValue>& v, const std::vector<CAValue>& out, const std::vector<CAValue>& in,
+                    size_t i, double u) {
+  const double u2 = u * u, u3 = u2 * u;
+  const double h01 = -2 * u3 + 3 * u2, h10 = u3 - 2 * u2 + u, h11 = u3 - u2;
+  CAValue r = CAValue::add(v[i], CAValue::scaled(CAValue::subtract(v[i + 1], v[i]), h01));
+  r = CAValue::add(r, CAValue::scaled(out[i], h10));
+  return CAValue::add(r, CAValue::scaled(in[i + 1], h11));
+}
+
+std::vector<double> evenTimes(size_t n) {
+  std::vector<double> times(n);
+  for (size_t i = 0; i < n; ++i) times[i] = n > 1 ? static_cast<double>(i) / (n - 1) : 0;
+  return times;
+}
+
 }  // namespace
 
 CAValue CAKeyframeAnimation::valueAt(double progress, double iteration, const CAValue& underlying) const {
@@ -193,7 +248,40 @@ CAValue CAKeyframeAnimation::valueAt(double progress, double iteration, const CA
     if (n == 1) return values[0];
     first = values.front();
     last = values.back();
-    if (paced) {
+    const bool cubic = (calculationMode == kCAAnimationCubic || calculationMode == kCAAnimationCubicPaced) &&
+                       splineable(values);
+    if (cubic && paced) {
+      // Even speed along the curve: its length measured in small steps.
+      constexpr int kSteps = 24;
+      std::vector<CAValue> out, in;
+      splineTangents(*this, evenTimes(n), out, in);
+      std::vector<CAValue> points;
+      std::vector<double> acc;
+      for (size_t i = 0; i + 1 < n; ++i)
+        for (int k = (i == 0 ? 0 : 1); k <= kSteps; ++k) {
+          points.push_back(splinePoint(values, out, in, i, static_cast<double>(k) / kSteps));
+          acc.push_back(acc.empty() ? 0 : acc.back() + CAValue::distance(points[points.size() - 2], points.back()));
+        }
+      const double total = acc.back();
+      if (total <= 0) return values.back();
+      const double target = std::clamp(progress, 0.0, 1.0) * total;
+      size_t j = 0;
+      while (j + 2 < acc.size() && acc[j + 1] < target) ++j;
+      const double seg = acc[j + 1] - acc[j];
+      // The point within the small step, on the curve itself.
+      const size_t i = j / kSteps;
+      const double u = (j % kSteps + (seg > 0 ? (target - acc[j]) / seg : 1)) / kSteps;
+      v = splinePoint(values, out, in, std::min(i, n - 2), std::clamp(u, 0.0, 1.0));
+    } else if (cubic) {
+      const bool timed = keyTimes.size() == n;
+      std::vector<CAValue> out, in;
+      splineTangents(*this, timed ? keyTimes : evenTimes(n), out, in);
+      size_t i;
+      double t;
+      locate(progress, n - 1, timed ? keyTimes : std::vector<double>{}, i, t);
+      if (i < timingFunctions.size() && timingFunctions[i]) t = timingFunctions[i]->solve(t);
+      v = splinePoint(values, out, in, i, t);
+    } else if (paced) {
       std::vector<double> acc(n, 0);
       for (size_t i = 1; i < n; ++i) acc[i] = acc[i - 1] + CAValue::distance(values[i - 1], values[i]);
       const double total = acc.back();
@@ -240,4 +328,89 @@ std::optional<double> CAKeyframeAnimation::rotationAt(double progress) const {
   }
   if (rotationMode == kCAAnimationRotateAutoReverse) angle += 3.14159265358979323846;
   return angle;
+}
+
+// ---------------------------------------------------------------- spring
+
+std::shared_ptr<CASpringAnimation> CASpringAnimation::animationWithKeyPath(const std::string& keyPath) {
+  auto a = animation();
+  a->keyPath = keyPath;
+  return a;
+}
+
+std::shared_ptr<CAAnimation> CASpringAnimation::copy() const {
+  return std::shared_ptr<CASpringAnimation>(new CASpringAnimation(*this));
+}
+
+namespace {
+
+// The spring's displacement from rest (1 at the start, 0 at rest) and the
+// size of what is left of it, for mass m, stiffness k, damping c and a start
+// speed v0 toward rest.
+struct Spring {
+  double w0, zeta, v0;
+  double x(double t) const {
+    if (zeta < 1) {
+      const double wd = w0 * std::sqrt(1 - zeta * zeta);
+      const double b = (zeta * w0 - v0) / wd;
+      return std::exp(-zeta * w0 * t) * (std::cos(wd * t) + b * std::sin(wd * t));
+    }
+    if (zeta == 1) return (1 + (w0 - v0) * t) * std::exp(-w0 * t);
+    const double root = std::sqrt(zeta * zeta - 1);
+    const double r1 = -w0 * (zeta - root), r2 = -w0 * (zeta + root);
+    const double c2 = (-v0 - r1) / (r2 - r1);
+    return (1 - c2) * std::exp(r1 * t) + c2 * std::exp(r2 * t);
+  }
+};
+
+Spring makeSpring(double m, double k, double c, double v0) {
+  m = m > 0 ? m : 1;
+  k = k > 0 ? k : 1;
+  c = std::max(0.0, c);
+  return {std::sqrt(k / m), c / (2 * std::sqrt(k * m)), v0};
+}
+
+}  // namespace
+
+double CASpringAnimation::springProgress(NSTimeInterval t) const {
+  if (!(t > 0)) return 0;
+  return 1 - makeSpring(mass, stiffness, damping, initialVelocity).x(t);
+}
+
+NSTimeInterval CASpringAnimation::settlingDuration() const {
+  const Spring s = makeSpring(mass, stiffness, damping, initialVelocity);
+  // The last moment the spring is farther than a thousandth from rest, found
+  // in frame steps; an undamped spring never settles.
+  if (s.zeta <= 0) return std::numeric_limits<double>::infinity();
+  constexpr double kStep = 1.0 / 240, kLimit = 600;
+  // Quiet for two swings (or a second) after the last stray: settled.
+  const double swing = s.zeta < 1 ? 2 * 3.14159265358979323846 / (s.w0 * std::sqrt(1 - s.zeta * s.zeta)) : 0;
+  const double quiet = std::max(1.0, 2 * swing);
+  double last = 0;
+  for (double t = 0; t < kLimit && t - last <= quiet; t += kStep)
+    if (std::fabs(s.x(t)) > 1e-3) last = t;
+  return std::ceil((last + kStep) * 1000) / 1000;
+}
+
+CAValue CASpringAnimation::valueAt(double progress, double iteration, const CAValue& underlying) const {
+  // The base gives the straight line between the ends; the spring's own
+  // progress (which may overshoot) picks the point on it.
+  const CAValue from = CABasicAnimation::valueAt(0, 0, underlying);
+  const CAValue to = CABasicAnimation::valueAt(1, 0, underlying);
+  const double p = springProgress(progress * effectiveDuration());
+  CAValue v = CAValue::add(from, CAValue::scaled(CAValue::subtract(to, from), p));
+  if (!(from.is<double>() || from.is<CGPoint>() || from.is<CGSize>() || from.is<CGRect>() || from.is<CGColor>() ||
+        from.is<std::vector<double>>()))
+    v = CAValue::interpolate(from, to, p);
+  if (cumulative && iteration > 0) v = CAValue::add(v, CAValue::scaled(CAValue::subtract(to, from), iteration));
+  return v;
+}
+
+// ---------------------------------------------------------------- group
+
+std::shared_ptr<CAAnimation> CAAnimationGroup::copy() const {
+  auto g = std::shared_ptr<CAAnimationGroup>(new CAAnimationGroup(*this));
+  for (auto& a : g->animations)
+    if (a) a = a->copy();
+  return g;
 }

@@ -102,10 +102,13 @@ class CAAnimation : public CAAction, public std::enable_shared_from_this<CAAnima
   void setDelegate(std::shared_ptr<CAAnimationDelegate> d) { delegate = std::move(d); }
   void setRemovedOnCompletion(bool r) { removedOnCompletion = r; }
 
-  // Evaluation, used by layers. The effective duration (0 -> 0.25 s).
-  NSTimeInterval effectiveDuration() const { return duration > 0 ? duration : 0.25; }
+  // Evaluation, used by layers. The effective duration: 0 means the
+  // inherited one (a group's, for the animations inside it), else 0.25 s.
+  NSTimeInterval effectiveDuration(NSTimeInterval inherited = 0) const {
+    return duration > 0 ? duration : inherited > 0 ? inherited : 0.25;
+  }
   // Total running time including repeats and reversal; infinity for forever.
-  NSTimeInterval activeDuration() const;
+  NSTimeInterval activeDuration(NSTimeInterval inherited = 0) const;
   enum class Phase { before, active, after };
   struct Sample {
     Phase phase = Phase::before;
@@ -113,7 +116,9 @@ class CAAnimation : public CAAction, public std::enable_shared_from_this<CAAnima
     double progress = 0;    // timed fraction 0..1 of the current iteration
     double iteration = 0;   // whole iterations completed
   };
-  Sample sampleAt(NSTimeInterval mediaTime) const;
+  // mediaTime is in the time space the animation was added in: its layer's
+  // local time, or the group's local time for an animation inside a group.
+  Sample sampleAt(NSTimeInterval mediaTime, NSTimeInterval inherited = 0) const;
 
   // Internal bookkeeping of an added copy.
   struct RunState {
@@ -198,6 +203,9 @@ class CAKeyframeAnimation : public CAPropertyAnimation {
   std::vector<std::shared_ptr<CAMediaTimingFunction>> timingFunctions;
   CAAnimationCalculationMode calculationMode = kCAAnimationLinear;
   CAAnimationRotationMode rotationMode;  // empty: none
+  // The cubic modes' spline (Kochanek-Bartels) per keyframe: tension,
+  // continuity and bias, each -1..1; missing entries are 0 (Catmull-Rom).
+  std::vector<double> tensionValues, continuityValues, biasValues;
 
   void setValues(std::vector<CAValue> v) { values = std::move(v); }
   void setPath(CGPathRef p) { path = std::move(p); }
@@ -205,6 +213,9 @@ class CAKeyframeAnimation : public CAPropertyAnimation {
   void setTimingFunctions(std::vector<std::shared_ptr<CAMediaTimingFunction>> f) { timingFunctions = std::move(f); }
   void setCalculationMode(const CAAnimationCalculationMode& m) { calculationMode = m; }
   void setRotationMode(const CAAnimationRotationMode& m) { rotationMode = m; }
+  void setTensionValues(std::vector<double> v) { tensionValues = std::move(v); }
+  void setContinuityValues(std::vector<double> v) { continuityValues = std::move(v); }
+  void setBiasValues(std::vector<double> v) { biasValues = std::move(v); }
 
   CAValue valueAt(double progress, double iteration, const CAValue& underlying) const override;
   std::optional<double> rotationAt(double progress) const override;
@@ -212,4 +223,58 @@ class CAKeyframeAnimation : public CAPropertyAnimation {
  protected:
   CAKeyframeAnimation() = default;
 
+};
+
+// A basic animation whose progress follows a damped spring: a mass on a
+// spring of some stiffness, slowed by damping, leaving from the from-value
+// with an initial velocity (in whole from-to distances per second, toward the
+// to-value). The spring runs on the animation's own seconds, so it only comes
+// to rest if duration is long enough: settlingDuration says how long that is.
+class CASpringAnimation : public CABasicAnimation {
+ public:
+  static std::shared_ptr<CASpringAnimation> animation() {
+    return std::shared_ptr<CASpringAnimation>(new CASpringAnimation);
+  }
+  static std::shared_ptr<CASpringAnimation> animationWithKeyPath(const std::string& keyPath);
+  std::shared_ptr<CAAnimation> copy() const override;
+
+  double mass = 1;
+  double stiffness = 100;
+  double damping = 10;
+  double initialVelocity = 0;
+  void setMass(double m) { mass = m; }
+  void setStiffness(double k) { stiffness = k; }
+  void setDamping(double c) { damping = c; }
+  void setInitialVelocity(double v) { initialVelocity = v; }
+
+  // The spring's progress (0 at the start, 1 at rest) after t seconds; may
+  // overshoot 1.
+  double springProgress(NSTimeInterval t) const;
+  // The time after which the spring stays within a thousandth of its rest.
+  NSTimeInterval settlingDuration() const;
+
+  CAValue valueAt(double progress, double iteration, const CAValue& underlying) const override;
+
+ protected:
+  CASpringAnimation() = default;
+};
+
+// Animations run together. The group's timing (begin, duration, speed,
+// repeats, timing function, fill) makes its own time, in which the
+// animations inside run: their beginTime counts from the group's start, a
+// duration of 0 takes the group's, and they are cut off where the group
+// ends. Only the group's delegate and completion are called.
+class CAAnimationGroup : public CAAnimation {
+ public:
+  static std::shared_ptr<CAAnimationGroup> animation() {
+    return std::shared_ptr<CAAnimationGroup>(new CAAnimationGroup);
+  }
+  // Copies the animations inside too, so later changes to them change nothing.
+  std::shared_ptr<CAAnimation> copy() const override;
+
+  std::vector<std::shared_ptr<CAAnimation>> animations;
+  void setAnimations(std::vector<std::shared_ptr<CAAnimation>> a) { animations = std::move(a); }
+
+ protected:
+  CAAnimationGroup() = default;
 };

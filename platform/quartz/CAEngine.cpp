@@ -56,7 +56,8 @@ void AnimationEngine::tick() {
     next = std::min(next, layer->tickAnimations(now, events));
     // Drawing may have added this layer again already.
     const bool listed = std::any_of(layers_.begin(), layers_.end(), [&](const auto& w2) { return w2.lock() == layer; });
-    if (layer->hasLiveAnimations() && !listed) layers_.push_back(layer);
+    // A layer whose time stands still needs no frames until it moves again.
+    if (layer->hasLiveAnimations() && !listed && !layer->isTimeHeld()) layers_.push_back(layer);
   }
   notifyLayerTreeChanged();
   for (auto& [anim, kind] : events) {

@@ -203,6 +203,9 @@ CALayer::CALayer(const CALayer& o)
       bounds_(o.bounds_),
       position_(o.position_),
       zPosition_(o.zPosition_),
+      beginTime_(o.beginTime_),
+      speed_(o.speed_),
+      timeOffset_(o.timeOffset_),
       anchorPoint_(o.anchorPoint_),
       transform_(o.transform_),
       sublayerTransform_(o.sublayerTransform_),
@@ -650,7 +653,7 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::
     if (basic->fromValue.isNull() && basic->toValue.isNull() && basic->byValue.isNull() && !actionOldValue_.isNull())
       basic->fromValue = actionOldValue_;
   }
-  if (copy->beginTime == 0) copy->beginTime = CACurrentMediaTime();
+  if (copy->beginTime == 0) copy->beginTime = convertTimeFromLayer(CACurrentMediaTime(), nullptr);
   for (auto& g : zv::detail::currentTransactionGroups()) copy->runState().groups.push_back(g);
   if (!key.empty()) removeAnimationForKey(key);
   animations_.push_back({key, copy});
@@ -698,13 +701,36 @@ std::vector<std::string> CALayer::animationKeys() const {
   return keys;
 }
 
+namespace {
+
+// Calls f(animation, sample) for every property animation that sets a value
+// at time t (in the time space the animation was added in), opening groups:
+// an animation inside a group runs on the group's time, from 0 at the
+// group's start, and inherits its duration when it has none.
+template <class F>
+void forEachApplied(const CAAnimation& anim, NSTimeInterval t, NSTimeInterval inherited, F&& f) {
+  const auto s = anim.sampleAt(t, inherited);
+  if (!s.applies) return;
+  if (const auto* group = dynamic_cast<const CAAnimationGroup*>(&anim)) {
+    const double d = group->effectiveDuration(inherited);
+    for (const auto& inner : group->animations)
+      if (inner) forEachApplied(*inner, s.progress * d, d, f);
+    return;
+  }
+  if (const auto* p = dynamic_cast<const CAPropertyAnimation*>(&anim); p && !p->keyPath.empty()) f(*p, s);
+}
+
+}  // namespace
+
 NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair<std::shared_ptr<CAAnimation>, int>>& events) {
   NSTimeInterval next = std::numeric_limits<double>::infinity();
   bool redraw = false;
+  const bool held = isTimeHeld();
+  const NSTimeInterval local = convertTimeFromLayer(now, nullptr);
   std::vector<std::shared_ptr<CAAnimation>> finished;
   for (auto& a : animations_) {
     auto& run = a.animation->runState();
-    const auto s = a.animation->sampleAt(now);
+    const auto s = a.animation->sampleAt(local);
     if (s.phase != CAAnimation::Phase::before && !run.started) {
       run.started = true;
       events.push_back({a.animation, 0});
@@ -715,15 +741,20 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
         events.push_back({a.animation, 1});
         if (a.animation->removedOnCompletion) finished.push_back(a.animation);
       }
-    } else {
+    } else if (!held) {
       const double sp = a.animation->speed;
       const double end = sp > 0 ? a.animation->beginTime + a.animation->activeDuration() / sp
                                 : std::numeric_limits<double>::infinity();
       const double boundary = s.phase == CAAnimation::Phase::before ? a.animation->beginTime : end;
-      if (boundary > now + 1e-7) next = std::min(next, boundary);
+      // The boundary in this layer's time, as a time of the clock.
+      if (std::isfinite(boundary)) {
+        const double at = convertTimeToLayer(boundary, nullptr);
+        if (at > now + 1e-7) next = std::min(next, at);
+      }
     }
-    if (auto* p = dynamic_cast<CAPropertyAnimation*>(a.animation.get()); p && s.applies && needsDisplayForKey(rootKey(p->keyPath)))
-      redraw = true;
+    forEachApplied(*a.animation, local, 0, [&](const CAPropertyAnimation& p, const CAAnimation::Sample&) {
+      if (needsDisplayForKey(rootKey(p.keyPath))) redraw = true;
+    });
   }
   if (!finished.empty()) {
     animations_.erase(std::remove_if(animations_.begin(), animations_.end(),
@@ -743,30 +774,101 @@ bool CALayer::hasLiveAnimations() const {
                      [](const Added& a) { return !a.animation->runState().stopped; });
 }
 
+// ---------------------------------------------------------------- timing
+
+void CALayer::setBeginTime(NSTimeInterval t) {
+  beginTime_ = t;
+  timingChanged();
+}
+
+void CALayer::setSpeed(float s) {
+  speed_ = s;
+  timingChanged();
+}
+
+void CALayer::setTimeOffset(NSTimeInterval t) {
+  timeOffset_ = t;
+  timingChanged();
+}
+
+// Every animation below runs on a changed time now: the engine looks at them
+// all again (and leaves held ones alone until their time moves).
+void CALayer::timingChanged() {
+  propertyChanged();
+  std::vector<CALayer*> stack{this};
+  while (!stack.empty()) {
+    CALayer* l = stack.back();
+    stack.pop_back();
+    if (l != this) l->generation_ = zv::detail::nextLayerGeneration();  // its presentation moves
+    if (l->hasLiveAnimations())
+      if (auto shared = l->weak_from_this().lock()) zv::detail::AnimationEngine::shared().add(shared);
+    for (auto& sub : l->sublayers_) stack.push_back(sub.get());
+  }
+}
+
+bool CALayer::isTimeHeld() const {
+  for (const CALayer* l = this; l; l = l->superlayer_)
+    if (l->speed_ == 0) return true;
+  return false;
+}
+
+namespace {
+// The chain from the root down to the layer.
+std::vector<const CALayer*> chainTo(const CALayer* layer) {
+  std::vector<const CALayer*> chain;
+  for (const CALayer* l = layer; l; l = l->superlayer()) chain.push_back(l);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+NSTimeInterval fromRoot(NSTimeInterval t, const CALayer* layer) {
+  for (const CALayer* l : chainTo(layer)) t = (t - l->beginTime()) * l->speed() + l->timeOffset();
+  return t;
+}
+
+NSTimeInterval toRoot(NSTimeInterval t, const CALayer* layer) {
+  auto chain = chainTo(layer);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const CALayer* l = *it;
+    t = l->speed() != 0 ? (t - l->timeOffset()) / l->speed() + l->beginTime() : l->beginTime();
+  }
+  return t;
+}
+}  // namespace
+
+NSTimeInterval CALayer::convertTimeFromLayer(NSTimeInterval t, const CALayer* layer) const {
+  return fromRoot(layer ? toRoot(t, layer) : t, this);
+}
+
+NSTimeInterval CALayer::convertTimeToLayer(NSTimeInterval t, const CALayer* layer) const {
+  const NSTimeInterval root = toRoot(t, this);
+  return layer ? fromRoot(root, layer) : root;
+}
+
 // ---------------------------------------------------------------- presentation
 
 void CALayer::applyAnimations(CALayer& target, NSTimeInterval now) const {
+  const NSTimeInterval local = convertTimeFromLayer(now, nullptr);
   for (const auto& a : animations_) {
-    auto* p = dynamic_cast<CAPropertyAnimation*>(a.animation.get());
-    if (!p || p->keyPath.empty()) continue;
-    const auto s = p->sampleAt(now);
-    if (!s.applies) continue;
-    const CAValue underlying = target.valueForKeyPath(p->keyPath);
-    CAValue v = p->valueAt(s.progress, s.iteration, underlying);
-    if (p->additive) v = CAValue::add(underlying, v);
-    target.setValueForKeyPath(p->keyPath, v);
-    if (auto angle = p->rotationAt(s.progress))
-      target.transform_ = CATransform3DConcat(CATransform3DMakeRotation(*angle, 0, 0, 1), target.transform_);
+    forEachApplied(*a.animation, local, 0, [&](const CAPropertyAnimation& p, const CAAnimation::Sample& s) {
+      const CAValue underlying = target.valueForKeyPath(p.keyPath);
+      CAValue v = p.valueAt(s.progress, s.iteration, underlying);
+      if (p.additive) v = CAValue::add(underlying, v);
+      target.setValueForKeyPath(p.keyPath, v);
+      if (auto angle = p.rotationAt(s.progress))
+        target.transform_ = CATransform3DConcat(CATransform3DMakeRotation(*angle, 0, 0, 1), target.transform_);
+    });
   }
 }
 
 std::shared_ptr<CALayer> CALayer::buildPresentation(NSTimeInterval now) {
   if (isPresentation_) return shared_from_this();
   bool redraw = false;
+  const NSTimeInterval local = convertTimeFromLayer(now, nullptr);
   for (const auto& a : animations_)
-    if (auto* pa = dynamic_cast<CAPropertyAnimation*>(a.animation.get());
-        pa && pa->sampleAt(now).applies && needsDisplayForKey(rootKey(pa->keyPath)))
-      redraw = true;
+    forEachApplied(*a.animation, local, 0, [&](const CAPropertyAnimation& p, const CAAnimation::Sample&) {
+      if (needsDisplayForKey(rootKey(p.keyPath))) redraw = true;
+    });
   // While custom keys animate the presentation draws itself; the model draws once they end.
   if (!redraw) displayIfNeeded();
   auto p = presentationCopy();

@@ -227,6 +227,24 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::vector<std::string> animationKeys() const;
   bool hasAnimations() const { return !animations_.empty(); }
 
+  // --- Timing (the media timing a layer has on the platform). A layer's
+  // time runs from its superlayer's as (t - beginTime) * speed + timeOffset,
+  // and the root's from CACurrentMediaTime(); its animations and its
+  // sublayers run on it. Speed 0 holds them where they are (at timeOffset).
+  NSTimeInterval beginTime() const { return beginTime_; }
+  void setBeginTime(NSTimeInterval t);
+  float speed() const { return speed_; }
+  void setSpeed(float s);
+  NSTimeInterval timeOffset() const { return timeOffset_; }
+  void setTimeOffset(NSTimeInterval t);
+  // A time of another layer (null: CACurrentMediaTime's) in this layer's
+  // time, and this layer's time in another's. A time held by a speed of 0
+  // on the way up maps back to that layer's beginTime.
+  NSTimeInterval convertTimeFromLayer(NSTimeInterval t, const CALayer* layer) const;
+  NSTimeInterval convertTimeToLayer(NSTimeInterval t, const CALayer* layer) const;
+  // Whether the layer's time stands still (a speed of 0 on it or above it).
+  bool isTimeHeld() const;
+
   std::shared_ptr<CALayer> presentationLayer();
   // For a presentation layer: its model; otherwise null.
   std::shared_ptr<CALayer> modelLayer() const { return model_.lock(); }
@@ -267,6 +285,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   // when needsDisplayForKey, and runs the action.
   void changeProperty(const std::string& key, const std::function<void()>& apply);
   void propertyChanged();
+  void timingChanged();
 
  private:
   friend class CAAnimation;
@@ -284,6 +303,9 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   CGRect bounds_{};
   CGPoint position_{};
   CGFloat zPosition_ = 0;
+  NSTimeInterval beginTime_ = 0;
+  float speed_ = 1;
+  NSTimeInterval timeOffset_ = 0;
   CGPoint anchorPoint_{0.5, 0.5};
   CATransform3D transform_{};
   CATransform3D sublayerTransform_{};

@@ -199,11 +199,19 @@ const QPainterPath* shadowShape(const CALayer& v, QPainterPath& scratch, const v
     scratch = zv::detail::toQPainterPath(*shape->path());
     return &scratch;
   }
-  if (!CGColorIsClear(v.backgroundColor()) || v.contents()) return &roundedPath(v);
+  if (!CGColorIsClear(v.backgroundColor())) return &roundedPath(v);
   return nullptr;
 }
 
 bool hasShadow(const CALayer& v) { return v.shadowOpacity() > 0 && !CGColorIsClear(v.shadowColor()); }
+
+// Without a shadow path, shape or background, a shadow follows what the layer
+// draws: the alpha of its contents and of its sublayers.
+bool shadowFromAlpha(const CALayer& v, const CALayer& model) {
+  if (!hasShadow(v) || v.shadowPath() || !CGColorIsClear(v.backgroundColor())) return false;
+  if (auto* shape = dynamic_cast<const CAShapeLayer*>(&v); shape && shape->path()) return false;
+  return v.contents() || !model.sublayers().empty();
+}
 
 void paintShadow(zv::detail::CGContextState& s, const QRect& area, const QImage& color, double opacity) {
   QPainter& p = s.painter;
@@ -411,6 +419,50 @@ void drawBody(const Walk& w, CALayer& model, CALayer& v, CGContextRef ctx, const
   s.g = saved;
 }
 
+// What a layer and its sublayers draw, in device pixels.
+QRect subtreeExtent(const Walk& w, CALayer& model, const CALayer& v, const QTransform& toDevice) {
+  QRect r = zv::detail::drawnExtent(v, toDevice);
+  if (v.masksToBounds()) r = r.united(zv::detail::deviceBounds(v, toDevice));
+  for (const auto& sub : model.sublayers()) {
+    std::shared_ptr<CALayer> keep;
+    CALayer* sv = sub.get();
+    if (w.presentation && sub->hasAnimations()) {
+      keep = sub->presentationLayer();
+      sv = keep.get();
+    }
+    if (sv->isHidden() || sv->opacity() <= 0) continue;
+    const QTransform t = zv::detail::layerToSuperlayer(*sv, &v) * toDevice;
+    if (!t.isInvertible()) continue;
+    QRect sr = subtreeExtent(w, *sub, *sv, t);
+    if (v.masksToBounds()) sr = sr.intersected(zv::detail::deviceBounds(v, toDevice));
+    r = r.united(sr);
+  }
+  return r;
+}
+
+// The shadow of what was drawn into the group's bitmap: its alpha moved by
+// the offset, blurred and tinted, painted under it.
+void paintAlphaShadow(zv::detail::CGContextState& s, const CALayer& v, const QImage& drawn, const QPoint& at,
+                      const QTransform& toDevice, double alpha) {
+  const double scale = std::sqrt(std::fabs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+  QImage mask = drawn.convertToFormat(QImage::Format_Alpha8);
+  blurAlpha(mask, v.shadowRadius() * scale / 2);
+  QImage color(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  color.fill(zv::detail::toQColor(v.shadowColor()));
+  {
+    QPainter p(&color);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, mask);
+  }
+  const QPointF offset(v.shadowOffset().width * scale, v.shadowOffset().height * scale);
+  s.painter.save();
+  s.painter.setTransform(QTransform());
+  s.painter.setOpacity(std::clamp(alpha * v.shadowOpacity(), 0.0, 1.0));
+  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  s.painter.drawImage(QPointF(at) + offset, color);
+  s.painter.restore();
+}
+
 void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGContextRef ctx,
                 const QTransform& parentToDevice, double alpha, bool root) {
   model.displayIfNeeded();
@@ -431,7 +483,8 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     drawOwn = w.cull->intersects(zv::detail::drawnExtent(v, toDevice));
     if (!drawOwn && v.masksToBounds() && !w.cull->intersects(zv::detail::deviceBounds(v, toDevice))) return;
   }
-  const bool group = model.mask() || (v.opacity() < 1 && !model.sublayers().empty());
+  const bool alphaShadow = shadowFromAlpha(v, model);
+  const bool group = model.mask() || (v.opacity() < 1 && !model.sublayers().empty()) || alphaShadow;
   if (!group) {
     drawBody(w, model, v, ctx, toDevice, layerAlpha, drawOwn);
     return;
@@ -444,6 +497,11 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
   }
   if (w.cull) area = area.intersected(w.cull->boundingRect());
   if (v.masksToBounds() || model.mask()) area = area.intersected(zv::detail::deviceBounds(v, toDevice));
+  if (alphaShadow) {
+    // Only what the subtree draws, and room for its shadow around it.
+    const int reach = zv::detail::alphaShadowReach(v, model, toDevice);
+    area = area.intersected(subtreeExtent(w, model, v, toDevice).adjusted(-reach, -reach, reach, reach));
+  }
   if (area.isEmpty()) return;
   const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
   QRegion shiftedCull;
@@ -470,6 +528,7 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     returnScratch(*mtmp);
   }
   tmp->state().painter.end();
+  if (alphaShadow) paintAlphaShadow(s, v, tmp->state().image, area.topLeft(), toDevice, layerAlpha);
   s.painter.save();
   s.painter.setTransform(QTransform());
   s.painter.setOpacity(layerAlpha);
@@ -485,6 +544,13 @@ namespace zv::detail {
 
 QRect deviceBounds(const CALayer& v, const QTransform& toDevice) {
   return toDevice.mapRect(qrect(v.bounds())).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+int alphaShadowReach(const CALayer& v, const CALayer& model, const QTransform& toDevice) {
+  if (!shadowFromAlpha(v, model)) return 0;
+  const double scale = std::sqrt(std::fabs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+  const double offset = std::hypot(v.shadowOffset().width, v.shadowOffset().height) * scale;
+  return static_cast<int>(std::ceil(3 * v.shadowRadius() * scale / 2 + 2 + offset));
 }
 
 QRect drawnExtent(const CALayer& v, const QTransform& toDevice) {

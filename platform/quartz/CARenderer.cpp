@@ -83,8 +83,10 @@ struct CARenderer::State {
     if (!r.isEmpty()) damage += r.intersected(pixelRect());
   }
 
+  // reach: how far an ancestor's shadow that follows its sublayers reaches
+  // beyond what each of them draws.
   void walk(CALayer& model, const CALayer* parentValues, const QTransform& parentToDevice, double alpha, const QRect& clip,
-            bool root, bool forced) {
+            bool root, bool forced, int reach = 0) {
     model.displayIfNeeded();
     CALayer* vp = &model;
     std::shared_ptr<CALayer> keep;
@@ -98,6 +100,8 @@ struct CARenderer::State {
     if (!toDevice.isInvertible()) return;
     const double a = alpha * std::clamp(static_cast<double>(v.opacity()), 0.0, 1.0);
     QRect rect = zv::detail::drawnExtent(v, toDevice);
+    reach = std::max(reach, zv::detail::alphaShadowReach(v, model, toDevice));
+    if (reach > 0 && !rect.isEmpty()) rect = rect.adjusted(-reach, -reach, reach, reach);
     uint64_t generation = RenderAccess::generation(model);
     if (auto mask = model.mask()) {
       // A mask shows or hides the subtree within its own extent.
@@ -137,7 +141,7 @@ struct CARenderer::State {
     const QRect childClip = v.masksToBounds() ? clip.intersected(zv::detail::deviceBounds(v, toDevice)) : clip;
     for (size_t i = 0; i < e.children.size(); ++i) {
       // Nothing here changes the tree, so the raw pointers stay valid.
-      walk(const_cast<CALayer&>(*e.children[i]), &v, toDevice, a, childClip, false, reordered);
+      walk(const_cast<CALayer&>(*e.children[i]), &v, toDevice, a, childClip, false, reordered, reach);
     }
   }
 };

@@ -64,6 +64,9 @@ QRect drawnExtent(const CALayer& values, const QTransform& toDevice);
 
 // The layer's bounds under toDevice, as whole pixels.
 QRect deviceBounds(const CALayer& values, const QTransform& toDevice);
+// How far (device pixels) a shadow that follows what the layer and its
+// sublayers draw reaches beyond it; 0 for a layer without one.
+int alphaShadowReach(const CALayer& values, const CALayer& model, const QTransform& toDevice);
 
 // Draws the tree (from presentation values or model values) into ctx. With a
 // cull region (device pixels) only layers touching it are drawn.
