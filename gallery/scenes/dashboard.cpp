@@ -1,6 +1,7 @@
 // The riding dashboard against a simulated vehicle: riding, two batteries,
 // an error, camera mode.
 #include "gallery/GalleryScene.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
@@ -63,6 +64,8 @@ void error(Stage& stage) {
 }
 
 void camera(Stage& stage) {
+  // The simulated camera films a road.
+  NSUserDefaults::standardUserDefaults()->setObject("simulated", "ZVCamera");
   auto v = onDashboard(stage, 2);
   v.vehicle->setCruiseSpeed(9400);
   v.rider->standOn();

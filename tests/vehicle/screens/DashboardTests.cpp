@@ -2,6 +2,7 @@
 // the redraw's cases from the register mirror.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,7 +19,12 @@
 #include "ui/ZVSimpleGauge.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVBackgroundCameraView.h"
 #include "vehicle/screens/ZVTriangleView.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/media/AVCaptureSession.h"
+#include "platform/media/AVCaptureVideoPreviewLayer.h"
+#include "platform/media/RealTimeBlurView.h"
 
 namespace {
 
@@ -274,6 +280,38 @@ TEST_F(DashboardTest, TipFlagIsWrittenOverAFreshReadOnly) {
   writes = 0;
   for (const auto& f : vehicle->receivedFrames()) writes += f.command == 3 && f.index == 211 ? 1 : 0;
   EXPECT_EQ(writes, 0);
+}
+
+TEST_F(DashboardTest, CameraBehindTheRingWithAndWithoutACamera) {
+  // No camera: the view stays empty, and every call is harmless.
+  NSUserDefaults::standardUserDefaults()->setObject("none", "ZVCamera");
+  auto none = std::make_shared<ZVBackgroundCameraView>(CGRectMake(0, 0, 100, 100), ZVBackgroundCameraView::kPositionBack);
+  EXPECT_FALSE(none->session());
+  none->openCamera();
+  none->shutterCameraWIthBlock([](const std::shared_ptr<UIImage>&) { FAIL() << "no picture without a camera"; });
+  Clock::advance(0.5);
+  none->closeCamera();
+  EXPECT_FALSE(none->stillView());
+
+  NSUserDefaults::standardUserDefaults()->setObject("simulated", "ZVCamera");
+  auto camera =
+      std::make_shared<ZVBackgroundCameraView>(CGRectMake(0, 0, 100, 100), ZVBackgroundCameraView::kPositionFront, true);
+  ASSERT_TRUE(camera->device()) << "the only camera, though it faces the other way";
+  camera->openCamera();
+  Clock::advance(0.5);
+  EXPECT_TRUE(camera->preview()->contents());
+  EXPECT_NEAR(camera->blurLayer()->alpha(), 0.2, 1e-6);
+  int pictures = 0;
+  for (int i = 0; i < 3; ++i) {
+    camera->shutterCameraWIthBlock([&](const std::shared_ptr<UIImage>& image) { pictures += image ? 1 : 0; });
+    Clock::advance(0.2);
+  }
+  EXPECT_EQ(pictures, 3);
+  const auto& subs = camera->subviews();
+  EXPECT_EQ(std::count(subs.begin(), subs.end(), std::static_pointer_cast<UIView>(camera->stillView())), 1);
+  EXPECT_EQ(subs.size(), 2u) << "the blur and one picture, however many shots";
+  camera->closeCamera();
+  EXPECT_FALSE(camera->session()->isRunning());
 }
 
 TEST(ArcGauge, ZeroRangeAndRemadeArcs) {
