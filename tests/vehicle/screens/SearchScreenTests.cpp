@@ -95,22 +95,39 @@ TEST_F(SearchStates, SearchAnimatesToSearchingThenListsTheVehiclesStrongestFirst
   shoot("search-list");
 }
 
-TEST_F(SearchStates, NothingFoundAlertsOnlyWhenTheScreenIsOnTop) {
+TEST_F(SearchStates, NothingFoundAlertsOnlyWhenTheScreenIsOnTopAndNothingIsConnected) {
   struct Case {
     const char* name;
     bool coveredByAnother;
+    bool vehicleConnected;
   };
-  for (const Case c : {Case{"on top", false}, Case{"covered", true}}) {
+  for (const Case c : {Case{"on top", false, false}, Case{"covered", true, false}, Case{"connected", false, true}}) {
     SCOPED_TRACE(c.name);
-    open();
-    search();
-    if (c.coveredByAnother) {
-      nav()->pushViewController(std::make_shared<UIViewController>(), false);
+    if (c.vehicleConnected) {
+      // A vehicle connected when the link manager reports a scan that found
+      // nothing (a search always drops the link first, so the report comes
+      // straight from the manager here): the rider is not told.
+      installVehicles();
+      open();
+      searchToTheEnd();
+      tapRowOf(vehicleOfLine(0));
+      ASSERT_TRUE(BLEComunicationManager::sharedManager()->isConnect());
+      nav()->popToRootViewControllerAnimated(false);
       Clock::advance(0.1);
+      screen->stopAutoConnDeviceTimer();
+      screen->discoverNoDevices();
+      Clock::advance(1.1);
+    } else {
+      open();
+      search();
+      if (c.coveredByAnother) {
+        nav()->pushViewController(std::make_shared<UIViewController>(), false);
+        Clock::advance(0.1);
+      }
+      Clock::advance(9.0);
     }
-    Clock::advance(9.0);
     const auto alert = topAlert();
-    if (c.coveredByAnother) {
+    if (c.coveredByAnother || c.vehicleConnected) {
       EXPECT_FALSE(alert);
     } else {
       ASSERT_TRUE(alert);
