@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "common/ZVHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -23,6 +24,7 @@
 
 namespace {
 constexpr int kStatus = 178;
+constexpr CGFloat kFooterInset = 15;
 }
 
 ZVTessarHandleSettingsVC::~ZVTessarHandleSettingsVC() {
@@ -98,6 +100,25 @@ CGFloat ZVTessarHandleSettingsVC::tableViewHeightForHeaderInSection(UITableView*
 
 std::string ZVTessarHandleSettingsVC::tableViewTitleForFooterInSection(UITableView*, int64_t) {
   return NSLocalizedString("zv_robot_settings_handler_mode_tips_tessar");
+}
+
+CGFloat ZVTessarHandleSettingsVC::tableViewHeightForFooterInSection(UITableView* tableView, int64_t section) {
+  const CGFloat width = tableView->bounds().size.width - 2 * kFooterInset;
+  return 16 + ZVHelper::labelHeightForString(tableViewTitleForFooterInSection(tableView, section), width, 13);
+}
+
+std::shared_ptr<UIView> ZVTessarHandleSettingsVC::tableViewViewForFooterInSection(UITableView* tableView,
+                                                                                 int64_t section) {
+  const CGFloat width = tableView->bounds().size.width;
+  const CGFloat height = tableViewHeightForFooterInSection(tableView, section);
+  auto footer = std::make_shared<UIView>(CGRectMake(0, 0, width, height));
+  auto label = std::make_shared<UILabel>(CGRectMake(kFooterInset, 8, width - 2 * kFooterInset, height - 16));
+  label->setNumberOfLines(0);
+  label->setFont(UIFont::systemFontOfSize(13));
+  label->setTextColor(ZVStyle::secondaryText());
+  label->setText(tableViewTitleForFooterInSection(tableView, section));
+  footer->addSubview(label);
+  return footer;
 }
 
 std::shared_ptr<UITableViewCell> ZVTessarHandleSettingsVC::tableViewCellForRowAtIndexPath(UITableView* tableView,

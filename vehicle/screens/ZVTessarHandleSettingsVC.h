@@ -38,6 +38,9 @@ class ZVTessarHandleSettingsVC : public ZVSecondLevelBaseVC, public UITableViewD
   CGFloat tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
   CGFloat tableViewHeightForHeaderInSection(UITableView* tableView, int64_t section) override;
   std::string tableViewTitleForFooterInSection(UITableView* tableView, int64_t section) override;
+  // The footer's text wraps over as many lines as it needs.
+  std::shared_ptr<UIView> tableViewViewForFooterInSection(UITableView* tableView, int64_t section) override;
+  CGFloat tableViewHeightForFooterInSection(UITableView* tableView, int64_t section) override;
   std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                   NSIndexPath indexPath) override;
   void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
