@@ -440,6 +440,7 @@ void UITableView::placeHeadersAndFooters(CGRect visible) {
   auto d = delegate();
   bool headerViews = d && overrides(d.get(), &UITableViewDelegate::tableViewViewForHeaderInSection);
   bool footerViews = d && overrides(d.get(), &UITableViewDelegate::tableViewViewForFooterInSection);
+  std::vector<std::shared_ptr<UIView>> onTop;
   auto place = [&](std::map<int64_t, std::shared_ptr<UIView>>& views, bool header) {
     for (int64_t s = 0; s < numberOfSections(); ++s) {
       const Section& sec = sections_[static_cast<size_t>(s)];
@@ -480,11 +481,28 @@ void UITableView::placeHeadersAndFooters(CGRect visible) {
           label->setFrame(CGRectMake(15, 0, std::max<CGFloat>(0, visible.size.width - 30), h));
         }
       }
-      bringSubviewToFront(it->second);
+      onTop.push_back(it->second);
     }
   };
   place(headers_, true);
   place(footers_, false);
+  // Headers and footers lie above the cells, in this order. Restack only
+  // when they do not already: each restack asks for another layout, so
+  // restacking every time would never settle with two or more of them.
+  const auto& subs = subviews();
+  std::ptrdiff_t lastCell = -1, previous = -1;
+  bool stacked = true;
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(subs.size()); ++i) {
+    if (std::dynamic_pointer_cast<UITableViewCell>(subs[static_cast<size_t>(i)])) lastCell = i;
+  }
+  for (const auto& v : onTop) {
+    const auto at = std::find(subs.begin(), subs.end(), v) - subs.begin();
+    stacked = stacked && at > lastCell && at > previous;
+    previous = at;
+  }
+  if (!stacked) {
+    for (const auto& v : onTop) bringSubviewToFront(v);
+  }
 }
 
 void UITableView::placeFillers(CGRect visible) {

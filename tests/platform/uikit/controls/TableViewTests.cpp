@@ -301,3 +301,26 @@ TEST(UITableViewCell, StylesLayOutTheirLabels) {
   EXPECT_EQ(custom->superview(), plain);
   EXPECT_EQ(CGRectGetMaxX(custom->frame()), 320 - 15);
 }
+
+namespace {
+struct TitledSource : Source {
+  std::string tableViewTitleForHeaderInSection(UITableView*, int64_t s) override { return "Group " + std::to_string(s); }
+};
+using TitledTable = TableFixture<TitledSource>;
+}  // namespace
+
+TEST_F(TitledTable, SeveralSectionTitlesSettleAboveTheCells) {
+  source->rows = {numbered(2), numbered(2), numbered(2)};
+  make(UITableViewStyleGrouped);
+  Clock::advance(0.1);  // returns: the layout settles instead of restacking the titles forever
+  const auto& subs = table->subviews();
+  ASSERT_GE(subs.size(), 3u);
+  // The three titles lie above every cell, in section order.
+  std::vector<std::string> top;
+  for (size_t i = subs.size() - 3; i < subs.size(); ++i) {
+    ASSERT_FALSE(std::dynamic_pointer_cast<UITableViewCell>(subs[i]));
+    auto label = std::dynamic_pointer_cast<UILabel>(subs[i]->subviews().front());
+    top.push_back(label ? label->text() : "");
+  }
+  EXPECT_EQ(top, (std::vector<std::string>{"Group 0", "Group 1", "Group 2"}));
+}
