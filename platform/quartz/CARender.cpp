@@ -440,26 +440,67 @@ QRect subtreeExtent(const Walk& w, CALayer& model, const CALayer& v, const QTran
   return r;
 }
 
-// The shadow of what was drawn into the group's bitmap: its alpha moved by
-// the offset, blurred and tinted, painted under it.
-void paintAlphaShadow(zv::detail::CGContextState& s, const CALayer& v, const QImage& drawn, const QPoint& at,
-                      const QTransform& toDevice, double alpha) {
-  const double scale = std::sqrt(std::fabs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
-  QImage mask = drawn.convertToFormat(QImage::Format_Alpha8);
-  blurAlpha(mask, v.shadowRadius() * scale / 2);
-  QImage color(mask.size(), QImage::Format_ARGB32_Premultiplied);
-  color.fill(zv::detail::toQColor(v.shadowColor()));
-  {
-    QPainter p(&color);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, mask);
+// What identifies a subtree's drawing: every layer's generation (a change,
+// a redraw or an animation frame makes a new one) and where it is drawn.
+uint64_t subtreeKey(const CALayer& model, uint64_t seed) {
+  uint64_t h = seed ^ (RenderAccess::generation(model) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
+  for (const auto& sub : model.sublayers()) h = subtreeKey(*sub, h * 0x100000001B3ull);
+  if (auto mask = model.mask()) h = subtreeKey(*mask, h ^ 0x5bd1e995u);
+  return h;
+}
+
+// The subtree of a layer whose shadow follows what it draws, with that
+// shadow under it: the drawing's alpha moved by the offset, blurred and
+// tinted. Kept until something in the subtree changes.
+void drawAlphaShadowGroup(const Walk& w, CALayer& model, CALayer& v, CGContextRef ctx, const QTransform& toDevice,
+                          double layerAlpha) {
+  auto& s = ctx->state();
+  const int reach = zv::detail::alphaShadowReach(v, model, toDevice);
+  QRect area = subtreeExtent(w, model, v, toDevice).adjusted(-reach, -reach, reach, reach).intersected(s.image.rect());
+  if (v.masksToBounds()) area = area.intersected(zv::detail::deviceBounds(v, toDevice));
+  if (area.isEmpty()) return;
+  auto& memo = RenderAccess::cache(model).alphaGroup;
+  uint64_t key = subtreeKey(model, 0);
+  for (double m : {toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), toDevice.dx(), toDevice.dy()})
+    key = key * 31 + std::hash<double>()(m);
+  if (memo.key != key || memo.area != area || memo.image.isNull()) {
+    const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
+    Walk all = w;
+    all.cull = nullptr;  // the whole subtree: it is kept for later frames
+    auto tmp = scratchContext(area.size());
+    drawBody(all, model, v, tmp.get(), toDevice * shift, 1, true);
+    tmp->state().painter.end();
+    const QImage& drawn = tmp->state().image;
+    const double scale = std::sqrt(std::fabs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+    QImage mask = drawn.convertToFormat(QImage::Format_Alpha8);
+    blurAlpha(mask, v.shadowRadius() * scale / 2);
+    QImage composite(area.size(), QImage::Format_ARGB32_Premultiplied);
+    composite.fill(zv::detail::toQColor(v.shadowColor()));
+    {
+      QPainter p(&composite);
+      p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      p.drawImage(QPointF(v.shadowOffset().width * scale, v.shadowOffset().height * scale), mask);
+      // What lies outside the moved mask has no shadow.
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      const QRectF moved(QPointF(v.shadowOffset().width * scale, v.shadowOffset().height * scale), mask.size());
+      const QRegion outside = QRegion(composite.rect()).subtracted(QRegion(moved.toAlignedRect()));
+      for (const QRect& r : outside) p.fillRect(r, Qt::transparent);
+      // The shadow at its opacity, the drawing over it.
+      p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      p.fillRect(composite.rect(), QColor(0, 0, 0, static_cast<int>(std::lround(std::clamp(v.shadowOpacity(), 0.0f, 1.0f) * 255))));
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.drawImage(0, 0, drawn);
+    }
+    returnScratch(*tmp);
+    memo.key = key;
+    memo.area = area;
+    memo.image = std::move(composite);
   }
-  const QPointF offset(v.shadowOffset().width * scale, v.shadowOffset().height * scale);
   s.painter.save();
   s.painter.setTransform(QTransform());
-  s.painter.setOpacity(std::clamp(alpha * v.shadowOpacity(), 0.0, 1.0));
+  s.painter.setOpacity(layerAlpha);
   s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(QPointF(at) + offset, color);
+  s.painter.drawImage(area.topLeft(), memo.image);
   s.painter.restore();
 }
 
@@ -483,8 +524,11 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     drawOwn = w.cull->intersects(zv::detail::drawnExtent(v, toDevice));
     if (!drawOwn && v.masksToBounds() && !w.cull->intersects(zv::detail::deviceBounds(v, toDevice))) return;
   }
-  const bool alphaShadow = shadowFromAlpha(v, model);
-  const bool group = model.mask() || (v.opacity() < 1 && !model.sublayers().empty()) || alphaShadow;
+  if (!model.mask() && shadowFromAlpha(v, model)) {
+    drawAlphaShadowGroup(w, model, v, ctx, toDevice, layerAlpha);
+    return;
+  }
+  const bool group = model.mask() || (v.opacity() < 1 && !model.sublayers().empty());
   if (!group) {
     drawBody(w, model, v, ctx, toDevice, layerAlpha, drawOwn);
     return;
@@ -497,11 +541,6 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
   }
   if (w.cull) area = area.intersected(w.cull->boundingRect());
   if (v.masksToBounds() || model.mask()) area = area.intersected(zv::detail::deviceBounds(v, toDevice));
-  if (alphaShadow) {
-    // Only what the subtree draws, and room for its shadow around it.
-    const int reach = zv::detail::alphaShadowReach(v, model, toDevice);
-    area = area.intersected(subtreeExtent(w, model, v, toDevice).adjusted(-reach, -reach, reach, reach));
-  }
   if (area.isEmpty()) return;
   const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
   QRegion shiftedCull;
@@ -528,7 +567,6 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     returnScratch(*mtmp);
   }
   tmp->state().painter.end();
-  if (alphaShadow) paintAlphaShadow(s, v, tmp->state().image, area.topLeft(), toDevice, layerAlpha);
   s.painter.save();
   s.painter.setTransform(QTransform());
   s.painter.setOpacity(layerAlpha);

@@ -22,6 +22,8 @@ UIImageView::~UIImageView() {
 }
 
 void UIImageView::setImage(const std::shared_ptr<UIImage>& image) {
+  // The same picture again changes nothing on screen (screens set theirs on every update).
+  if (image == image_ && !animating_) return;
   image_ = image;
   // An animated picture plays by itself, as on the platform.
   if (image && image->images().size() > 1) {

@@ -15,6 +15,7 @@ UILabel::UILabel(CGRect frame)
 }
 
 void UILabel::setText(const std::string& text) {
+  if (text == text_ && !attributedText_) return;  // nothing to draw anew
   text_ = text;
   attributedText_.reset();
   setNeedsDisplay();
@@ -26,7 +27,12 @@ void UILabel::setFont(const std::shared_ptr<UIFont>& font) {
 }
 
 void UILabel::setTextColor(const std::shared_ptr<UIColor>& color) {
-  textColor_ = color ? color : UIColor::blackColor();
+  auto next = color ? color : UIColor::blackColor();
+  if (textColor_ && textColor_->CGColor() == next->CGColor()) {
+    textColor_ = next;
+    return;
+  }
+  textColor_ = next;
   setNeedsDisplay();
 }
 

@@ -39,9 +39,19 @@ std::shared_ptr<UIColor> rgb(int r, int g, int b, double a = 1) {
 std::shared_ptr<UIColor> speedColour() { return rgb(1, 220, 242); }
 std::shared_ptr<UIColor> overRedLineColour() { return rgb(250, 80, 0); }
 
-// Labels redraw on every setText; the dashboard sets them on every reply.
 void setText(const std::shared_ptr<UILabel>& l, const std::string& text) {
-  if (l && l->text() != text) l->setText(text);
+  if (l) l->setText(text);
+}
+
+// The redraw runs on every reply: what did not change is not set again, so
+// the window draws nothing anew at rest.
+void setAlpha(UIView& v, CGFloat alpha) {
+  if (v.alpha() != static_cast<float>(alpha)) v.setAlpha(alpha);
+}
+
+void setImage(UIButton& b, const char* name) {
+  auto image = UIImage::imageNamed(name);
+  if (b.imageForState(UIControlStateNormal) != image) b.setImage(image, UIControlStateNormal);
 }
 
 std::shared_ptr<UIView> asView(const std::shared_ptr<UIView>& v) { return v; }
@@ -156,9 +166,9 @@ void ZVMainVC::readValueFromZelvane() {
 void ZVMainVC::redraw() {
   if (!progressView_) return;
   if (ZVRobotAdaptor::isError() != 0) {
-    progressView_->setAlpha(0.2);
+    setAlpha(*progressView_, 0.2);
     backgroundImg_->setImage(UIImage::imageNamed("background_warn"));
-    progressView_->btnLock()->setImage(UIImage::imageNamed("ic_error"), UIControlStateNormal);
+    setImage(*progressView_->btnLock(), "ic_error");
     showLockMethod();
     if (!isShowErrorAlert_) {
       const auto texts = ZVRobotAdaptor::errorStr();
@@ -167,7 +177,7 @@ void ZVMainVC::redraw() {
       isShowErrorAlert_ = true;
     }
   } else {
-    progressView_->setAlpha(1);
+    setAlpha(*progressView_, 1);
     backgroundImg_->setImage(UIImage::imageNamed("background_img"));
     ZVRobotAdaptor::bexaAlerm(backgroundImg_);
     const bool twoBatteries = ZVRobotAdaptor::isDoubleBattery();
@@ -262,7 +272,9 @@ namespace {
 short percent(short level) { return static_cast<short>(std::clamp<int>(level, 0, 100)); }
 
 void showLevel(WqSimpleGauge& gauge, short level) {
-  gauge.setValue(gauge.maxValue() - level);  // the arc is drawn reversed
+  const float value = gauge.maxValue() - level;  // the arc is drawn reversed
+  if (gauge.value() == value) return;            // an unchanged arc is not drawn again
+  gauge.setValue(value);
   gauge.backgroundArcLayer()->setNeedsDisplay();
   gauge.valueArcLayer()->setNeedsDisplay();
 }
@@ -335,7 +347,7 @@ void ZVMainVC::hideLockMethod() {
 
 void ZVMainVC::checkLockView() {
   const bool locked = ZVRobotAdaptor::isLock();
-  progressView_->btnLock()->setImage(UIImage::imageNamed(locked ? "ic_lock" : "ic_unlock"), UIControlStateNormal);
+  setImage(*progressView_->btnLock(), locked ? "ic_lock" : "ic_unlock");
   if (locked)
     showLockMethod();
   else

@@ -356,14 +356,16 @@ CGPoint ZVProgressView::calcCircleCoordinateWithCenter(CGPoint center, float ang
   return {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
 }
 
+// A marker already at the value stays (the dashboard sets it on every reply).
 void ZVProgressView::withPowerView(const std::shared_ptr<ZVTriangleView>& marker, float v) {
-  if (marker) marker->setColor(marker->color(), v);
+  if (marker && marker->angle() != static_cast<double>(v)) marker->setColor(marker->color(), v);
 }
 
 void ZVProgressView::setPowerTriangleValue(float v) { withPowerView(triangleSingle_, v); }
 void ZVProgressView::setPowerFirstTriangleValue(float v) { withPowerView(triangleFirst_, v); }
 void ZVProgressView::setPowerSecondTriangleValue(float v) {
   auto& m = *triangleSecond_;
+  if (m.angle() == static_cast<double>(v)) return;
   ZVTriangleView::place(m, m.centerX(), m.centerY(), m.radiues(), m.width(), v);
   m.setColor(m.color(), v);
 }

@@ -41,6 +41,13 @@ struct LayerRenderCache {
     QImage image;
     QRect area;
   } shadow;
+  // A layer whose shadow follows what its subtree draws: the subtree and its
+  // shadow drawn together, kept while nothing in the subtree changes.
+  struct AlphaShadowGroup {
+    uint64_t key = 0;
+    QRect area;
+    QImage image;
+  } alphaGroup;
 };
 
 struct RenderAccess {
