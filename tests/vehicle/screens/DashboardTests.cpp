@@ -340,4 +340,25 @@ TEST(ArcGauge, ZeroRangeAndRemadeArcs) {
   EXPECT_EQ(gauge->containerLayer()->sublayers()[0], gauge->valueArcLayer());
 }
 
+// The value arc's end moves on the clock, drawn from its presentation values.
+TEST(ArcGauge, AnimatedValueMovesTheArcFromWhatIsOnScreen) {
+  auto gauge = std::make_shared<ZVSimpleGauge>(CGRectMake(0, 0, 100, 100), 4);
+  gauge->setStartAngle(0);
+  gauge->setEndAngle(180);
+  gauge->setMaxValue(100);
+  Clock::flush();
+  const double start = gauge->valueArcLayer()->endAngle();
+  gauge->setValue(100, false);
+  EXPECT_NEAR(gauge->valueArcLayer()->presentationLayer()->valueForKey("endAngle").toDouble(), 2 * M_PI, 1e-9)
+      << "not animated: at once";
+  gauge->setValue(0, false);
+  gauge->setValue(50, true);
+  Clock::advance(0.25);
+  const double halfway = gauge->valueArcLayer()->presentationLayer()->valueForKey("endAngle").toDouble();
+  EXPECT_GT(halfway, start + 0.1);
+  EXPECT_LT(halfway, 1.5 * M_PI - 0.01);
+  Clock::advance(0.3);
+  EXPECT_NEAR(gauge->valueArcLayer()->presentationLayer()->valueForKey("endAngle").toDouble(), 1.5 * M_PI, 1e-9);
+}
+
 }  // namespace
