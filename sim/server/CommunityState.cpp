@@ -2,43 +2,33 @@
 
 #include <algorithm>
 
+#include "sim/server/SeedText.h"
+
 namespace zv::sim {
-
-namespace {
-
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return {};
-}
-
-}  // namespace
 
 void CommunityState::loadSeed(const nlohmann::json& seed) {
   // Seeded messages are as old as the seed and read as the accounts' unread counts say.
   for (const auto& entry : seed.value("comments", nlohmann::json::array())) {
     if (!entry.is_object()) continue;
     Comment comment;
-    comment.p_id = text(entry, "p_id");
-    comment.c_uid = text(entry, "uid");
+    comment.p_id = seedText(entry, "p_id");
+    comment.c_uid = seedText(entry, "uid");
     comment.type.push_back('1');  // a comment, not a reply
-    comment.content = text(entry, "content");
+    comment.content = seedText(entry, "content");
     addComment(comment);
-    if (const std::string to = text(entry, "to"); !to.empty()) {
+    if (const std::string to = seedText(entry, "to"); !to.empty()) {
       addRemind({"", 0, to, comment.c_uid, comment.p_id, comment.content, 0, false, false});
     }
   }
   for (const auto& entry : seed.value("praises", nlohmann::json::array())) {
     if (!entry.is_object()) continue;
-    praises.push_back({text(entry, "p_id"), text(entry, "uid"), 0});
-    if (const std::string to = text(entry, "to"); !to.empty()) {
-      addRemind({"", 1, to, text(entry, "uid"), text(entry, "p_id"), "", 0, false, false});
+    praises.push_back({seedText(entry, "p_id"), seedText(entry, "uid"), 0});
+    if (const std::string to = seedText(entry, "to"); !to.empty()) {
+      addRemind({"", 1, to, seedText(entry, "uid"), seedText(entry, "p_id"), "", 0, false, false});
     }
   }
   for (const auto& entry : seed.value("letters", nlohmann::json::array())) {
-    if (entry.is_object()) addLetter(text(entry, "from"), text(entry, "to"), text(entry, "content"));
+    if (entry.is_object()) addLetter(seedText(entry, "from"), seedText(entry, "to"), seedText(entry, "content"));
   }
 }
 

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "sim/server/SeedText.h"
+
 namespace zv::sim {
 
 namespace {
 
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return {};
-}
-
 int64_t number(const nlohmann::json& object, const char* key, int64_t otherwise) {
-  const std::string value = text(object, key);
+  const std::string value = seedText(object, key);
   return value.empty() ? otherwise : std::atoll(value.c_str());
 }
 
@@ -25,14 +19,14 @@ void MallState::loadSeed(const nlohmann::json& seed) {
   for (const auto& entry : seed.value("goods", nlohmann::json::array())) {
     if (!entry.is_object()) continue;
     Product product;
-    product.product_id = text(entry, "product_id");
-    product.title = text(entry, "title");
-    product.imgsmall = text(entry, "imgsmall");
-    product.img = text(entry, "img");
-    product.desc = text(entry, "desc");
-    product.process = text(entry, "process");
-    product.notice = text(entry, "notice");
-    product.market_price = text(entry, "market_price");
+    product.product_id = seedText(entry, "product_id");
+    product.title = seedText(entry, "title");
+    product.imgsmall = seedText(entry, "imgsmall");
+    product.img = seedText(entry, "img");
+    product.desc = seedText(entry, "desc");
+    product.process = seedText(entry, "process");
+    product.notice = seedText(entry, "notice");
+    product.market_price = seedText(entry, "market_price");
     product.zpoint = number(entry, "zpoint", 0);
     product.inventory = number(entry, "inventory", 0);
     goods.push_back(std::move(product));
@@ -41,12 +35,12 @@ void MallState::loadSeed(const nlohmann::json& seed) {
   if (auto settings = seed.find("lottery"); settings != seed.end() && settings->is_object()) {
     lottery.needPoint = number(*settings, "need_point", lottery.needPoint);
     lottery.dailyDraws = number(*settings, "daily_draws", lottery.dailyDraws);
-    lottery.rules = text(*settings, "rules");
-    lottery.pointerimg = text(*settings, "pointerimg");
+    lottery.rules = seedText(*settings, "rules");
+    lottery.pointerimg = seedText(*settings, "pointerimg");
     for (const auto& place : settings->value("sequence", nlohmann::json::array())) {
       if (!place.is_object()) continue;
       lottery.sequence.push_back(
-          {text(place, "pointer_id"), text(place, "product_id"), text(place, "desc"), text(place, "pointerimg")});
+          {seedText(place, "pointer_id"), seedText(place, "product_id"), seedText(place, "desc"), seedText(place, "pointerimg")});
     }
   }
 }

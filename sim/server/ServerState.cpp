@@ -5,17 +5,11 @@
 
 #include <algorithm>
 
+#include "sim/server/SeedText.h"
+
 namespace zv::sim {
 
 namespace {
-
-std::string text(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return {};
-}
 
 std::string sha256Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -58,19 +52,19 @@ void ServerState::loadSeed(const nlohmann::json& seed) {
     for (const auto& entry : *accounts) {
       if (!entry.is_object()) continue;
       Account account;
-      account.uid = text(entry, "uid");
-      account.username = text(entry, "username");
-      account.email = text(entry, "email");
-      account.tel = text(entry, "tel");
-      account.avatar = text(entry, "avatar");
+      account.uid = seedText(entry, "uid");
+      account.username = seedText(entry, "username");
+      account.email = seedText(entry, "email");
+      account.tel = seedText(entry, "tel");
+      account.avatar = seedText(entry, "avatar");
       account.avatarstatus = account.avatar.empty() ? 0 : 1;
-      const std::string group = text(entry, "groupid");
+      const std::string group = seedText(entry, "groupid");
       if (!group.empty()) account.groupid = std::atoll(group.c_str());
       if (auto profile = entry.find("profile"); profile != entry.end() && profile->is_object()) account.profile = *profile;
       if (auto unread = entry.find("unread"); unread != entry.end() && unread->is_object()) account.unread = *unread;
-      if (const std::string points = text(entry, "points"); !points.empty()) account.points = std::atoll(points.c_str());
+      if (const std::string points = seedText(entry, "points"); !points.empty()) account.points = std::atoll(points.c_str());
       account.offTalk = entry.value("off_talk", false);
-      const std::string password = text(entry, "password");
+      const std::string password = seedText(entry, "password");
       if (!password.empty()) setPassword(account, password);
       const nlohmann::json outside = entry.value("outside", nlohmann::json::object());
       for (const auto& [service, openid] : outside.items()) {
@@ -83,19 +77,19 @@ void ServerState::loadSeed(const nlohmann::json& seed) {
     for (const auto& entry : *posts) {
       if (!entry.is_object()) continue;
       Post post;
-      post.p_id = text(entry, "p_id");
-      post.uid = text(entry, "uid");
-      post.content = text(entry, "content");
-      post.jinghua = text(entry, "jinghua") == "1";
-      post.zhiding = text(entry, "zhiding") == "1";
-      post.language = text(entry, "language");
+      post.p_id = seedText(entry, "p_id");
+      post.uid = seedText(entry, "uid");
+      post.content = seedText(entry, "content");
+      post.jinghua = seedText(entry, "jinghua") == "1";
+      post.zhiding = seedText(entry, "zhiding") == "1";
+      post.language = seedText(entry, "language");
       addPost(std::move(post));
     }
   }
   if (auto certifications = seed.find("certifications"); certifications != seed.end() && certifications->is_array()) {
     for (const auto& entry : *certifications) {
       if (entry.is_object()) {
-        addCertification({text(entry, "wnumber"), text(entry, "uid"), text(entry, "tel"), text(entry, "email")});
+        addCertification({seedText(entry, "wnumber"), seedText(entry, "uid"), seedText(entry, "tel"), seedText(entry, "email")});
       }
     }
   }

@@ -51,11 +51,6 @@ class Logins : public zv::test::ServerTest {
   }
 
   zv::sim::ApiServer& sim() { return server; }
-  Fields lastFields(const std::string& action) {
-    auto request = server.lastRequest(action);
-    EXPECT_TRUE(request) << action;
-    return request ? request->fields() : Fields{};
-  }
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
 
   ZVHttpRequest request;

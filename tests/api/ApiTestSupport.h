@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -39,6 +40,13 @@ class ServerTest : public testing::Test {
   }
 
   std::string url(const std::string& action) const { return server.baseAddress() + "newapp/index.php/Home/" + action; }
+
+  // The fields of the action's last request (none, and a failure, when it never came).
+  std::map<std::string, std::string> lastFields(const std::string& action) {
+    auto received = server.lastRequest(action);
+    EXPECT_TRUE(received) << action;
+    return received ? received->fields() : std::map<std::string, std::string>{};
+  }
 
   // Waits until the server has received n requests in all.
   bool waitForRequests(size_t n) {

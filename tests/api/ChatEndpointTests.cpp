@@ -29,12 +29,6 @@ class Letters : public zv::test::ServerTest {
     NSUserDefaults::standardUserDefaults()->setObject(json{"en-GB"}, "AppleLanguages");
   }
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  Fields lastFields(const std::string& action) {
-    auto received = server.lastRequest(action);
-    EXPECT_TRUE(received) << action;
-    return received ? received->fields() : Fields{};
-  }
-
   std::shared_ptr<ZVMessageContactModel> contacts() {
     std::shared_ptr<ZVMessageContactModel> got;
     request.loadContactsWithPage(1, [&](const auto& m) { got = m; }, nullptr);

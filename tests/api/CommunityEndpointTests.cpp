@@ -31,11 +31,6 @@ class CommunityRequests : public zv::test::ServerTest {
   }
 
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  Fields lastFields(const std::string& action) {
-    auto received = server.lastRequest(action);
-    EXPECT_TRUE(received) << action;
-    return received ? received->fields() : Fields{};
-  }
   void closeAlerts() {
     for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
   }

@@ -39,11 +39,6 @@ class Mall : public zv::test::ServerTest {
   static NSUserDefaults* defaults() { return NSUserDefaults::standardUserDefaults(); }
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
 
-  Fields lastFields(const std::string& action) {
-    auto received = server.lastRequest(action);
-    EXPECT_TRUE(received) << action;
-    return received ? received->fields() : Fields{};
-  }
   size_t requestsOf(const std::string& action) {
     size_t n = 0;
     for (const auto& r : server.receivedRequests()) n += r.action == action;

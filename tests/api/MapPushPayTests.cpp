@@ -28,12 +28,6 @@ class Outside : public zv::test::ServerTest {
     NSUserDefaults::standardUserDefaults()->setObject(json{"en-GB"}, "AppleLanguages");
   }
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  Fields lastFields(const std::string& action) {
-    auto received = server.lastRequest(action);
-    EXPECT_TRUE(received) << action;
-    return received ? received->fields() : Fields{};
-  }
-
   ZVHttpRequest request;
 };
 

@@ -52,12 +52,6 @@ class RobotEndpoints : public zv::test::ServerTest {
   // Waits for the request's exchange to end.
   void finish(const ZVHttpRequest& r) { ASSERT_TRUE(waitIdle(r.adaptor())); }
 
-  std::map<std::string, std::string> lastFields(const std::string& action) {
-    auto request = server.lastRequest(action);
-    EXPECT_TRUE(request) << action;
-    return request ? request->fields() : std::map<std::string, std::string>{};
-  }
-
   ZVHttpRequest request;
   int successes = 0;
   int failures = 0;
