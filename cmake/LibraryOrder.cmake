@@ -88,3 +88,23 @@ function(zv_check_library_order)
     endforeach()
   endforeach()
 endfunction()
+
+# App folders reach the platform through its public headers: no platform
+# detail/ header and no Qt header in common, ui, community, vehicle, api,
+# account, app, support or mall.
+function(zv_check_app_includes)
+  set(files "")
+  foreach(folder common ui community vehicle api account app support mall)
+    file(GLOB_RECURSE found ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} bad REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](platform/[^\">]*/detail/|Q[A-Za-z]+[\">]|Qt)")
+    if(bad)
+      file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${file})
+      list(GET bad 0 first)
+      message(FATAL_ERROR "${name} includes a platform detail or Qt header (${first}); app code uses the "
+                          "platform's public headers (docs/architecture.md).")
+    endif()
+  endforeach()
+endfunction()
