@@ -1,0 +1,162 @@
+// The settings menu reached from the dashboard's More button, per line, on
+// simulated vehicles.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/ZVScreenMakers.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UILabel.h"
+#include "tests/vehicle/screens/SettingsTestSupport.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVMoreVC.h"
+
+namespace zv::test {
+namespace {
+
+using Row = ZVRobotAdaptor::MoreRow;
+
+// What each row opens.
+std::optional<ZVScreenKind> kindOf(Row row, int line) {
+  switch (row) {
+    case Row::Light: return ZVRobotAdaptor::hasColourLight() ? ZVScreenKind::LightColor : ZVScreenKind::Light;
+    case Row::Speed: return ZVScreenKind::Speed;
+    case Row::Riding: return ZVScreenKind::RidingSettings;
+    case Row::SoundAndAlarm: return ZVScreenKind::SoundAndAlarm;
+    case Row::Sensor: return ZVScreenKind::Sensor;
+    case Row::Handle: return ZVScreenKind::HandleSettings;
+    case Row::Other: return ZVScreenKind::OtherSettings;
+    case Row::Control: return ZVScreenKind::RemoteControl;
+    case Row::BasicInfo: return ZVScreenKind::BasicInfo;
+    case Row::Update: return ZVScreenKind::FirmwareUpdate;
+    case Row::Instructions: return ZVScreenKind::Instructions;
+    case Row::Tutorial: return line == 3 ? ZVScreenKind::NewHandTessar : ZVScreenKind::NewHand;
+    default: return std::nullopt;
+  }
+}
+
+class MenuTest : public SettingsTest {
+ protected:
+  std::shared_ptr<ZVMoreVC> openMenu(int line) {
+    connect(line);
+    tapMore();
+    return std::dynamic_pointer_cast<ZVMoreVC>(nav()->topViewController());
+  }
+};
+
+TEST_F(MenuTest, EveryRowOfEveryLineOpensItsScreenAndBackReturnsToTheMenu) {
+  const std::map<int, std::vector<Row>> settingsRows = {
+      {0, {Row::Light, Row::Speed, Row::Riding, Row::SoundAndAlarm, Row::Sensor, Row::Control, Row::Other}},
+      {1, {Row::Light, Row::Speed, Row::SoundAndAlarm, Row::Sensor, Row::Control, Row::Other}},
+      {2, {Row::Light, Row::Speed, Row::SoundAndAlarm, Row::Sensor, Row::Control, Row::Other}},
+      {3, {Row::Light, Row::Speed, Row::SoundAndAlarm, Row::Sensor, Row::Handle, Row::Control, Row::Other}},
+      {4, {Row::Light, Row::Speed, Row::SoundAndAlarm, Row::Sensor, Row::Control, Row::Other}},
+  };
+  for (int line = 0; line < 5; ++line) {
+    SCOPED_TRACE(testing::Message() << "line " << line);
+    if (vehicle) {
+      vehicle->dropLink();
+      vehicle->uninstall();
+      Clock::advance(1.5);
+      for (auto& a : UIAlertView::visibleAlerts()) a->tapButtonAtIndex(0);
+      ZVHelper::setRootVC(dashboard = std::make_shared<ZVMainVC>());
+      Clock::advance(0.5);
+    }
+    auto menu = openMenu(line);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->navigationItem()->title(), NSLocalizedString("s_more"));
+    auto table = menu->tableView();
+    ASSERT_EQ(table->numberOfSections(), 4);
+    std::vector<Row> rows;
+    for (int64_t r = 0; r < table->numberOfRowsInSection(0); ++r) rows.push_back(ZVRobotAdaptor::moreRowAt(0, r));
+    EXPECT_EQ(rows, settingsRows.at(line));
+    EXPECT_EQ(table->numberOfRowsInSection(2), line == 2 || line == 3 ? 2 : 1);  // a tutorial on Bexa and Tessar
+    EXPECT_EQ(table->numberOfRowsInSection(3), 1);
+
+    for (int64_t section = 0; section < 3; ++section) {
+      for (int64_t r = 0; r < table->numberOfRowsInSection(section); ++r) {
+        const Row row = ZVRobotAdaptor::moreRowAt(section, r);
+        const auto kind = kindOf(row, line);
+        ASSERT_TRUE(kind);
+        SCOPED_TRACE(testing::Message() << "row " << section << "/" << r << " " << menu->dataSourceArray()[section][r]);
+        tapRow(table, section, r);
+        auto top = nav()->topViewController();
+        if (!ZVScreenMakers::has(*kind)) {  // its screen is not built yet: nothing opens
+          EXPECT_EQ(top, menu);
+          continue;
+        }
+        EXPECT_TRUE(ZVScreenMakers::is(*kind, top));
+        for (auto& a : UIAlertView::visibleAlerts()) a->tapButtonAtIndex(0);  // prompts a screen raises
+        Clock::advance(0.3);
+        nav()->popToViewController(menu, false);
+        Clock::advance(0.3);
+        EXPECT_EQ(nav()->topViewController(), menu);
+      }
+    }
+  }
+}
+
+TEST_F(MenuTest, BackFromAPageReturnsToTheMenuAndBackFromTheMenuToTheDashboard) {
+  auto menu = openMenu(3);
+  ASSERT_TRUE(menu);
+  tapRow(menu->tableView(), 0, 0);  // lights
+  ASSERT_NE(nav()->topViewController(), menu);
+  tapBack();
+  EXPECT_EQ(nav()->topViewController(), menu);
+  tapBack();
+  EXPECT_EQ(nav()->topViewController(), dashboard);
+}
+
+TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
+  auto menu = openMenu(2);
+  ASSERT_TRUE(menu);
+  vehicle->mainBoard().setWord(116, 20000);  // limit speed 20 km/h
+  ZVRobotAdaptor::robotSendReadCmd(116, 2);
+  settle();
+  const auto units = ZVRobotAdaptor::unit();
+  auto unitCell = [&] { return menu->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 3)); };
+
+  tapRow(menu->tableView(), 3, 0);
+  ASSERT_TRUE(sheet());
+  EXPECT_EQ(sheet()->selectedItemIndex(), 0u);
+  EXPECT_EQ(sheet()->items(), units);
+  choose(1);
+  EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey("g_isMile"));
+  EXPECT_TRUE(ZVRobotAdaptor::isMile());
+  EXPECT_EQ(unitCell()->detailTextLabel()->text(), units[1]);
+  EXPECT_NEAR(ZVRobotAdaptor::limitSpeedVaue(), 20 * 0.621, 1e-9);
+
+  tapRow(menu->tableView(), 3, 0);
+  ASSERT_TRUE(sheet());
+  EXPECT_EQ(sheet()->selectedItemIndex(), 1u);
+  choose(0);
+  EXPECT_FALSE(ZVRobotAdaptor::isMile());
+  EXPECT_EQ(unitCell()->detailTextLabel()->text(), units[0]);
+  EXPECT_NEAR(ZVRobotAdaptor::limitSpeedVaue(), 20, 1e-9);
+}
+
+TEST_F(MenuTest, TheFirmwareMarkFollowsItsNotification) {
+  auto menu = openMenu(1);
+  ASSERT_TRUE(menu);
+  auto updateCell = [&] { return menu->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 1)); };
+  EXPECT_EQ(updateCell()->detailTextLabel()->text(), "");
+  NSUserDefaults::standardUserDefaults()->setBool(true, "Notification_FirmNewVersion");
+  NSNotificationCenter::defaultCenter()->postNotificationName("Notification_FirmNewVersion");
+  EXPECT_EQ(updateCell()->detailTextLabel()->text(), NSLocalizedString("s_more_new_firmware"));
+}
+
+TEST_F(MenuTest, EveryPusherPushesANewScreenEachTime) {
+  connect(3);
+  ZVRobotAdaptor::settingRobot_HandleVC(nav());
+  Clock::advance(0.5);
+  auto first = nav()->topViewController();
+  ZVRobotAdaptor::settingRobot_HandleVC(nav());
+  Clock::advance(0.5);
+  EXPECT_NE(nav()->topViewController(), first);
+  EXPECT_EQ(nav()->viewControllers().size(), 3u);
+  ZVRobotAdaptor::settingRobot_HandleVC(nullptr);  // nothing without a controller
+}
+
+}  // namespace
+}  // namespace zv::test
