@@ -11,6 +11,7 @@
 #include "app/KDTGuideVC.h"
 #include "app/ZVAppScreens.h"
 #include "app/ZVNavigationController.h"
+#include "app/ZVSecondLevelBaseVC.h"
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
@@ -89,7 +90,7 @@ TEST_F(LookTest, ATopLevelScreenHasTheBrandBarItsNameAndTheUserAndMoreButtons) {
 
 TEST_F(LookTest, APushedScreenHasTheBackChevronAndAWhiteTitle) {
   ZVHelper::setRootVC(std::make_shared<ZVLoginVC>());
-  auto more = std::make_shared<ZVMoreVC>();
+  auto more = std::make_shared<ZVSecondLevelBaseVC>();  // any pushed screen
   more->setTitle("Settings");
   nav()->pushViewController(more, false);
   Clock::advance(0.1);

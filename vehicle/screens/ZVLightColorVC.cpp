@@ -22,7 +22,7 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "ui/YxActionView.h"
+#include "vehicle/screens/ZVChoiceSheet.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -422,7 +422,7 @@ void ZVLightColorVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NS
     });
     navigation->pushViewController(list, true);
   } else if (indexPath.row() == 2) {
-    YxActionView::showSheetWithTitle(NSLocalizedString("s_light_mode"), lightMode_, ZVCmdMap[kMode],
+    ZVShowChoices(NSLocalizedString("s_light_mode"), lightMode_, ZVCmdMap[kMode],
                                      [weak](uint64_t index) {
                                        if (auto me = weak.lock()) me->didSelectIndex(index, "0");
                                      });

@@ -13,7 +13,7 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "ui/YxActionView.h"
+#include "vehicle/screens/ZVChoiceSheet.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -247,7 +247,7 @@ void ZVLightVC::showChoices(const std::string& list) {
     title = lightGroup_[static_cast<size_t>(section)];
   }
   std::weak_ptr<ZVLightVC> weak = std::static_pointer_cast<ZVLightVC>(self());
-  YxActionView::showSheetWithTitle(title, items, selected, [weak, list](uint64_t index) {
+  ZVShowChoices(title, items, selected, [weak, list](uint64_t index) {
     if (auto me = weak.lock()) me->didSelectIndex(index, list);
   });
 }

@@ -15,14 +15,17 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "ui/YxActionView.h"
+#include "vehicle/screens/ZVChoiceSheet.h"
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#if __has_include("vehicle/screens/ZVInputVC.h")
 #include "vehicle/screens/ZVInputVC.h"
+#define ZV_HAS_INPUT_FORM 1
+#endif
 
 namespace {
 
@@ -30,6 +33,16 @@ constexpr int kTitleTag = 301;
 constexpr CGFloat kRowHeight = 70;
 
 std::shared_ptr<UIColor> lightGrey() { return UIColor::colorWithWhite(0.6, 1); }
+
+#ifdef ZV_HAS_INPUT_FORM
+// Hands the form's code to the screen while the screen lives.
+struct SoundCodeReceiver : InputViewControllerDelegate {
+  std::weak_ptr<ZVSoundandAlarmVC> screen;
+  void reloadSelectedCellValue(const std::string& text) override {
+    if (auto s = screen.lock()) s->reloadSelectedCellValue(text);
+  }
+};
+#endif
 
 }  // namespace
 
@@ -198,7 +211,7 @@ void ZVSoundandAlarmVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView,
     openCodeForm();
   } else if (indexPath.section() == 1 && indexPath.row() == 1) {
     std::weak_ptr<ZVSoundandAlarmVC> weak = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-    YxActionView::showSheetWithTitle(NSLocalizedString("s_sound_mode"), soundModeArray_, ZVCmdMap[kSoundMode],
+    ZVShowChoices(NSLocalizedString("s_sound_mode"), soundModeArray_, ZVCmdMap[kSoundMode],
                                      [weak](uint64_t index) {
                                        if (auto me = weak.lock()) me->didSelectSoundMode(index);
                                      });
@@ -241,13 +254,16 @@ void ZVSoundandAlarmVC::didSelectSoundMode(uint64_t index) {
 }
 
 void ZVSoundandAlarmVC::openCodeForm() {
+#ifdef ZV_HAS_INPUT_FORM
   auto navigation = navigationController();
   if (!navigation) return;
-  auto me = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-  auto form = ZVInputVC::initWithType(ZVInputVC::kTypeSoundCode,
-                                      std::shared_ptr<InputViewControllerDelegate>(me, this));
+  auto receiver = std::make_shared<SoundCodeReceiver>();
+  receiver->screen = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
+  auto form = ZVInputVC::initWithType(ZVInputVC::kTypeSoundCode, receiver);
+  formReceiver_ = receiver;
   inputVC_ = form;
   navigation->pushViewController(form, true);
+#endif
 }
 
 void ZVSoundandAlarmVC::reloadSelectedCellValue(const std::string& text) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/ZVSecondLevelBaseVC.h"
-#include "common/InputViewControllerDelegate.h"
 #include "platform/uikit/controls/UITableView.h"
 
 class UILabel;
@@ -18,11 +17,10 @@ class ZVUIAlertView;
 // on/off volume, the tip volume and the sound mode, the alarm switch. It
 // reads the sound block (0x80 to 0x88) whenever it is shown and redraws from
 // the mirror when the vehicle answers. The code is changed through the value
-// form and reported done only once the vehicle reads it back.
-class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC,
-                          public UITableViewDataSource,
-                          public UITableViewDelegate,
-                          public InputViewControllerDelegate {
+// form and reported done only once the vehicle reads it back. The form hands
+// the code over through a receiver the screen keeps (the form holds its
+// delegate weakly).
+class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
  public:
   std::shared_ptr<UITableView> tableView() const { return tableView_; }
   std::shared_ptr<UILabel> tipsValueLabel() const { return tipsValueLabel_; }
@@ -53,7 +51,7 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC,
   void switchChangedAlarm(UISwitch* sender);
   // From the value form: a new sound code. Anything but seven digits is
   // refused; otherwise the code is written and read back off the main thread.
-  void reloadSelectedCellValue(const std::string& text) override;
+  void reloadSelectedCellValue(const std::string& text);
   // The sound mode sheet's choice.
   void didSelectSoundMode(uint64_t index);
   bool isWritingCode() const { return writingCode_; }
@@ -75,6 +73,7 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC,
   std::vector<std::string> soundGroup_, offOnArray_, tipArray_, alarmArray_, soundModeArray_;
   std::shared_ptr<UISlider> offOnSoundVolumeSlider_, tipsSoundVolumeSlider_;
   std::shared_ptr<UIViewController> inputVC_;
+  std::shared_ptr<void> formReceiver_;
   std::shared_ptr<ZVUIAlertView> alertView_;
   bool writingCode_ = false;
 };

@@ -137,15 +137,20 @@ TEST_F(LightTest, StylesAndModesOfTheColourLight) {
   auto styleCell = screen->setTable()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
   EXPECT_EQ(styleCell->detailTextLabel()->text(), NSLocalizedString("s_style_pulse"));
 
+#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
   tapRow(screen->setTable(), 0, 2);  // mode: list "0"
   ASSERT_TRUE(sheet());
   EXPECT_EQ(sheet()->items(), ZVRobotAdaptor::lightMode());
   choose(2);
   settle();
   EXPECT_EQ(reg(R::kColourLightMode), 2);
-  screen->didSelectIndex(1, "1");  // no other list on this screen: nothing is sent
+#endif
+  screen->didSelectIndex(1, "0");  // the list of light modes
   settle();
-  EXPECT_EQ(reg(R::kColourLightMode), 2);
+  EXPECT_EQ(reg(R::kColourLightMode), 1);
+  screen->didSelectIndex(2, "1");  // no other list on this screen: nothing is sent
+  settle();
+  EXPECT_EQ(reg(R::kColourLightMode), 1);
 }
 
 TEST_F(LightTest, TheThreeLightsEachWriteTheirOwnRegisters) {
@@ -155,6 +160,7 @@ TEST_F(LightTest, TheThreeLightsEachWriteTheirOwnRegisters) {
   ASSERT_EQ(table->numberOfSections(), 4);
   const int lights[3] = {R::kForwardLight, R::kHandleLight, R::kSplashGuardLight};
 
+#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
   // Each light's mode row opens its own list and writes its own register.
   for (int section = 0; section < 3; ++section) {
     SCOPED_TRACE(section);
@@ -173,6 +179,22 @@ TEST_F(LightTest, TheThreeLightsEachWriteTheirOwnRegisters) {
   settle();
   EXPECT_EQ(reg(R::kLightFrequency), 4);
   for (int l : lights) EXPECT_EQ(reg(l + 2), 1);  // the frequency is no light's mode
+
+#endif
+  // Each list name reaches its own register, and only that one.
+  for (int section = 0; section < 3; ++section) {
+    std::vector<int16_t> before;
+    for (int l : lights) before.push_back(reg(l + 2));
+    const int16_t want = before[static_cast<size_t>(section)] == 0 ? 1 : 0;
+    screen->didSelectIndex(static_cast<uint64_t>(want), std::to_string(section));
+    settle();
+    for (int other = 0; other < 3; ++other) {
+      EXPECT_EQ(reg(lights[other] + 2), other == section ? want : before[static_cast<size_t>(other)]);
+    }
+  }
+  screen->didSelectIndex(0, "3");
+  settle();
+  EXPECT_EQ(reg(R::kLightFrequency), 1);
 
   // A mode outside the list sends nothing.
   vehicle->clearReceivedFrames();

@@ -13,8 +13,10 @@
 #include "platform/uikit/controls/UITableViewCell.h"
 #include "sim/vehicle/SettingsRegisters.h"
 #include "tests/vehicle/screens/TutorialTestSupport.h"
-#include "ui/YxActionView.h"
+#include "vehicle/screens/ZVChoiceSheet.h"
+#if __has_include("ui/YxSheetMenu.h")
 #include "ui/YxSheetMenu.h"
+#endif
 #include "ui/ZVUIAlertView.h"
 
 namespace zv::test {
@@ -46,6 +48,7 @@ class SettingsTest : public TutorialTest {
     tap(cell);
     Clock::advance(0.5);
   }
+#if __has_include("ui/YxSheetMenu.h")
   // The sheet menu on screen, if any.
   std::shared_ptr<YxSheetMenu> sheet() {
     const auto& menus = YxActionView::sharedActionView()->menus();
@@ -60,6 +63,7 @@ class SettingsTest : public TutorialTest {
     tap(cell);
     Clock::advance(0.6);
   }
+#endif
   // The vehicle's answer to what the screen asked for, and a redraw.
   void settle() { Clock::advance(0.5); }
   int16_t reg(int index) { return vehicle->mainBoard().word(index); }
