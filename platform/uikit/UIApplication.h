@@ -21,6 +21,17 @@ inline constexpr UIApplicationState UIApplicationStateInactive = UIApplicationSt
 inline constexpr UIApplicationState UIApplicationStateBackground = UIApplicationState::Background;
 
 enum class UIStatusBarStyle : int64_t { Default = 0, LightContent = 1 };
+enum class UIStatusBarAnimation : int64_t { None = 0, Fade = 1, Slide = 2 };
+
+// The interface's orientation; the platform numbers them so (left and right
+// are the two landscape forms).
+enum class UIInterfaceOrientation : int64_t {
+  Unknown = 0,
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeRight = 3,
+  LandscapeLeft = 4
+};
 inline constexpr UIStatusBarStyle UIStatusBarStyleDefault = UIStatusBarStyle::Default;
 inline constexpr UIStatusBarStyle UIStatusBarStyleLightContent = UIStatusBarStyle::LightContent;
 
@@ -93,6 +104,14 @@ class UIApplication : public UIResponder {
   void setStatusBarStyle(UIStatusBarStyle style) { statusBarStyle_ = style; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  // The stand-in's status bar is not drawn, so the animation changes nothing.
+  void setStatusBarHidden(bool hidden, UIStatusBarAnimation withAnimation) {
+    (void)withAnimation;
+    statusBarHidden_ = hidden;
+  }
+  // Portrait unless a test or the host turns the interface.
+  UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+  void setStatusBarOrientation(UIInterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
   bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
   // The status bar's spinning sign of network traffic.
@@ -151,6 +170,7 @@ class UIApplication : public UIResponder {
   std::vector<std::shared_ptr<UILocalNotification>> waitingNotifications_;
   UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
   bool statusBarHidden_ = false;
+  UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientation::Portrait;
   bool idleTimerDisabled_ = false;
   bool networkActivityIndicatorVisible_ = false;
   int ignoring_ = 0;

@@ -342,6 +342,67 @@ void UIPanGestureRecognizer::reset() {
   origin_ = current_ = {};
 }
 
+// Pinch.
+
+CGFloat UIPinchGestureRecognizer::distance() const {
+  if (touches_.size() < 2) return 0;
+  const CGPoint a = touches_[0]->windowLocation, b = touches_[1]->windowLocation;
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void UIPinchGestureRecognizer::setScale(CGFloat scale) {
+  base_ = scale_ = std::isfinite(scale) ? scale : 1;
+  reference_ = distance();
+  velocity_ = 0;
+}
+
+void UIPinchGestureRecognizer::touchesBegan(const UITouchSet& touches, const UIEvent* event) {
+  UIGestureRecognizer::touchesBegan(touches, event);
+  if (state() == UIGestureRecognizerState::Possible && touches_.size() == 2) {
+    reference_ = distance();
+    base_ = scale_ = 1;
+    velocity_ = 0;
+    lastTime_ = Clock::now();
+  }
+}
+
+void UIPinchGestureRecognizer::touchesMoved(const UITouchSet&, const UIEvent*) {
+  if (touches_.size() < 2 || reference_ <= 0) return;
+  const CGFloat d = distance();
+  if (state() == UIGestureRecognizerState::Possible) {
+    if (std::fabs(d - reference_) < kHysteresis) return;
+    scale_ = base_ * d / reference_;
+    lastTime_ = Clock::now();
+    setState(UIGestureRecognizerState::Began);
+  } else if (state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed) {
+    const CGFloat next = base_ * d / reference_;
+    const NSTimeInterval now = Clock::now();
+    if (now > lastTime_) velocity_ = (next - scale_) / (now - lastTime_);
+    lastTime_ = now;
+    scale_ = next;
+    setState(UIGestureRecognizerState::Changed);
+  }
+}
+
+void UIPinchGestureRecognizer::touchesEnded(const UITouchSet& touches, const UIEvent*) {
+  if (state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed) {
+    // Lifting either of the two fingers ends the pinch.
+    setState(UIGestureRecognizerState::Ended);
+    return;
+  }
+  bool allUp = true;
+  for (const auto& t : touches_)
+    if (!touches.count(t)) allUp = false;
+  if (allUp && state() == UIGestureRecognizerState::Possible) setState(UIGestureRecognizerState::Failed);
+}
+
+void UIPinchGestureRecognizer::reset() {
+  UIGestureRecognizer::reset();
+  reference_ = 0;
+  base_ = scale_ = 1;
+  velocity_ = 0;
+}
+
 // Swipe.
 
 void UISwipeGestureRecognizer::touchesBegan(const UITouchSet& touches, const UIEvent* event) {

@@ -189,6 +189,34 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   std::vector<Sample> samples_;
 };
 
+// Two fingers moving apart or together: scale is their distance now over
+// their distance when they came down (times the scale last set).
+class UIPinchGestureRecognizer : public UIGestureRecognizer {
+ public:
+  using UIGestureRecognizer::UIGestureRecognizer;
+  CGFloat scale() const { return scale_; }
+  // Restarts the measure from the fingers' present distance.
+  void setScale(CGFloat scale);
+  // Scale per second, from the last movement.
+  CGFloat velocity() const { return velocity_; }
+
+  void touchesBegan(const UITouchSet& touches, const UIEvent* event) override;
+  void touchesMoved(const UITouchSet& touches, const UIEvent* event) override;
+  void touchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+  void reset() override;
+
+  // How far the fingers' distance must change before the pinch begins.
+  static constexpr CGFloat kHysteresis = 8;
+
+ private:
+  CGFloat distance() const;
+  CGFloat reference_ = 0;  // the distance at which scale_ was base_
+  CGFloat base_ = 1;
+  CGFloat scale_ = 1;
+  CGFloat velocity_ = 0;
+  NSTimeInterval lastTime_ = 0;
+};
+
 using UISwipeGestureRecognizerDirection = uint64_t;
 inline constexpr UISwipeGestureRecognizerDirection UISwipeGestureRecognizerDirectionRight = 1 << 0;
 inline constexpr UISwipeGestureRecognizerDirection UISwipeGestureRecognizerDirectionLeft = 1 << 1;

@@ -76,7 +76,29 @@ void UIImage::drawInRect(CGRect rect, int blendMode, CGFloat alpha) const {
   const CGSize s = size();
   const bool nine = (caps.left > 0 || caps.right > 0 || caps.top > 0 || caps.bottom > 0) &&
                     caps.left + caps.right <= s.width && caps.top + caps.bottom <= s.height;
-  if (!nine) {
+  if (!nine && orientation_ != UIImageOrientation::Up) {
+    // Map the stored bitmap onto the shown rectangle: scale to the rect, then
+    // turn and flip within the shown size (W x H).
+    const CGFloat W = s.width, H = s.height;
+    if (W > 0 && H > 0) {
+      CGContextTranslateCTM(c, rect.origin.x, rect.origin.y);
+      CGContextScaleCTM(c, rect.size.width / W, rect.size.height / H);
+      CGAffineTransform t = CGAffineTransformIdentity;
+      switch (orientation_) {
+        case UIImageOrientation::Down: t = {-1, 0, 0, -1, W, H}; break;
+        case UIImageOrientation::Left: t = {0, -1, 1, 0, 0, H}; break;
+        case UIImageOrientation::Right: t = {0, 1, -1, 0, W, 0}; break;
+        case UIImageOrientation::UpMirrored: t = {-1, 0, 0, 1, W, 0}; break;
+        case UIImageOrientation::DownMirrored: t = {1, 0, 0, -1, 0, H}; break;
+        case UIImageOrientation::LeftMirrored: t = {0, 1, 1, 0, 0, 0}; break;
+        case UIImageOrientation::RightMirrored: t = {0, -1, -1, 0, W, H}; break;
+        default: break;
+      }
+      CGContextConcatCTM(c, t);
+      const CGSize raw = image_->pointSize();
+      CGContextDrawImageUpright(c, CGRectMake(0, 0, raw.width, raw.height), image_);
+    }
+  } else if (!nine) {
     CGContextDrawImageUpright(c, rect, image_);
   } else {
     // Nine parts: corners keep their size, edges and middle stretch.

@@ -166,6 +166,17 @@ std::shared_ptr<UIImage> UIImage::imageWithCGImage(const CGImageRef& image, CGFl
   return fromQImage(zv::detail::qimage(*image), scale);
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithCGImage(const CGImageRef& image, CGFloat scale,
+                                                   UIImageOrientation orientation) {
+  auto made = imageWithCGImage(image, scale);
+  if (!made) return nullptr;
+  const auto raw = static_cast<int64_t>(orientation);
+  if (raw < 0 || raw > 7) orientation = UIImageOrientation::Up;
+  if (orientation == UIImageOrientation::Up) return made;
+  made->orientation_ = orientation;
+  return made;
+}
+
 std::shared_ptr<UIImage> UIImage::animatedImageWithImages(const std::vector<std::shared_ptr<UIImage>>& images,
                                                           double duration) {
   std::vector<std::shared_ptr<UIImage>> frames;
@@ -199,7 +210,18 @@ std::shared_ptr<UIImage> UIImage::animatedImageWithGIFData(const NSData& data, C
   return animatedImageWithImages(frames, duration);
 }
 
-CGSize UIImage::size() const { return image_->pointSize(); }
+CGSize UIImage::size() const {
+  const CGSize raw = image_->pointSize();
+  switch (orientation_) {
+    case UIImageOrientation::Left:
+    case UIImageOrientation::Right:
+    case UIImageOrientation::LeftMirrored:
+    case UIImageOrientation::RightMirrored:
+      return {raw.height, raw.width};
+    default:
+      return raw;
+  }
+}
 CGFloat UIImage::scale() const { return image_->scale(); }
 int64_t UIImage::pixelWidth() const { return static_cast<int64_t>(image_->width()); }
 int64_t UIImage::pixelHeight() const { return static_cast<int64_t>(image_->height()); }

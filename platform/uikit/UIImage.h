@@ -12,6 +12,27 @@
 enum class UIImageResizingMode { Tile, Stretch };
 enum class UIImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
+// How the stored bitmap is turned for showing: left and right are a quarter
+// turn (the shown size swaps width and height), the mirrored forms also flip.
+enum class UIImageOrientation : int64_t {
+  Up = 0,
+  Down = 1,
+  Left = 2,
+  Right = 3,
+  UpMirrored = 4,
+  DownMirrored = 5,
+  LeftMirrored = 6,
+  RightMirrored = 7
+};
+inline constexpr UIImageOrientation UIImageOrientationUp = UIImageOrientation::Up;
+inline constexpr UIImageOrientation UIImageOrientationDown = UIImageOrientation::Down;
+inline constexpr UIImageOrientation UIImageOrientationLeft = UIImageOrientation::Left;
+inline constexpr UIImageOrientation UIImageOrientationRight = UIImageOrientation::Right;
+inline constexpr UIImageOrientation UIImageOrientationUpMirrored = UIImageOrientation::UpMirrored;
+inline constexpr UIImageOrientation UIImageOrientationDownMirrored = UIImageOrientation::DownMirrored;
+inline constexpr UIImageOrientation UIImageOrientationLeftMirrored = UIImageOrientation::LeftMirrored;
+inline constexpr UIImageOrientation UIImageOrientationRightMirrored = UIImageOrientation::RightMirrored;
+
 // A bitmap with a scale (pixels per point), or a sequence of them for an
 // animated picture. Immutable once made: share it freely.
 class UIImage : public std::enable_shared_from_this<UIImage> {
@@ -25,12 +46,16 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   // The scale follows an @2x/@3x suffix of the file name.
   static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
   static std::shared_ptr<UIImage> imageWithCGImage(const CGImageRef& image, CGFloat scale = 1);
+  static std::shared_ptr<UIImage> imageWithCGImage(const CGImageRef& image, CGFloat scale,
+                                                   UIImageOrientation orientation);
   static std::shared_ptr<UIImage> animatedImageWithImages(const std::vector<std::shared_ptr<UIImage>>& images,
                                                           double duration);
   // Every frame of an animated GIF, its duration the sum of the frame delays.
   static std::shared_ptr<UIImage> animatedImageWithGIFData(const NSData& data, CGFloat scale = 1);
 
-  CGSize size() const;  // in points
+  // In points, as shown: width and height swap for the quarter-turn orientations.
+  CGSize size() const;
+  UIImageOrientation imageOrientation() const { return orientation_; }
   CGFloat scale() const;
   const CGImageRef& CGImage() const { return image_; }
   const std::vector<std::shared_ptr<UIImage>>& images() const { return images_; }
@@ -45,7 +70,8 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   std::shared_ptr<UIImage> imageWithRenderingMode(UIImageRenderingMode mode) const;
   UIImageRenderingMode renderingMode() const { return renderingMode_; }
 
-  // Drawing into the current graphics context (UIGraphicsGetCurrentContext).
+  // Drawing into the current graphics context (UIGraphicsGetCurrentContext),
+  // turned as the orientation says.
   void drawInRect(CGRect rect) const;
   void drawInRect(CGRect rect, int blendMode, CGFloat alpha) const;
   void drawAtPoint(CGPoint point) const;
@@ -65,6 +91,7 @@ class UIImage : public std::enable_shared_from_this<UIImage> {
   UIEdgeInsets capInsets_;
   UIImageResizingMode resizingMode_ = UIImageResizingMode::Stretch;
   UIImageRenderingMode renderingMode_ = UIImageRenderingMode::Automatic;
+  UIImageOrientation orientation_ = UIImageOrientation::Up;
 };
 
 // Encoders. nullopt-like: an empty NSData when the image is missing or empty.

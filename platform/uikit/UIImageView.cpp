@@ -94,6 +94,14 @@ void UIImageView::showFrame(const std::shared_ptr<UIImage>& image) {
       UIGraphicsEndImageContext();
       if (drawn) contents = drawn->CGImage();
     }
+  } else if (image && image->imageOrientation() != UIImageOrientation::Up) {
+    // Layer contents are the stored bitmap: hand over an upright copy.
+    const CGSize size = image->size();
+    UIGraphicsBeginImageContextWithOptions(size, false, image->scale());
+    image->drawInRect(CGRectMake(0, 0, size.width, size.height));
+    auto drawn = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    if (drawn) contents = drawn->CGImage();
   } else if (image) {
     contents = image->CGImage();
   }

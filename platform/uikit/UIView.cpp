@@ -304,7 +304,8 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
   } else {
     layer_->addSublayer(view->layer_);
   }
-  setNeedsLayout();
+  // A new order of the same subviews asks for no layout, as on the platform:
+  // layoutSubviews that orders its subviews would otherwise run for ever.
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertAt(view, subviews_.size()); }

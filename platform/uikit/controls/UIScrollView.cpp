@@ -38,11 +38,22 @@ void UIScrollView::ensurePan() {
   pan_->setEnabled(scrollEnabled_);
   pan_->setCancelsTouchesInView(canCancelContentTouches_);
   addGestureRecognizer(pan_);
+  pinch_ = std::make_shared<UIPinchGestureRecognizer>();
+  pinch_->addTarget(this, [weak](UIGestureRecognizer* r) {
+    if (auto me = weak.lock()) me->handlePinch(r);
+  });
+  addGestureRecognizer(pinch_);
+}
+
+std::shared_ptr<UIPinchGestureRecognizer> UIScrollView::pinchGestureRecognizer() {
+  ensurePan();
+  return pinch_;
 }
 
 void UIScrollView::didMoveToSuperview() { ensurePan(); }
 
 bool UIScrollView::gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+  if (recognizer == pinch_) return maximumZoomScale_ > minimumZoomScale_ && zoomView() != nullptr;
   if (recognizer != pan_) return UIView::gestureRecognizerShouldBegin(recognizer);
   // A control (a slider, a switch) keeps a drag along the axis this view
   // cannot scroll; across it, the scroll view takes over.
@@ -52,6 +63,12 @@ bool UIScrollView::gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureR
   auto hit = hitTest(pan_->locationInView(self()), nullptr);
   for (auto v = hit; v && v.get() != this; v = v->superview()) {
     if (std::dynamic_pointer_cast<UIControl>(v)) return false;
+  }
+  // An enclosing scroll view that can move this way takes the drag (pages
+  // of a paged scroll view that only scroll up and down).
+  for (auto v = superview(); v; v = v->superview()) {
+    auto outer = std::dynamic_pointer_cast<UIScrollView>(v);
+    if (outer && (sideways ? outer->canScrollHorizontally() : outer->canScrollVertically())) return false;
   }
   return true;
 }
@@ -380,14 +397,14 @@ void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
     view->setTransform(CGAffineTransformMakeScale(scale, scale));
     view->setCenter({size.width * scale / 2, size.height * scale / 2});
   };
-  zoomScale_ = scale;
-  contentSize_ = {size.width * scale, size.height * scale};
   if (!animated) {
-    apply();
+    applyZoom(view, scale);
     applyOffset(clampOffset(contentOffset()));
     if (auto d = delegate()) d->scrollViewDidZoom(this);
     return;
   }
+  zoomScale_ = scale;
+  contentSize_ = {size.width * scale, size.height * scale};
   zooming_ = true;
   std::weak_ptr<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(keep);
   std::weak_ptr<UIView> weakView = view;
@@ -401,6 +418,49 @@ void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
       d->scrollViewDidEndZooming(me.get(), weakView.lock(), scale);
     }
   });
+}
+
+void UIScrollView::applyZoom(const std::shared_ptr<UIView>& view, CGFloat scale) {
+  const CGSize size = view->bounds().size;
+  view->setTransform(CGAffineTransformMakeScale(scale, scale));
+  view->setCenter({size.width * scale / 2, size.height * scale / 2});
+  zoomScale_ = scale;
+  contentSize_ = {size.width * scale, size.height * scale};
+}
+
+void UIScrollView::handlePinch(UIGestureRecognizer* recognizer) {
+  auto keep = self();
+  auto* pinch = static_cast<UIPinchGestureRecognizer*>(recognizer);
+  auto view = zoomView();
+  const CGPoint at = pinch->locationInView(keep);  // content coordinates
+  const CGPoint offset = contentOffset();
+  const CGPoint onScreen{at.x - offset.x, at.y - offset.y};
+  switch (pinch->state()) {
+    case UIGestureRecognizerState::Began: {
+      stopMotion();
+      zooming_ = true;
+      pinchStartScale_ = zoomScale_;
+      const CGFloat s = zoomScale_ > 0 ? zoomScale_ : 1;
+      pinchAnchor_ = {at.x / s, at.y / s};
+      if (auto d = delegate()) d->scrollViewWillBeginZooming(this, view);
+      [[fallthrough]];
+    }
+    case UIGestureRecognizerState::Changed: {
+      if (!view) return;
+      const CGFloat top = std::max(minimumZoomScale_, maximumZoomScale_);
+      const CGFloat scale = ScrollPhysics::clamp(pinchStartScale_ * pinch->scale(), minimumZoomScale_, top);
+      applyZoom(view, scale);
+      applyOffset(clampOffset({pinchAnchor_.x * scale - onScreen.x, pinchAnchor_.y * scale - onScreen.y}));
+      if (auto d = delegate()) d->scrollViewDidZoom(this);
+      break;
+    }
+    case UIGestureRecognizerState::Ended:
+    case UIGestureRecognizerState::Cancelled:
+      zooming_ = false;
+      if (auto d = delegate()) d->scrollViewDidEndZooming(this, view, zoomScale_);
+      break;
+    default: break;
+  }
 }
 
 void UIScrollView::zoomToRect(CGRect rect, bool animated) {

@@ -119,6 +119,9 @@ class UIScrollView : public UIView {
   void zoomToRect(CGRect rect, bool animated);
 
   std::shared_ptr<UIPanGestureRecognizer> panGestureRecognizer();
+  // Zooms with two fingers while the delegate names a view to zoom and the
+  // maximum scale exceeds the minimum; the point between the fingers stays put.
+  std::shared_ptr<UIPinchGestureRecognizer> pinchGestureRecognizer();
 
   // The offsets the content may rest at.
   CGPoint minimumContentOffset() const;
@@ -155,6 +158,8 @@ class UIScrollView : public UIView {
  private:
   void ensurePan();
   void handlePan(UIGestureRecognizer* recognizer);
+  void handlePinch(UIGestureRecognizer* recognizer);
+  void applyZoom(const std::shared_ptr<UIView>& view, CGFloat scale);
   void applyOffset(CGPoint offset);
   CGPoint clampOffset(CGPoint offset) const;
   CGPoint rubberBandOffset(CGPoint proposed) const;
@@ -199,6 +204,8 @@ class UIScrollView : public UIView {
   CGFloat maximumZoomScale_ = 1;
   bool bouncesZoom_ = true;
   bool zooming_ = false;
+  CGFloat pinchStartScale_ = 1;
+  CGPoint pinchAnchor_{};  // the content point under the fingers, unscaled
 
   // The motion running on the clock: a coast or a snap.
   enum class Motion { none, coast, snap, animation };
@@ -212,6 +219,7 @@ class UIScrollView : public UIView {
   std::shared_ptr<NSTimer> indicatorTimer_;
 
   std::shared_ptr<UIPanGestureRecognizer> pan_;
+  std::shared_ptr<UIPinchGestureRecognizer> pinch_;
   std::shared_ptr<UIView> verticalIndicator_;
   std::shared_ptr<UIView> horizontalIndicator_;
 };

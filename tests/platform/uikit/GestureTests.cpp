@@ -267,3 +267,32 @@ TEST_F(GestureTest, WithoutCancellingTheViewKeepsItsTouches) {
 }
 
 }  // namespace
+
+TEST_F(GestureTest, PinchScalesByTheFingersDistance) {
+  States states;
+  auto pinch = recorder<UIPinchGestureRecognizer>(&states);
+  view->addGestureRecognizer(pinch);
+  down({130, 150}, 1);
+  down({170, 150}, 2);  // 40 apart
+  move({128, 150}, 1);  // 42: below the hysteresis
+  EXPECT_TRUE(states.empty());
+  Clock::advance(0.1);
+  move({110, 150}, 1);  // 60
+  ASSERT_EQ(states, States{UIGestureRecognizerStateBegan});
+  EXPECT_DOUBLE_EQ(pinch->scale(), 1.5);
+  Clock::advance(0.1);
+  move({190, 150}, 2);  // 80
+  EXPECT_DOUBLE_EQ(pinch->scale(), 2);
+  EXPECT_NEAR(pinch->velocity(), 5, 1e-3);  // half a scale in 0.1 s
+  pinch->setScale(1);                       // measures again from here
+  move({70, 150}, 1);                       // 120
+  EXPECT_DOUBLE_EQ(pinch->scale(), 1.5);
+  up({70, 150}, 1);
+  EXPECT_EQ(states.back(), UIGestureRecognizerStateEnded);
+  up({190, 150}, 2);
+
+  // One finger never pinches.
+  states.clear();
+  drag({100, 100}, {200, 200}, 10);
+  EXPECT_TRUE(states.empty());
+}

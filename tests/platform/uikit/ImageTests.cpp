@@ -166,3 +166,26 @@ TEST(UIImage, StretchableCapsKeepTheCorners) {
 }
 
 }  // namespace
+
+TEST(UIImage, OrientationTurnsTheShownSizeAndTheImageView) {
+  // Stored 4 x 2: red on the left half, blue on the right.
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 2), false, 1);
+  UIColor::redColor()->setFill();
+  UIRectFill(CGRectMake(0, 0, 2, 2));
+  UIColor::blueColor()->setFill();
+  UIRectFill(CGRectMake(2, 0, 2, 2));
+  auto stored = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  auto turned = UIImage::imageWithCGImage(stored->CGImage(), 1, UIImageOrientation::Right);
+  EXPECT_EQ(turned->imageOrientation(), UIImageOrientation::Right);
+  EXPECT_EQ(turned->size(), CGSizeMake(2, 4));
+  EXPECT_EQ(UIImage::imageWithCGImage(stored->CGImage(), 1, UIImageOrientation::Up)->size(), CGSizeMake(4, 2));
+  // A quarter turn clockwise: the stored left half shows on top.
+  auto view = std::make_shared<UIImageView>(turned);
+  const CGImageRef& shown = view->layer()->contents();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width(), 2u);
+  EXPECT_EQ(shown->height(), 4u);
+  EXPECT_EQ(shown->pixelAt(0, 0), (CGColor{1, 0, 0, 1}));
+  EXPECT_EQ(shown->pixelAt(1, 3), (CGColor{0, 0, 1, 1}));
+}

@@ -39,6 +39,22 @@ inline void drag(const std::shared_ptr<UIWindow>& window, CGPoint from, CGPoint 
   if (lift) window->sendTouch(1, UITouchPhaseEnded, to);
 }
 
+// Two fingers, level with each other around centre, move from `from` to `to`
+// points apart in `steps` moves, then lift.
+inline void pinch(const std::shared_ptr<UIWindow>& window, CGPoint centre, CGFloat from, CGFloat to, int steps = 10) {
+  window->sendTouch(1, UITouchPhaseBegan, {centre.x - from / 2, centre.y});
+  window->sendTouch(2, UITouchPhaseBegan, {centre.x + from / 2, centre.y});
+  CGFloat d = from;
+  for (int i = 1; i <= steps; ++i) {
+    Clock::advance(0.02);
+    d = from + (to - from) * i / steps;
+    window->sendTouch(1, UITouchPhaseMoved, {centre.x - d / 2, centre.y});
+    window->sendTouch(2, UITouchPhaseMoved, {centre.x + d / 2, centre.y});
+  }
+  window->sendTouch(1, UITouchPhaseEnded, {centre.x - d / 2, centre.y});
+  window->sendTouch(2, UITouchPhaseEnded, {centre.x + d / 2, centre.y});
+}
+
 // Typing on the keyboard: each UTF-8 character is one key.
 inline void typeText(const std::shared_ptr<UIWindow>& window, const std::string& text) {
   size_t i = 0;

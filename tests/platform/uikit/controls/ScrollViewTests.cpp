@@ -169,3 +169,50 @@ TEST_F(ScrollFixture, ZoomingScalesTheDelegatesViewWithinLimits) {
   EXPECT_EQ(scroll->zoomScale(), 1);
   EXPECT_EQ(image->frame(), CGRectMake(0, 0, 320, 400));
 }
+
+TEST_F(ScrollFixture, PinchZoomsAroundThePointBetweenTheFingers) {
+  auto image = std::make_shared<UIView>(CGRectMake(0, 0, 320, 400));
+  scroll->addSubview(image);
+  rec->zoomed = image;
+  scroll->setContentSize({320, 400});
+  scroll->setMaximumZoomScale(3);
+  pinch(window, {100, 100}, 40, 80);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+  EXPECT_EQ(image->frame(), CGRectMake(0, 0, 640, 800));
+  // The content point that was under the fingers (100, 100) is still there.
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(100, 100));
+  EXPECT_EQ(rec->calls.back(), "didEndZooming 1 2.000000");
+  pinch(window, {100, 100}, 40, 200);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3);  // the limit
+  pinch(window, {160, 200}, 200, 20);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+}
+
+TEST_F(ScrollFixture, PinchDoesNothingWithoutRoomToZoom) {
+  auto image = std::make_shared<UIView>(CGRectMake(0, 0, 320, 400));
+  scroll->addSubview(image);
+  rec->zoomed = image;  // but the maximum scale stays 1
+  pinch(window, {160, 200}, 40, 120);
+  EXPECT_EQ(scroll->zoomScale(), 1);
+  EXPECT_EQ(image->frame(), CGRectMake(0, 0, 320, 400));
+  EXPECT_TRUE(rec->calls.empty());
+}
+
+TEST_F(ScrollFixture, ADragAcrossAnInnerScrollViewMovesTheOuterOne) {
+  // Pages side by side, each scrolling only up and down (a photo browser).
+  scroll->setPagingEnabled(true);
+  scroll->setContentSize({640, 400});
+  auto inner = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 400));
+  inner->setContentSize({320, 800});
+  scroll->addSubview(inner);
+  drag(window, {200, 200}, {200, 100});
+  Clock::advance(5);
+  const CGFloat down = inner->contentOffset().y;
+  EXPECT_GE(down, 100);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+  drag(window, {300, 200}, {60, 200});
+  Clock::advance(5);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(320, 0));
+  EXPECT_EQ(inner->contentOffset().y, down);
+}
