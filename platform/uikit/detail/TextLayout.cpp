@@ -12,6 +12,9 @@ namespace zv::detail {
 
 namespace {
 
+// Room past the width for the last glyph's overhang (see the line loop).
+constexpr qreal kOverhang = 1.0;
+
 QList<QTextLayout::FormatRange> qFormats(const std::vector<TextLayout::Span>& spans, const QPaintDevice* device,
                                          const std::shared_ptr<UIColor>& defaultColor) {
   QList<QTextLayout::FormatRange> out;
@@ -113,7 +116,10 @@ void TextLayout::build(const NSAttributedString& text, CGFloat width, int64_t ma
     for (;;) {
       QTextLine qline = layout.createLine();
       if (!qline.isValid()) break;
-      qline.setLineWidth(lineWidth);
+      // Qt breaks a line when the last glyph's overhang passes the width, while
+      // measured widths leave the overhang out: allow it, so that text exactly
+      // as wide as it measured (a label sized to fit) stays on its line.
+      qline.setLineWidth(wraps ? lineWidth + kOverhang : lineWidth);
       Line line;
       const int start = qline.textStart();
       int length = qline.textLength();
