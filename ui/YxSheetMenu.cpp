@@ -1,0 +1,78 @@
+#include "ui/YxSheetMenu.h"
+
+#include <algorithm>
+
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/controls/UITableViewCell.h"
+
+namespace {
+constexpr const char* kCellIdentifier = "YxSheetMenuCell";
+std::shared_ptr<UIColor> teal() { return UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1); }
+}  // namespace
+
+YxSheetMenu::YxSheetMenu(const std::string& title, const std::vector<std::string>& itemTitles,
+                         const std::vector<std::string>& subTitles)
+    : YxBaseMenu(CGRectZero), items_(itemTitles), subItems_(subTitles) {
+  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
+  const auto shown = std::min<size_t>(items_.size(), kMostRowsShown);
+  // Half a row more than fits hints that the list scrolls.
+  const CGFloat listHeight = kRowHeight * static_cast<CGFloat>(shown) + (items_.size() > kMostRowsShown ? kRowHeight / 2 : 0);
+  setFrame(CGRectMake(0, 0, width, kTitleHeight + listHeight));
+  titleLabel_ = std::make_shared<UILabel>(CGRectMake(0, 0, width, kTitleHeight));
+  titleLabel_->setText(title);
+  titleLabel_->setFont(UIFont::systemFontOfSize(15));
+  titleLabel_->setTextColor(UIColor::colorWithRed(141 / 255.0, 145 / 255.0, 147 / 255.0, 1));
+  titleLabel_->setTextAlignment(NSTextAlignmentCenter);
+  titleLabel_->setBackgroundColor(UIColor::colorWithRed(246 / 255.0, 246 / 255.0, 246 / 255.0, 1));
+  addSubview(titleLabel_);
+  tableView_ = std::make_shared<UITableView>(CGRectMake(0, kTitleHeight, width, listHeight), UITableViewStyle::Plain);
+  tableView_->setScrollEnabled(items_.size() > kMostRowsShown);
+  tableView_->setTintColor(teal());
+  tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
+  addSubview(tableView_);
+}
+
+std::shared_ptr<YxSheetMenu> YxSheetMenu::initWithTitle(const std::string& title,
+                                                        const std::vector<std::string>& itemTitles,
+                                                        const std::vector<std::string>& subTitles) {
+  auto menu = std::make_shared<YxSheetMenu>(title, itemTitles, subTitles);
+  menu->tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(menu, static_cast<UITableViewDataSource*>(menu.get())));
+  menu->tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(menu, static_cast<UITableViewDelegate*>(menu.get())));
+  return menu;
+}
+
+void YxSheetMenu::setSelectedItemIndex(uint64_t index) {
+  selectedItemIndex_ = index;
+  tableView_->reloadData();
+}
+
+int64_t YxSheetMenu::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
+  return static_cast<int64_t>(items_.size());
+}
+
+std::shared_ptr<UITableViewCell> YxSheetMenu::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                             NSIndexPath indexPath) {
+  auto cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+  if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, kCellIdentifier);
+  const auto row = static_cast<size_t>(std::max<int64_t>(0, indexPath.row()));
+  const bool selected = row == selectedItemIndex_;
+  cell->textLabel()->setText(row < items_.size() ? items_[row] : "");
+  cell->textLabel()->setFont(UIFont::systemFontOfSize(15));
+  cell->textLabel()->setTextColor(selected ? teal() : UIColor::colorWithWhite(0.2, 1));
+  cell->detailTextLabel()->setText(row < subItems_.size() ? subItems_[row] : "");
+  cell->detailTextLabel()->setTextColor(UIColor::colorWithRed(141 / 255.0, 145 / 255.0, 147 / 255.0, 1));
+  cell->setAccessoryType(selected ? UITableViewCellAccessoryType::Checkmark : UITableViewCellAccessoryType::None);
+  cell->setTintColor(teal());
+  cell->setNeedsLayout();
+  return cell;
+}
+
+CGFloat YxSheetMenu::tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath) { return kRowHeight; }
+
+void YxSheetMenu::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
+  tableView->deselectRowAtIndexPath(indexPath, false);
+  if (indexPath.row() >= 0) report(static_cast<uint64_t>(indexPath.row()));
+}
