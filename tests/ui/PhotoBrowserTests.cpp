@@ -368,7 +368,7 @@ TEST_F(ServerPhotoTest, LoadingAndLoadedPictures) {
     return std::shared_ptr<KzPhotoView>();
   }();
   ASSERT_TRUE(last);
-  ASSERT_TRUE(last->loadingView()->failureLabel());
+  ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil([&] { return last->loadingView()->failureLabel() != nullptr; }, 10));
   EXPECT_EQ(last->loadingView()->failureLabel()->superview(), last->loadingView());
   EXPECT_EQ(server.receivedRequests().size(), requests);
   shoot("photo_browser_failed");

@@ -16,6 +16,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "tests/app/AppWindowTest.h"
+#include "vehicle/screens/ZVVehicleScreens.h"
 
 namespace zv::test {
 
@@ -27,6 +28,8 @@ class PushedScreenTest : public testing::Test {
     delegate->window_ = window;
     UIApplication::sharedApplication()->setDelegate(delegate);
     window->makeKeyAndVisible();
+    registerStandInScreens();
+    ZVRegisterVehicleScreens();
     ZVHelper::setRootVC(std::make_shared<UIViewController>());
     Clock::advance(0.1);
   }
