@@ -126,6 +126,12 @@ std::shared_ptr<UIImage> UIImageThumbnailFromImage::fixOrientation(const std::sh
     transform = CGAffineTransformScale(transform, -1, 1);
   }
 
+  // Quarter turns are exact: cos and sin of pi/2 come back a hair off 0 and 1,
+  // which would make the drawing blend neighbouring pixels.
+  for (CGFloat* v : {&transform.a, &transform.b, &transform.c, &transform.d}) {
+    if (std::fabs(*v - std::round(*v)) < 1e-9) *v = std::round(*v);
+  }
+
   // The source's own scale keeps every pixel; the size in points is (w, h).
   auto context = CGContext::createBitmap(size, image->scale());
   if (!context) return nullptr;

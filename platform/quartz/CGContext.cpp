@@ -586,7 +586,8 @@ void CGContextDrawImageUpright(CGContextRef c, CGRect r, const CGImageRef& image
   r = CGRectStandardize(r);
   const QImage& pixels = zv::detail::qimage(*image);
   const QRectF target(r.origin.x, r.origin.y, r.size.width, r.size.height);
-  if (s->g.ctm.type() <= QTransform::TxScale) {
+  // A mirroring scale (negative) must not take the copy: mapRect loses the flip.
+  if (s->g.ctm.type() <= QTransform::TxScale && s->g.ctm.m11() > 0 && s->g.ctm.m22() > 0) {
     // Pixels that land one to one on whole device pixels are copied, not resampled.
     const QRectF dev = s->g.ctm.mapRect(target);
     const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };

@@ -200,6 +200,14 @@ TEST(CGContext, ImagesUprightAndThePlatformsFlippedDraw) {
   EXPECT_TRUE(colorNear(pixel(flipped, 10, 2), kBlue));
   EXPECT_TRUE(colorNear(pixel(flipped, 10, 17), kRed));
 
+  // Drawn one to one under a mirroring transform, the picture is still mirrored.
+  auto mirrored = whiteCanvas(2, 2);
+  CGContextTranslateCTM(mirrored.get(), 0, 2);
+  CGContextScaleCTM(mirrored.get(), 1, -1);
+  CGContextDrawImageUpright(mirrored.get(), CGRectMake(0, 0, 2, 2), image);
+  EXPECT_TRUE(colorNear(pixel(mirrored, 1, 0), kBlue));
+  EXPECT_TRUE(colorNear(pixel(mirrored, 1, 1), kRed));
+
   auto cropped = CGImageCreateWithImageInRect(image, CGRectMake(0, 1, 5, 5));
   ASSERT_NE(cropped, nullptr);
   EXPECT_EQ(CGImageGetHeight(cropped), 1u);
