@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/foundation/Dispatch.h"
+#include "sim/vehicle/VehicleSettings.h"
 
 namespace zv::sim {
 
@@ -155,6 +156,7 @@ void SimulatedVehicle::fillRegisters() {
   settings_.fill(main, config_.line);
   main.setWord(kStatus, info.type == 3 ? static_cast<int16_t>(1 << 9) : 0);
   main.setWord(kTemperature, 28);
+  VehicleSettings::fillMain(main, info.type);
   // Identity words; the low word of 218 is never 0, as the app waits for it.
   main.setU32(kIdentity, static_cast<uint32_t>(hash) | 1);
   main.setU32(kIdentity + 2, static_cast<uint32_t>(hash >> 32) ^ 0x5A56A5A5u);
@@ -170,6 +172,7 @@ void SimulatedVehicle::fillRegisters() {
     battery.setWord(kBattery, 86);
     battery.setWord(kCellBase, 3000);
     for (int cell = 0; cell < 16; ++cell) battery.setWord(kCellBase + 1 + cell, static_cast<int16_t>(600 + cell % 3));
+    VehicleSettings::fillBattery(battery, n - 1);
   }
   boards_[info.thirdBoard].setWord(kControllerVersion, 0x0101);
 
@@ -236,6 +239,41 @@ void SimulatedVehicle::peripheralDidDisconnect() {
   for (auto& [id, loader] : bootLoaders_) loader.abandon();
 }
 
+void SimulatedVehicle::settingsWritten(VehicleSettings::Action action) {
+  using Action = VehicleSettings::Action;
+  if (action == Action::renamed) {
+    const std::string name = mainBoard().text(VehicleSettings::kBleName, VehicleSettings::kBleNameBytes);
+    if (!name.empty()) config_.name = name;
+    return;
+  }
+  if (action != Action::reboot && action != Action::shutdown) return;
+  const bool reboot = action == Action::reboot;
+  reboot ? ++reboots_ : ++shutdowns_;
+  // The controller goes down a moment later: the link ends and the vehicle
+  // is silent, then (a reboot) it advertises again.
+  std::weak_ptr<SimulatedVehicle> weak = weak_from_this();
+  const NSTimeInterval down = reboot ? 0.1 : VehicleSettings::kShutdownDelay;
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(down)), dispatch_get_main_queue(), [weak, reboot] {
+    auto vehicle = weak.lock();
+    if (!vehicle || !vehicle->poweredOn_) return;
+    vehicle->poweredOn_ = false;
+    vehicle->advertising_ = false;
+    vehicle->accepting_ = false;
+    vehicle->dropLink();
+    if (!reboot) return;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(VehicleSettings::kRebootTime)), dispatch_get_main_queue(),
+                   [weak] {
+                     if (auto again = weak.lock()) again->powerOn();
+                   });
+  });
+}
+
+void SimulatedVehicle::powerOn() {
+  poweredOn_ = true;
+  advertising_ = true;
+  accepting_ = true;
+}
+
 void SimulatedVehicle::dropLink() {
   if (link_) link_->disconnect();
 }
@@ -268,6 +306,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
   switch (frame.command) {
     case 1:  // read: one byte, the number of bytes wanted
       if (data.empty()) return;
+      if (me == line().mainBoard) VehicleSettings::updateRunState(*regs);
       reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
       return;
     case 3: {  // write words from the index on; no answer
@@ -284,6 +323,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       follow(kLock, 0);
       follow(kLimitMode, 3);
       settings_.written(*regs, before, frame.index, end);
+      settingsWritten(VehicleSettings::written(*regs, config_.line, frame.index, end));
       return;
     }
     case 5: {  // black box: index = address low byte, data = [address high byte, 8]

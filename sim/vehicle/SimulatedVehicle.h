@@ -14,6 +14,7 @@
 #include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SettingsRegisters.h"
+#include "sim/vehicle/VehicleSettings.h"
 #include "vehicle/link/VehicleFrames.h"
 #include "vehicle/link/VehicleLines.h"
 
@@ -92,6 +93,15 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   void setRiding(bool riding) { riding_ = riding; }
   void setCruiseSpeed(int metresPerHour) { cruise_ = metresPerHour; }
 
+  // Power: register 120 reboots the vehicle (the link ends, it is silent for
+  // VehicleSettings::kRebootTime and then advertises again), register 121
+  // switches it off (the link ends; it stays off until powerOn). Both are
+  // refused while someone stands on it (register 179 reads 2).
+  bool isPoweredOn() const { return poweredOn_; }
+  void powerOn();
+  int rebootCount() const { return reboots_; }
+  int shutdownCount() const { return shutdowns_; }
+
   // Test controls.
   void setRSSI(int rssi) { config_.rssi = rssi; }
   void setAdvertising(bool on) { advertising_ = on; }
@@ -135,6 +145,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   void reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index, std::vector<uint8_t> data);
   void send(std::vector<uint8_t> bytes);
   void rideTick();
+  void settingsWritten(VehicleSettings::Action action);
   void stopRide();
 
   VehicleConfig config_;
@@ -152,6 +163,9 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   int refusedMileage_ = 0;
 
   bool advertising_ = true;
+  bool poweredOn_ = true;
+  int reboots_ = 0;
+  int shutdowns_ = 0;
   bool accepting_ = true;
   bool silent_ = false;
   bool firmwareSilent_ = false;
