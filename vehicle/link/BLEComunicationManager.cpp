@@ -48,7 +48,10 @@ std::shared_ptr<SerialGATT> BLEComunicationManager::sensor() const {
 void BLEComunicationManager::searchDevices() {
   isDiscoveredDevices_ = false;
   discoverdDevices_->clear();
+  // The vehicle found next must not show this one's values.
   ZVCmdMap.zero();
+  ZVBmsCmdMap.zero();
+  ZVExtraCmdMap.zero();
   setupSerialGATT();
   disconnectDevice();
   std::weak_ptr<BLEComunicationManager> weak = weak_from_this();
