@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/UISlider.h"
 #include "ui/ZVStyle.h"
 
 namespace {
@@ -44,8 +45,13 @@ void ZVNavigationController::viewDidLoad() {
   isMoving_ = false;
 }
 
-bool ZVNavigationController::gestureRecognizer(UIGestureRecognizer*, const std::shared_ptr<UITouch>&) {
-  return canDragBack_ && viewControllers().size() > 1;
+bool ZVNavigationController::gestureRecognizer(UIGestureRecognizer*, const std::shared_ptr<UITouch>& touch) {
+  if (!canDragBack_ || viewControllers().size() <= 1) return false;
+  // A finger on a slider drags the slider, not the screen.
+  for (auto view = touch ? touch->view() : nullptr; view; view = view->superview()) {
+    if (std::dynamic_pointer_cast<UISlider>(view)) return false;
+  }
+  return true;
 }
 
 std::shared_ptr<UIImage> ZVNavigationController::renderView(const std::shared_ptr<UIView>& view) {
