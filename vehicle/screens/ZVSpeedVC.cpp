@@ -1,0 +1,207 @@
+#include "vehicle/screens/ZVSpeedVC.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/controls/UIActionSheet.h"
+#include "platform/uikit/controls/UISwitch.h"
+#include "ui/ZVStyle.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVSettingChoices.h"
+
+namespace {
+constexpr int kNormalSpeedReg = 119, kLimitSpeedReg = 116, kSettingsWord = 0xD3;
+constexpr uint16_t kBackFastBit = 1 << 1;
+constexpr int kRideFeelShift = 2;
+constexpr uint16_t kRideFeelMask = 3 << kRideFeelShift;
+constexpr CGFloat kRowHeight = 65;
+
+void writeSettingsWord(uint16_t value) {
+  ZVCmdMap.set(kSettingsWord, static_cast<int16_t>(value));
+  ZVRobotAdaptor::robotSendWriteSingleCmd(kSettingsWord, static_cast<short>(value));
+}
+}  // namespace
+
+std::vector<std::string> ZVSpeedVC::rideFeelList() {
+  return {NSLocalizedString("s_rideFeel_soft"), NSLocalizedString("s_rideFeel_standard"),
+          NSLocalizedString("s_rideFeel_hard")};
+}
+
+void ZVSpeedVC::viewDidLoad() {
+  ZVSecondLevelBaseVC::viewDidLoad();
+  if (title().empty()) setTitle(NSLocalizedString("s_speedSetting"));
+  speedArray_ = ZVRobotAdaptor::speedArray();
+  speedList_ = rideFeelList();
+  limitSpeedArray_ = ZVRobotAdaptor::limitSpeedArray();
+  normalSpeedArray_ = ZVRobotAdaptor::normalSpeedArray();
+  const CGRect b = view()->bounds();
+  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
+                                             UITableViewStyleGrouped);
+  auto me = std::dynamic_pointer_cast<ZVSpeedVC>(self());
+  tableView_->setDataSource(me);
+  tableView_->setDelegate(me);
+  tableView_->setBackgroundColor(ZVStyle::pageBackground());
+  tableView_->setSeparatorColor(ZVStyle::separator());
+  backFastSwitch_ = std::make_shared<UISwitch>();
+  backFastSwitch_->setOnTintColor(ZVStyle::brandTeal());
+  std::weak_ptr<ZVSpeedVC> weak = me;
+  backFastSwitch_->addTarget(
+      this,
+      [weak](UIControl* sender) {
+        if (auto page = weak.lock()) page->switchBackFastAction(static_cast<UISwitch*>(sender));
+      },
+      UIControlEventValueChanged);
+  view()->addSubview(tableView_);
+}
+
+void ZVSpeedVC::viewWillAppear(bool animated) {
+  ZVSecondLevelBaseVC::viewWillAppear(animated);
+  ZVSpeedReadInfor();
+}
+
+void ZVSpeedVC::viewDidAppear(bool animated) {
+  ZVSecondLevelBaseVC::viewDidAppear(animated);
+  // The settings word, then the speed words: limit mode and limit (115,
+  // 116) through the normal top speed (119). The pause is scheduled, not
+  // slept, so replies keep arriving.
+  ZVRobotAdaptor::robotSendReadCmd(kSettingsWord, 2);
+  std::weak_ptr<ZVSpeedVC> weak = std::dynamic_pointer_cast<ZVSpeedVC>(self());
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 30 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
+    if (weak.lock()) ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
+  });
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
+    if (auto page = weak.lock()) page->ZVSpeedReadInfor();
+  });
+}
+
+void ZVSpeedVC::viewWillDisappear(bool animated) {
+  ZVSecondLevelBaseVC::viewWillDisappear(animated);
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  if (choices_ && choices_->isVisible()) choices_->dismissWithClickedButtonIndex(choices_->cancelButtonIndex(), false);
+}
+
+void ZVSpeedVC::ZVSpeedReadInfor() {
+  const bool mile = ZVRobotAdaptor::isMile();
+  unitStr_ = ZVSpeedText::unit(mile);
+  normalSpeed_ = ZVRobotAdaptor::normalSpeed();
+  limitSpeed_ = ZVSpeedText::limitText(ZVCmdMap[kLimitSpeedReg], mile);
+  if (backFastSwitch_) backFastSwitch_->setOn(ZVCmdMap.u16(kSettingsWord) & kBackFastBit);
+  if (tableView_) tableView_->reloadData();
+}
+
+void ZVSpeedVC::ZVIndexPath(NSIndexPath indexPath) {
+  std::vector<std::string> entries;
+  const char* marker = "1";
+  switch (indexPath.row()) {
+    case kNormalSpeedRow:
+      for (const auto& v : normalSpeedArray_) entries.push_back(ZVSpeedText::withUnit(v, unitStr_));
+      break;
+    case kLimitSpeedRow:
+      for (const auto& v : limitSpeedArray_) entries.push_back(ZVSpeedText::withUnit(v, unitStr_));
+      break;
+    case kRideFeelRow:
+      entries = speedList_;
+      marker = "0";
+      break;
+    default:
+      return;
+  }
+  openRow_ = indexPath.row();
+  std::weak_ptr<ZVSpeedVC> weak = std::dynamic_pointer_cast<ZVSpeedVC>(self());
+  const auto title = indexPath.row() < static_cast<int64_t>(speedArray_.size()) ? speedArray_[indexPath.row()] : "";
+  choices_ = ZVSettingChoices::show(title, entries, view(), [weak, marker = std::string(marker)](int64_t index) {
+    if (auto page = weak.lock()) page->didSelectIndex(index, marker);
+  });
+}
+
+void ZVSpeedVC::didSelectIndex(int64_t index, const std::string& item) {
+  if (index < 0) return;
+  if (item == "0") {
+    if (index >= static_cast<int64_t>(speedList_.size())) return;
+    const uint16_t word = static_cast<uint16_t>((ZVCmdMap.u16(kSettingsWord) & ~kRideFeelMask) |
+                                                (static_cast<uint16_t>(index) << kRideFeelShift));
+    writeSettingsWord(word);
+  } else if (openRow_ == kNormalSpeedRow) {
+    if (index >= static_cast<int64_t>(normalSpeedArray_.size())) return;
+    // The list runs from 11 km/h up, whatever unit it is shown in.
+    const short value = static_cast<short>((11 + index) * 1000);
+    ZVCmdMap.set(kNormalSpeedReg, value);
+    ZVRobotAdaptor::robotSendWriteSingleCmd(kNormalSpeedReg, value);
+  } else if (openRow_ == kLimitSpeedRow) {
+    const auto kmh = ZVRobotAdaptor::limitSpeed();
+    if (index >= static_cast<int64_t>(kmh.size())) return;
+    const short value = static_cast<short>(std::stoi(kmh[static_cast<size_t>(index)]) * 1000);
+    ZVCmdMap.set(kLimitSpeedReg, value);
+    ZVRobotAdaptor::robotSendWriteSingleCmd(kLimitSpeedReg, value);
+  } else {
+    return;
+  }
+  ZVSpeedReadInfor();
+  // What the vehicle now holds comes back through the mirror.
+  std::weak_ptr<ZVSpeedVC> weak = std::dynamic_pointer_cast<ZVSpeedVC>(self());
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
+    if (!weak.lock()) return;
+    ZVRobotAdaptor::robotSendReadCmd(kSettingsWord, 2);
+    ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
+  });
+}
+
+void ZVSpeedVC::switchBackFastAction(UISwitch* sender) {
+  if (!sender) return;
+  const uint16_t old = ZVCmdMap.u16(kSettingsWord);
+  writeSettingsWord(static_cast<uint16_t>(sender->isOn() ? old | kBackFastBit : old & ~kBackFastBit));
+  ZVRobotAdaptor::robotSendReadCmd(kSettingsWord, 2);
+}
+
+int64_t ZVSpeedVC::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
+  return static_cast<int64_t>(speedArray_.size());
+}
+
+CGFloat ZVSpeedVC::tableViewHeightForHeaderInSection(UITableView*, int64_t) { return 0.000001; }
+
+CGFloat ZVSpeedVC::tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath) { return kRowHeight; }
+
+std::shared_ptr<UITableViewCell> ZVSpeedVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                           NSIndexPath indexPath) {
+  static const std::string kId = "ZVSpeedCell";
+  auto cell = tableView->dequeueReusableCellWithIdentifier(kId);
+  if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, kId);
+  const auto row = indexPath.row();
+  cell->textLabel()->setText(row < static_cast<int64_t>(speedArray_.size()) ? speedArray_[row] : "");
+  cell->textLabel()->setFont(UIFont::systemFontOfSize(15));
+  cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(15));
+  cell->detailTextLabel()->setTextColor(ZVStyle::secondaryText());
+  cell->setAccessoryView(nullptr);
+  cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+  cell->setSelectionStyle(UITableViewCellSelectionStyleGray);
+  switch (row) {
+    case kNormalSpeedRow:
+      cell->detailTextLabel()->setText(ZVSpeedText::withUnit(normalSpeed_, unitStr_));
+      break;
+    case kLimitSpeedRow:
+      cell->detailTextLabel()->setText(ZVSpeedText::withUnit(limitSpeed_, unitStr_));
+      break;
+    case kRideFeelRow: {
+      const size_t feel = (ZVCmdMap.u16(kSettingsWord) & kRideFeelMask) >> kRideFeelShift;
+      cell->detailTextLabel()->setText(feel < speedList_.size() ? speedList_[feel] : "");
+      break;
+    }
+    default:
+      cell->detailTextLabel()->setText("");
+      cell->setAccessoryView(backFastSwitch_);
+      cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+      break;
+  }
+  return cell;
+}
+
+void ZVSpeedVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
+  tableView->deselectRowAtIndexPath(indexPath, true);
+  if (indexPath.row() != kBackFastRow) ZVIndexPath(indexPath);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class NSTimer;
+class UINavigationController;
+
+// The work-mode change of the sensor and riding pages: the rider confirms,
+// the vehicle is locked, and once it reports itself locked the rider
+// confirms the step itself: register 0x75 is written 1 once and the vehicle
+// unlocked 2 s later; declining unlocks at once. Nothing blocks the main
+// thread; the lock-state timer stops before it shows its question, so
+// questions never pile up.
+class ZVWorkModeStep : public std::enable_shared_from_this<ZVWorkModeStep> {
+ public:
+  static constexpr double kLockPollInterval = 0.5;
+  static constexpr double kLockWait = 5.0;  // then the lock is given up
+  static constexpr double kUnlockDelay = 2.0;
+
+  // The first question: lock the vehicle for the change, or do nothing.
+  void begin();
+  void startTimer();
+  void stopTimer();
+  // A tick of the lock-state timer: asks for the status word and, once the
+  // vehicle is locked, offers the step.
+  void lockState();
+  // The step's question on its own.
+  void offerStep();
+  std::shared_ptr<NSTimer> timer() const { return timer_; }
+
+ private:
+  std::shared_ptr<NSTimer> timer_;
+  double waited_ = 0;
+};
