@@ -49,7 +49,7 @@ TEST(SpeedTexts, LimitTextInKilometresAndMiles) {
 TEST_F(SpeedRiding, TheSpeedPageReadsTheVehicleAndWritesWhatTheRiderPicks) {
   connectVehicle(0);
   vehicle->clearReceivedFrames();
-  auto page = std::dynamic_pointer_cast<ZVSpeedVC>(ZVScreenMakers::make(ZVScreenKind::SpeedSettings));
+  auto page = std::dynamic_pointer_cast<ZVSpeedVC>(ZVScreenMakers::make(ZVScreenKind::Speed));
   ASSERT_TRUE(page);
   open(page);
   EXPECT_EQ(reads(vehicle->line().mainBoard, 0xD3, 2), 1);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ZVSecondLevelBaseVC.h"
+#include "platform/uikit/controls/UITableView.h"
+
+class UISwitch;
+class UITextField;
+class ZVUIAlertView;
+
+// The other settings of the vehicle: its Bluetooth name and pairing code,
+// option switches, the background-run switch, reboot and shutdown, and the
+// restoring of the total mileage from the server. The rows differ by line;
+// a tap goes to the line's handler.
+class ZVOtherSettingsVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
+ public:
+  enum class Row { pairCode, bleName, syncMileage, getOff, transMode, resetSettings, backgroundRun, reboot, shutdown };
+  // Kinds of the value input form this page opens.
+  enum InputKind : unsigned { kInputBleName = 0, kInputPairCode = 1, kInputMileage = 4 };
+  // What the switches on registers 0xA4 and 0x9D need of the controller firmware.
+  static constexpr int kSwitchFirmware = 0x110;
+  static constexpr const char* kBackgroundSwitchKey = "backgroundSwitch";
+
+  ZVOtherSettingsVC();
+  ~ZVOtherSettingsVC() override;
+
+  // The rows of a line, in order.
+  static std::vector<Row> rowsForLine(int line);
+  const std::vector<Row>& rows() const { return rows_; }
+  std::shared_ptr<UITableView> tableView() const { return tableView_; }
+  std::shared_ptr<ZVUIAlertView> alertView() const { return alertView_; }
+  std::shared_ptr<UISwitch> switchOf(Row row) const;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void ZVOtherSetingReadInfor();
+
+  // Line handlers.
+  void ZVSelectKelddidSelectRowAtIndexPath(NSIndexPath indexPath);
+  void ZVSelectUvardidSelectRowAtIndexPath(NSIndexPath indexPath);
+  void ZVSelectBexadidSelectRowAtIndexPath(NSIndexPath indexPath);
+
+  void ZVReload();
+  void ZVClose();
+  void ZVtype(unsigned kind, const std::string& title);
+  void ZVAlertViewShow(const std::string& message);
+  void switchAction(UISwitch* sender);
+  void backgroundRunnSwitch(UISwitch* sender);
+
+  // What the value input form hands back.
+  void reloadSelectedCellValue(const std::string& code);
+  void reloadSelectedCellBTNameValue(const std::string& name);
+  void ZVSysnMileage();
+  // Writes the server's mileage (km) into the vehicle, off the main thread.
+  void ZVUpdateMile(const nlohmann::json& mileage);
+  // The server's mileage as whole kilometres; none unless it is a
+  // non-negative number that fits in 32-bit metres.
+  static std::optional<int64_t> mileageKilometres(const nlohmann::json& mileage);
+
+  int64_t tableViewNumberOfRowsInSection(UITableView* tableView, int64_t section) override;
+  std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
+                                                                  NSIndexPath indexPath) override;
+  CGFloat tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+  void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+
+ private:
+  // The state-word guard of reboot and shutdown; `confirmed` runs after "Sure".
+  void guardedPower(const char* question, std::function<void()> confirmed);
+  void handleRow(Row row);
+  void offerFirmwareUpdate();
+  bool firmwareTooOld() const;
+  void popInput();
+  std::weak_ptr<ZVOtherSettingsVC> weakSelf();
+
+  std::shared_ptr<UITableView> tableView_;
+  std::shared_ptr<ZVUIAlertView> alertView_;
+  std::vector<Row> rows_;
+  std::shared_ptr<UISwitch> getOffSwitch_, transModeSwitch_, backgroundRunnSwitch_;
+  // One cell a row, kept: the switch rows hold the page's own switches.
+  std::map<int64_t, std::shared_ptr<UITableViewCell>> cells_;
+  // Opens the value input form of a kind.
+  std::function<void(unsigned kind, const std::string& title)> inputOpener_;
+};
