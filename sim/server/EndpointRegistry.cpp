@@ -54,6 +54,7 @@ void registerAllEndpoints(EndpointRegistry& registry) {
   registerUploadEndpoints(registry);
   registerCircleEndpoints(registry);
   registerFeedbackEndpoints(registry);
+  registerMileageEndpoints(registry);
   registerPostEndpoints(registry);
   registerNewsEndpoints(registry);
   registerSearchEndpoints(registry);

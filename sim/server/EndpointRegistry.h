@@ -89,6 +89,7 @@ void registerCertificationEndpoints(EndpointRegistry& registry);  // Index/auth,
 void registerUploadEndpoints(EndpointRegistry& registry);       // Avatar, Circle/upload_new, Bug/upload, BlackBox
 void registerCircleEndpoints(EndpointRegistry& registry);       // moderation, posts, user pages
 void registerFeedbackEndpoints(EndpointRegistry& registry);     // Bug/type, Bug/add
+void registerMileageEndpoints(EndpointRegistry& registry);      // ConnectMedal/syncmileage
 void registerPostEndpoints(EndpointRegistry& registry);         // one post, comments, praises, feeds
 void registerNewsEndpoints(EndpointRegistry& registry);         // the comments and praises addressed to a member
 void registerSearchEndpoints(EndpointRegistry& registry);       // searches, talk bans

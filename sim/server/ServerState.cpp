@@ -217,6 +217,11 @@ std::vector<const Post*> ServerState::postsOf(const std::string& uid) const {
   return out;
 }
 
+nlohmann::json ServerState::vehicleMileage(const std::string& wnumber) const {
+  auto it = mileages_.find(wnumber);
+  return it == mileages_.end() ? nlohmann::json() : it->second;
+}
+
 Certification* ServerState::certification(const std::string& wnumber) {
   auto it = std::find_if(certifications_.begin(), certifications_.end(),
                          [&](const Certification& c) { return c.wnumber == wnumber; });

@@ -120,6 +120,11 @@ class ServerState {
   // The user's posts that are not deleted, oldest first.
   std::vector<const Post*> postsOf(const std::string& uid) const;
 
+  // The total mileage the server keeps for a vehicle (km, as the server
+  // stores it: a number or a text); null when it keeps none.
+  nlohmann::json vehicleMileage(const std::string& wnumber) const;
+  void setVehicleMileage(const std::string& wnumber, nlohmann::json km) { mileages_[wnumber] = std::move(km); }
+
   Certification* certification(const std::string& wnumber);
   void addCertification(Certification certification) { certifications_.push_back(std::move(certification)); }
   void removeCertification(const std::string& wnumber);
@@ -158,6 +163,7 @@ class ServerState {
   std::vector<TextMessage> messages_;
   std::deque<Post> posts_;
   std::vector<Certification> certifications_;
+  std::map<std::string, nlohmann::json> mileages_;
   std::vector<FiledReport> reports_;
   std::map<std::string, std::vector<uint8_t>> uploads_;
   int64_t nextUid_ = 20001;

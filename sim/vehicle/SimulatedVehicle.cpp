@@ -247,6 +247,8 @@ void SimulatedVehicle::settingsWritten(VehicleSettings::Action action) {
     return;
   }
   if (action != Action::reboot && action != Action::shutdown) return;
+  if (goingDown_) return;  // the second write of a shutdown, or one during a reboot
+  goingDown_ = true;
   const bool reboot = action == Action::reboot;
   reboot ? ++reboots_ : ++shutdowns_;
   // The controller goes down a moment later: the link ends and the vehicle
@@ -257,6 +259,7 @@ void SimulatedVehicle::settingsWritten(VehicleSettings::Action action) {
     auto vehicle = weak.lock();
     if (!vehicle || !vehicle->poweredOn_) return;
     vehicle->poweredOn_ = false;
+    vehicle->goingDown_ = false;
     vehicle->advertising_ = false;
     vehicle->accepting_ = false;
     vehicle->dropLink();
@@ -270,6 +273,7 @@ void SimulatedVehicle::settingsWritten(VehicleSettings::Action action) {
 
 void SimulatedVehicle::powerOn() {
   poweredOn_ = true;
+  goingDown_ = false;
   advertising_ = true;
   accepting_ = true;
 }

@@ -164,6 +164,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
 
   bool advertising_ = true;
   bool poweredOn_ = true;
+  bool goingDown_ = false;
   int reboots_ = 0;
   int shutdowns_ = 0;
   bool accepting_ = true;

@@ -30,13 +30,13 @@ class VehicleSettings {
   static constexpr int kBalance = 163;        // 0xA3 (not Tessar): balance point, 0.1 degree, -50..50
   static constexpr int kFootSensor = 164;     // 0xA4: foot sensor, 0 off, 1..100
   static constexpr int kRunState = 179;       // 0xB3: 2 while someone stands on the vehicle
-  static constexpr int kBleName = 192;        // 0xC0 to 0xC7: the Bluetooth name, 16 bytes
+  static constexpr int kBleName = 192;        // 0xC0 to 0xC9: the Bluetooth name, 20 bytes
   static constexpr int kRideSetting = 210;    // 0xD2: ride mode (bits 8-9), ride feel 0..100 (low byte)
   static constexpr int kSettingsWord = 211;   // 0xD3: bit 0 foot-sensor option, 1 back fast, 2-3 ride feel
   static constexpr int kWorkMode = 31;
   static constexpr int kStatus = 178;
 
-  static constexpr int kBleNameBytes = 16;
+  static constexpr int kBleNameBytes = 20;
   // How long a vehicle told to reboot stays silent before it advertises again.
   static constexpr NSTimeInterval kRebootTime = 3.0;
   // A shutdown takes this long after the first write, so its second write still arrives.

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kReboot = 0x78, kShutdown = 0x79, kReset = 0x9B, kTransMode = 0x9D, kGetOff = 0xA4, kRunState = 0xB3;
-constexpr int kNameRegister = 0xC0, kNameBytes = 16;
+constexpr int kNameRegister = 0xC0, kNameBytes = 20;
 constexpr int64_t kGuardWaitMs = 500, kInputDelayMs = 500, kRepeatMs = 300, kTransModeReloadMs = 20;
 constexpr const char* kMileageAction = "ConnectMedal/syncmileage";
 
@@ -35,7 +35,7 @@ dispatch_time_t after(int64_t ms) { return dispatch_time(DISPATCH_TIME_NOW, ms *
 const char* titleKey(Row row) {
   switch (row) {
     case Row::pairCode: return "s_blePairCode";
-    case Row::bleName: return "s_changeBLE_name";
+    case Row::bleName: return "s_bleName";
     case Row::syncMileage: return "s_syncMileage";
     case Row::getOff: return "s_getOff";
     case Row::transMode: return "s_transMode";
@@ -47,7 +47,7 @@ const char* titleKey(Row row) {
   return "";
 }
 
-// A name the vehicle can advertise: 1 to 16 printable ASCII characters.
+// A name the vehicle can advertise: 1 to 20 printable ASCII characters.
 bool isBLEName(const std::string& name) {
   if (name.empty() || name.size() > kNameBytes) return false;
   for (unsigned char c : name) {
@@ -67,15 +67,18 @@ std::weak_ptr<ZVOtherSettingsVC> ZVOtherSettingsVC::weakSelf() {
 }
 
 std::vector<Row> ZVOtherSettingsVC::rowsForLine(int line) {
+  // Registers 0x9B and 0x9D belong to the colour light on the lines that
+  // have one; the options on them are the Bexa's and the Pivlo's.
   switch (line) {
     case 0:  // Keld
-      return {Row::pairCode, Row::bleName, Row::getOff, Row::transMode, Row::backgroundRun, Row::reboot, Row::shutdown};
+      return {Row::pairCode, Row::bleName, Row::getOff, Row::backgroundRun, Row::reboot, Row::shutdown};
     case 1:  // Uvar
       return {Row::pairCode, Row::bleName, Row::getOff, Row::backgroundRun};
     case 2:  // Bexa
-      return {Row::pairCode, Row::bleName, Row::syncMileage, Row::resetSettings, Row::backgroundRun, Row::shutdown};
+      return {Row::pairCode,      Row::bleName,       Row::syncMileage, Row::transMode,
+              Row::resetSettings, Row::backgroundRun, Row::shutdown};
     case 4:  // Pivlo: takes the mileage write too
-      return {Row::pairCode, Row::bleName, Row::syncMileage, Row::backgroundRun, Row::shutdown};
+      return {Row::pairCode, Row::bleName, Row::syncMileage, Row::transMode, Row::backgroundRun, Row::shutdown};
     default:  // Tessar
       return {Row::pairCode, Row::bleName, Row::backgroundRun, Row::shutdown};
   }
@@ -236,7 +239,7 @@ void ZVOtherSettingsVC::handleRow(Row row) {
       ZVtype(kInputPairCode, NSLocalizedString("s_blePairCode"));
       break;
     case Row::bleName:
-      ZVtype(kInputBleName, NSLocalizedString("s_changeBLE_name"));
+      ZVtype(kInputBleName, NSLocalizedString("s_bleName"));
       break;
     case Row::syncMileage:
       ZVtype(kInputMileage, NSLocalizedString("s_syncMileage"));
@@ -404,6 +407,11 @@ void ZVOtherSettingsVC::reloadSelectedCellValue(const std::string& code) {
     // Written as three words from register 0x17 and read back.
     const bool held = ZVRobotAdaptor::bleCodePairFromVehicle(code);
     dispatch_async(dispatch_get_main_queue(), [weak, code, serial, held] {
+      // The form goes first: a leaving screen takes the HUD with it.
+      if (auto page = weak.lock()) {
+        page->popInput();
+        page->ZVOtherSetingReadInfor();
+      }
       if (held) {
         // The next connection uses the new code.
         if (!serial.empty()) zv::Keychain::setString(code, ZVRobotAdaptor::pairCodeKey(serial));
@@ -414,10 +422,6 @@ void ZVOtherSettingsVC::reloadSelectedCellValue(const std::string& code) {
         }
       } else {
         ZVProgressHUD::showErrorWithStatus(NSLocalizedString("lModifyFail"));
-      }
-      if (auto page = weak.lock()) {
-        page->popInput();
-        page->ZVOtherSetingReadInfor();
       }
     });
   });
@@ -435,15 +439,15 @@ void ZVOtherSettingsVC::reloadSelectedCellBTNameValue(const std::string& name) {
   ZVRobotAdaptor::robotSendReadCmd(kNameRegister, kNameBytes);
   std::weak_ptr<ZVOtherSettingsVC> weak = weakSelf();
   dispatch_after(after(kGuardWaitMs), dispatch_get_main_queue(), [weak, name] {
+    if (auto page = weak.lock()) {
+      page->popInput();
+      page->ZVOtherSetingReadInfor();
+    }
     // Done only when the vehicle reads the new name back.
     if (ZVCmdMap.text(kNameRegister, kNameBytes) == name) {
       ZVProgressHUD::showSuccessWithStatus(NSLocalizedString("lModifyDone"));
     } else {
       ZVProgressHUD::showErrorWithStatus(NSLocalizedString("lModifyFail"));
-    }
-    if (auto page = weak.lock()) {
-      page->popInput();
-      page->ZVOtherSetingReadInfor();
     }
   });
 }

@@ -83,9 +83,13 @@ std::shared_ptr<UIView> ZVSensorVC::sliderRow(const std::shared_ptr<UISlider>& s
 void ZVSensorVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
   if (title().empty()) setTitle(NSLocalizedString("s_sensorSetting"));
-  sensorGroup_ = {kSteering, kResponse, kBalance};
-  if (gRobotType.load() == 3) sensorGroup_.push_back(kFootSensor);
-  sensorGroup_.push_back(kWorkMode);
+  // The Tessar keeps its handle calibration in 0xA0 to 0xA3: it offers the
+  // foot sensor (0xA4) only.
+  if (gRobotType.load() == 3) {
+    sensorGroup_ = {kFootSensor, kWorkMode};
+  } else {
+    sensorGroup_ = {kSteering, kResponse, kBalance, kWorkMode};
+  }
 
   const CGRect b = view()->bounds();
   tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
@@ -144,7 +148,7 @@ void ZVSensorVC::viewDidAppear(bool animated) {
 
 void ZVSensorVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  workMode_->stopTimer();
+  workMode_->abandon();
   NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
 

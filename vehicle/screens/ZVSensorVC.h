@@ -17,8 +17,8 @@ class ZVWorkModeStep;
 
 // How the vehicle answers the rider's body: the steering sensor (register
 // 0xA1, 0 off or 1 to 100), the soft/hard response (0xA2, 0 standard or 1
-// to 100), the balance point (0xA3, tenths of a degree, -5.0 to 5.0), on the
-// Tessar the foot sensor (0xA4, 0 off or 1 to 100), and the work mode.
+// to 100) and the balance point (0xA3, tenths of a degree, -5.0 to 5.0), or
+// on the Tessar the foot sensor (0xA4, 0 off or 1 to 100); and the work mode.
 class ZVSensorVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
  public:
   // Sections of sensorGroup.

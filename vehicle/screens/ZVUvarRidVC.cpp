@@ -111,7 +111,7 @@ void ZVUvarRidVC::viewWillDisappear(bool animated) {
   auto manager = BLEComunicationManager::sharedManager();
   if (manager->delegate().get() == static_cast<BLEComunicationManagerDelegate*>(this)) manager->setDelegate({});
   NSNotificationCenter::defaultCenter()->removeObserver(this);
-  workMode_->stopTimer();
+  workMode_->abandon();
   if (choices_ && choices_->isVisible()) choices_->dismissWithClickedButtonIndex(choices_->cancelButtonIndex(), false);
 }
 

@@ -38,6 +38,12 @@ void ZVWorkModeStep::stopTimer() {
   timer_.reset();
 }
 
+void ZVWorkModeStep::abandon() {
+  if (!timer_) return;
+  stopTimer();
+  ZVRobotAdaptor::unlock();
+}
+
 void ZVWorkModeStep::lockState() {
   if (ZVRobotAdaptor::isLock()) {
     stopTimer();

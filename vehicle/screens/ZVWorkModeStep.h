@@ -24,6 +24,9 @@ class ZVWorkModeStep : public std::enable_shared_from_this<ZVWorkModeStep> {
   // A tick of the lock-state timer: asks for the status word and, once the
   // vehicle is locked, offers the step.
   void lockState();
+  // The page goes: a lock still waited for is given up and the vehicle
+  // unlocked, so it is never left locked by a question nobody sees.
+  void abandon();
   // The step's question on its own.
   void offerStep();
   std::shared_ptr<NSTimer> timer() const { return timer_; }

@@ -7,7 +7,7 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "sim/vehicle/VehicleSettings.h"
-#include "tests/vehicle/screens/SettingsTestSupport.h"
+#include "tests/vehicle/screens/VehiclePagesTestSupport.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/screens/ZVSettingChoices.h"
 #include "vehicle/screens/ZVSpeedVC.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The settings and information pages as a rider meets them: a window with the
-// dashboard at the root, a simulated vehicle connected through the app's
+// The settings and information pages as a rider meets them: a window with a
+// quiet screen at the root (the dashboard would poll the vehicle under the
+// pages), a simulated vehicle connected through the app's
 // link, the stand-in server, taps through the window's hit-testing and the
 // virtual clock.
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include "platform/uikit/controls/UITableView.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/vehicle/screens/FirmwareTestSupport.h"
-#include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVVehicleScreens.h"
 
 namespace zv::test {
@@ -36,7 +36,7 @@ class SettingsScreenTest : public testing::Test, public FirmwareFixture {
     window->makeKeyAndVisible();
     registerStandInScreens();
     ZVRegisterVehicleScreens();
-    ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
+    ZVHelper::setRootVC(std::make_shared<UIViewController>());
     Clock::advance(0.1);
   }
   void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
@@ -137,6 +137,18 @@ class SettingsScreenTest : public testing::Test, public FirmwareFixture {
   int vehicleWord(int reg) { return vehicle->mainBoard().word(reg); }
 
   std::string hudText() { return ProgressHUDOverlay::isVisible() ? ProgressHUDOverlay::status() : ""; }
+  // Moves the clock on until a success or error HUD shows (at most `seconds`); its text.
+  std::string awaitHud(double seconds = 4) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      const auto kind = ProgressHUDOverlay::kind();
+      if (ProgressHUDOverlay::isVisible() &&
+          (kind == ProgressHUDOverlay::Kind::success || kind == ProgressHUDOverlay::Kind::error)) {
+        return ProgressHUDOverlay::status();
+      }
+      Clock::advance(0.05);
+    }
+    return "";
+  }
 
   void shoot(const std::string& name) { zv::saveScreenshot(name, window); }
 
