@@ -1,6 +1,6 @@
 #pragma once
 
 // Registers the makers and type tests of the account screens
-// (ZVScreenMakers): login and user centre. The application calls it at launch
-// through ZVRegisterAppScreens.
+// (ZVScreenMakers): login, user centre and the pairing-code form. The
+// application calls it at launch through ZVRegisterAppScreens.
 void ZVRegisterAccountScreens();

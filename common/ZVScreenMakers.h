@@ -33,6 +33,7 @@ enum class ZVScreenKind {
   Instructions,       // ZVDrivingInstructionVC in its first showing
   NewHand,            // ZVNewHandVC
   About,              // ZVAboutVC
+  PairCodeForm,       // ZVTextFieldCollectionVC of type 5: the vehicle's pairing code
 };
 
 class ZVScreenMakers {
