@@ -87,6 +87,9 @@ class UIApplicationDelegate {
   virtual std::shared_ptr<UIWindow> window() const { return nullptr; }
 };
 
+// The address of the app's own page in the system settings.
+inline constexpr const char* UIApplicationOpenSettingsURLString = "app-settings:";
+
 // The running application: its delegate, state, windows and the life-cycle
 // events that a host (or a test) fires.
 class UIApplication : public UIResponder {
