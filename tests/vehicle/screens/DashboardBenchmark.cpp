@@ -9,7 +9,6 @@
 //                           something on screen changed
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -147,8 +146,7 @@ BENCHMARK(BM_DashboardAtRest)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the platform starts its own application on first use
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
