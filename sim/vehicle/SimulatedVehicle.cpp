@@ -60,7 +60,6 @@ enum : int {
   kBoardVersions = 102,  // 102, 103, 104
   kLock = 112,
   kLimitMode = 115,
-  kRemoteMaxSpeed = 125,
   kStatus = 178,
   kTotalMileage = 183,
   kTemperature = 187,
@@ -152,7 +151,7 @@ void SimulatedVehicle::fillRegisters() {
   main.setWord(kBoardVersions, 0x0112);
   main.setWord(kBoardVersions + 1, 0x0105);
   main.setWord(kBoardVersions + 2, 0x0101);
-  main.setWord(kRemoteMaxSpeed, 6);
+  remote_.fill(main);
   settings_.fill(main, config_.line);
   main.setWord(kStatus, info.type == 3 ? static_cast<int16_t>(1 << 9) : 0);
   main.setWord(kTemperature, 28);
@@ -235,6 +234,7 @@ void SimulatedVehicle::peripheralDidConnect(const std::shared_ptr<SimulatedLink>
 void SimulatedVehicle::peripheralDidDisconnect() {
   link_.reset();
   settings_.linkLost(mainBoard());
+  remote_.linkLost(mainBoard(), Clock::now());
   stopRide();
   for (auto& [id, loader] : bootLoaders_) loader.abandon();
 }
@@ -311,6 +311,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
     case 1:  // read: one byte, the number of bytes wanted
       if (data.empty()) return;
       if (me == line().mainBoard) VehicleSettings::updateRunState(*regs);
+      if (me == line().mainBoard) remote_.update(*regs, Clock::now());
       reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
       return;
     case 3: {  // write words from the index on; no answer
@@ -328,6 +329,7 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       follow(kLimitMode, 3);
       settings_.written(*regs, before, frame.index, end);
       settingsWritten(VehicleSettings::written(*regs, config_.line, frame.index, end));
+      remote_.written(*regs, frame.index, end, Clock::now());
       return;
     }
     case 5: {  // black box: index = address low byte, data = [address high byte, 8]
@@ -428,6 +430,10 @@ void SimulatedVehicle::stopRide() {
 void SimulatedVehicle::rideTick() {
   auto& main = mainBoard();
   main.setWord(kRunTime, static_cast<int16_t>(main.word(kRunTime) + 1));
+  if (remote_.isOn(main)) {  // the remote commands drive it, nobody rides
+    travel(remote_.tick(main, Clock::now()));
+    return;
+  }
   if (!riding_ || (main.word(kStatus) & 1)) {  // a locked vehicle stands
     main.setWord(kLeftSpeed, 0);
     main.setWord(kRightSpeed, 0);
@@ -440,16 +446,20 @@ void SimulatedVehicle::rideTick() {
   speed = std::clamp(speed, 0, 32000);
   main.setWord(kLeftSpeed, static_cast<int16_t>(speed));
   main.setWord(kRightSpeed, static_cast<int16_t>(speed));
+  main.setWord(kRideTime, static_cast<int16_t>(main.word(kRideTime) + 1));
+  main.setU32(kTotalRideTime, main.u32(kTotalRideTime) + 1);
+  travel(speed / 3600.0);
+}
 
-  metresCarry_ += speed / 3600.0;
+void SimulatedVehicle::travel(double metres) {
+  auto& main = mainBoard();
+  metresCarry_ += metres;
   const auto whole = static_cast<uint32_t>(metresCarry_);
   metresCarry_ -= whole;
   main.setU32(kTotalDistance, main.u32(kTotalDistance) + whole);
   main.setU32(kTotalMileage, main.u32(kTotalMileage) + whole);
   rideMetres_ += whole;
   main.setWord(kRideMileage, static_cast<int16_t>(std::min<uint32_t>(rideMetres_ / 10, 32767)));
-  main.setWord(kRideTime, static_cast<int16_t>(main.word(kRideTime) + 1));
-  main.setU32(kTotalRideTime, main.u32(kTotalRideTime) + 1);
 
   // One percent of battery every 300 m, never below 5.
   metresSinceBatteryStep_ += whole;

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
+#include "sim/vehicle/RemoteControl.h"
 #include "sim/vehicle/SettingsRegisters.h"
 #include "sim/vehicle/VehicleSettings.h"
 #include "vehicle/link/VehicleFrames.h"
@@ -50,7 +51,8 @@ struct VehicleConfig {
 // A vehicle of one line in range of the simulated radio: a Bluetooth serial
 // module in front of boards with register files. It answers the app's frames
 // (read 1, write 3, black box 5, firmware 7 to 10, mileage 92), rides a little
-// while connected, and takes test controls. Everything runs on the main queue.
+// while connected or drives by remote control, and takes test controls.
+// Everything runs on the main queue.
 class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_from_this<SimulatedVehicle> {
  public:
   static std::shared_ptr<SimulatedVehicle> make(VehicleConfig config);
@@ -102,6 +104,12 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   int rebootCount() const { return reboots_; }
   int shutdownCount() const { return shutdowns_; }
 
+  // Remote mode (registers 122, 123, 125; see RemoteControl): whether it is
+  // on, where the movement commands took the vehicle, and its test controls.
+  bool isInRemoteMode() { return remote_.isOn(mainBoard()); }
+  RemoteControl::Pose remotePose() { return remote_.pose(mainBoard(), Clock::now()); }
+  RemoteControl& remoteControl() { return remote_; }
+
   // Test controls.
   void setRSSI(int rssi) { config_.rssi = rssi; }
   void setAdvertising(bool on) { advertising_ = on; }
@@ -146,6 +154,8 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   void send(std::vector<uint8_t> bytes);
   void rideTick();
   void settingsWritten(VehicleSettings::Action action);
+
+  void travel(double metres);
   void stopRide();
 
   VehicleConfig config_;
@@ -155,6 +165,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   std::map<uint8_t, BootLoader> bootLoaders_;
   std::map<uint8_t, NSTimeInterval> restartingUntil_;
   SettingsRegisters settings_;
+  RemoteControl remote_;
 
   std::shared_ptr<SimulatedLink> link_;
   frames::FrameAssembler assembler_;
