@@ -28,6 +28,9 @@ class UIColor {
   static std::shared_ptr<UIColor> purpleColor();
   static std::shared_ptr<UIColor> brownColor();
   static std::shared_ptr<UIColor> groupTableViewBackgroundColor();
+  // Text on light ground (black) and on dark ground (white at 60 %).
+  static std::shared_ptr<UIColor> darkTextColor();
+  static std::shared_ptr<UIColor> lightTextColor();
 
   std::shared_ptr<UIColor> colorWithAlphaComponent(CGFloat alpha) const;
 
