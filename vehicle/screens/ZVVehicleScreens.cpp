@@ -2,6 +2,7 @@
 
 #include "common/ZVScreenMakers.h"
 #include "vehicle/screens/ZVBasicInfoVC.h"
+#include "vehicle/screens/ZVControlVC.h"
 #include "vehicle/screens/ZVDrivingInstructionVC.h"
 #include "vehicle/screens/ZVFirmwareUpdateVC.h"
 #include "vehicle/screens/ZVLightColorVC.h"
@@ -35,5 +36,6 @@ void ZVRegisterVehicleScreens() {
   ZVScreenMakers::registerScreen<ZVSensorVC>(ZVScreenKind::Sensor);
   ZVScreenMakers::registerScreen<ZVSpeedVC>(ZVScreenKind::Speed);
   ZVScreenMakers::registerScreen<ZVUvarRidVC>(ZVScreenKind::RidingSettings);
+  ZVScreenMakers::registerScreen<ZVControlVC>(ZVScreenKind::RemoteControl);
   ZVDrivingInstructionVC::registerGuideScreen();
 }
