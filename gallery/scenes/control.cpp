@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "gallery/GalleryScene.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
@@ -85,7 +87,7 @@ void forms(Stage& stage) {
   stage.shot("sound-empty", "Sound code: the keyboard up, nothing typed");
   auto screen = std::dynamic_pointer_cast<ZVInputVC>(stage.topScreen());
   screen->textField()->insertText("12345");
-  stage.tap(screen->btnSave());
+  stage.tap(std::static_pointer_cast<UIView>(screen->btnSave()));
   stage.advance(0.4);
   stage.shot("sound-rejected", "Five digits: the form says why and stays");
 }

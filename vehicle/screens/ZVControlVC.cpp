@@ -298,9 +298,11 @@ void ZVControlVC::detectTimerPro() {
     showBlocker(Blocker::link);
     return;
   }
+  // Ask for remote mode first: the status read behind it then tells the answer.
+  const bool allowed = CheckRemoteMode();
   ZVRobotAdaptor::maxSpeedCmd();
   ZVRobotAdaptor::readCmd();
-  if (!CheckRemoteMode()) return;
+  if (!allowed) return;
   if (bMaxRemoteSpeedDetected_ && ZVRobotAdaptor::remoteStatus()) {
     stopDetectTimer();
     startRemoteControlTimer();
@@ -542,7 +544,7 @@ void ZVControlVC::move(CGPoint offset) {
   }
   const float fx = static_cast<float>(offset.x) / static_cast<float>(l);
   const float fy = static_cast<float>(offset.y) / static_cast<float>(l);
-  ZVLog("%.f ?????--<<<< %.f", r * fx, r * fy);
+  ZVLog("%.f ?????" "--<<<< %.f", r * fx, r * fy);  // split: "??-" would read as a trigraph
   const CGPoint knobAt = CGPointMake(r + r * fx / kKnobRing, r + r * fy / kKnobRing);
   pt_ = CGPointMake(r + r * fx, r + r * fy);
   // The glow turns to the finger's direction (its picture points up).

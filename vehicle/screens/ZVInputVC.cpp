@@ -16,7 +16,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/controls/UIControl.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/controls/UIKeyboard.h"
 #include "platform/uikit/controls/UIScrollView.h"
 #include "ui/UIButton+quicksetting.h"

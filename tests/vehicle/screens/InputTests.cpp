@@ -195,7 +195,7 @@ TEST_F(InputForm, TheEmailIsStoredAtOnceReportedAfterOneSecondThenPopped) {
   Clock::advance(0.5);
 
   form->textField()->setText("rider@example.com");
-  const double saved = Clock::now();
+  const double saved = Clock::now() + 0.05;  // the finger lifts 0.05 s into the tap
   tap(form->btnSave());
   EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("zv_email"), "rider@example.com");
   Clock::advanceTo(saved + 0.99);
