@@ -148,6 +148,11 @@ class ControlScreen : public testing::Test, public zv::test::FirmwareFixture {
     vehicle->clearReceivedFrames();
     window->sendTouch(1, UITouchPhaseEnded, p);
   }
+  // The exit check's read of the status word (the dashboard's poll reads 20 bytes from there).
+  static bool isStatusRead(const zv::frames::Frame& f) {
+    return f.command == kRead && f.index == 178 && f.data.size() == 1 && f.data[0] == 2;
+  }
+  static bool isRemoteWrite(const zv::frames::Frame& f) { return f.command == kWrite && f.index == 122; }
   static int8_t forward(const zv::frames::Frame& f) { return static_cast<int8_t>(f.data[2]); }
   static int8_t turn(const zv::frames::Frame& f) { return static_cast<int8_t>(f.data[3]); }
 
@@ -167,9 +172,10 @@ bool near(CGPoint a, CGPoint b) { return std::abs(a.x - b.x) < 0.01 && std::abs(
 
 TEST_F(ControlScreen, DetectsForHalfASecondBeforeAnyControl) {
   connectVehicle(0);
-  vehicle->clearReceivedFrames();
   auto screen = open();
   ASSERT_TRUE(screen);
+  // What the dashboard beneath sent before it was covered has arrived.
+  vehicle->clearReceivedFrames();
   ASSERT_TRUE(screen->detectTimer());
   EXPECT_FALSE(screen->remoteControlTimer());
   // The first detection step comes 0.5 s after the screen appeared.
@@ -315,7 +321,7 @@ TEST_F(ControlScreen, BackStopsBothTimersAndSendsTheStopWordFirst) {
   Clock::advance(2.0);
   EXPECT_FALSE(screen->detectTimer());
   EXPECT_FALSE(screen->remoteControlTimer());
-  EXPECT_TRUE(vehicle->receivedFrames().empty());
+  for (const auto& f : vehicle->receivedFrames()) EXPECT_FALSE(isRemoteWrite(f) || f.index == 125);
 }
 
 TEST_F(ControlScreen, LeavingWithRemoteModeOffCostsOneLogLineAndNoFrames) {
@@ -344,7 +350,7 @@ TEST_F(ControlScreen, LeavingWithRemoteModeOffCostsOneLogLineAndNoFrames) {
   EXPECT_NE(log.find("timeout ==> 1500"), std::string::npos) << log;
   // Only the screen's own stop words (back, then disappearing).
   EXPECT_EQ(stopWords(), 2);
-  for (const auto& f : vehicle->receivedFrames()) EXPECT_FALSE(f.command == kRead && f.index == 178);
+  for (const auto& f : vehicle->receivedFrames()) EXPECT_FALSE(isStatusRead(f));
   EXPECT_FALSE(ProgressHUDOverlay::isVisible());
 }
 
@@ -364,18 +370,21 @@ TEST_F(ControlScreen, AVehicleThatStaysInRemoteModeGetsEightStopWordsAndAWarning
     for (; seen < frames.size(); ++seen) {
       const auto& f = frames[seen];
       if (f.command == kWrite && f.index == 122 && f.data == std::vector<uint8_t>{0, 0}) stops.push_back(Clock::now() - start);
-      if (f.command == kRead && f.index == 178) reads.push_back(Clock::now() - start);
+      if (isStatusRead(f)) reads.push_back(Clock::now() - start);
     }
   }
   const std::string log = testing::internal::GetCapturedStderr();
   // Two from the screen (back and disappearing), eight from the check.
   ASSERT_EQ(stops.size(), 10u);
   ASSERT_EQ(reads.size(), 8u);
+  // Each pass: the stop word, 100 ms, the status read, 100 ms.
   for (size_t i = 0; i < 8; ++i) {
-    EXPECT_NEAR(reads[i] - stops[i + 2], 0.1, 0.015) << i;
     if (i > 0) {
-      EXPECT_NEAR(stops[i + 2] - reads[i - 1], 0.1, 0.015) << i;
+      EXPECT_NEAR(reads[i] - reads[i - 1], 0.2, 0.04) << i;
     }
+    bool stopBefore = false;
+    for (double t : stops) stopBefore |= std::abs(reads[i] - t - 0.1) < 0.04;  // the link may queue a frame behind the dashboard's
+    EXPECT_TRUE(stopBefore) << i;
   }
   EXPECT_NE(log.find("timeout ==> -100"), std::string::npos) << log;
   EXPECT_TRUE(ProgressHUDOverlay::isVisible());
