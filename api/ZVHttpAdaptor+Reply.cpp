@@ -13,36 +13,6 @@ namespace {
 // Longer replies are logged cut, with their size.
 constexpr size_t kMaxLoggedReply = 16 * 1024;
 
-bool isUTF8(const NSData& data) {
-  size_t i = 0;
-  const size_t n = data.size();
-  while (i < n) {
-    const uint8_t c = data[i];
-    size_t extra = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    uint32_t code = c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= n || (data[i + k] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (data[i + k] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::string actionOf(const std::string& URLString) {
   static const std::string kPath = "newapp/index.php/Home/";
   const auto at = URLString.find(kPath);
@@ -133,7 +103,9 @@ std::string ZVHttpAdaptor::replyText(const std::string& URLString, const NSData&
   const std::string action = actionOf(URLString);
   if (action == kUnloggedReplyAction) return "(not logged)";
   if (isPersonalDataAction(action)) return "(" + std::to_string(data.size()) + " bytes)";
-  if (!isUTF8(data)) return "(not UTF-8 text, " + std::to_string(data.size()) + " bytes)";
+  if (!NSString::isValidUTF8({reinterpret_cast<const char*>(data.data()), data.size()})) {
+    return "(not UTF-8 text, " + std::to_string(data.size()) + " bytes)";
+  }
   std::string text = parsed ? maskedReply(*parsed).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                             : stringFromData(data);
   if (text.size() > kMaxLoggedReply) {

@@ -1,13 +1,12 @@
 // The shared services that talk to the server or schedule notifications.
 #include <memory>
-#include <mutex>
 
 #include "common/ZVHelper.h"
 #include "common/ZVLog.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSThread.h"
-#include "platform/foundation/detail/Scheduler.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/uikit/UIApplication.h"
@@ -30,18 +29,14 @@ nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohma
   std::vector<NSData> jpegs;
   for (const auto& image : dicImages) jpegs.push_back(UIImageJPEGRepresentation(image, 0.5));
 
-  // The wait parks on the clock's scheduler, so virtual time may move (a
-  // time-out) while this thread waits for the network.
-  struct Wait {
-    zv::detail::Scheduler::Parking parking;
-    nlohmann::json reply;
-  };
-  auto wait = std::make_shared<Wait>();
-  auto finish = [wait](nlohmann::json reply) {
-    auto& scheduler = zv::detail::Scheduler::shared();
-    std::lock_guard lock(scheduler.mutex());
-    wait->reply = std::move(reply);
-    scheduler.unpark(wait->parking);
+  // A waiting thread counts as settled, so virtual time may move (a
+  // time-out) while this thread waits for the network. The reply is written
+  // before the signal and read after the wait.
+  auto done = dispatch_semaphore_create(0);
+  auto reply = std::make_shared<nlohmann::json>();
+  auto finish = [done, reply](nlohmann::json result) {
+    *reply = std::move(result);
+    dispatch_semaphore_signal(done);
   };
 
   auto manager = AFHTTPRequestOperationManager::manager();
@@ -64,8 +59,6 @@ nlohmann::json ZVHelper::PostImagesToServer(const std::string& url, const nlohma
         finish(nullptr);
       });
 
-  auto& scheduler = zv::detail::Scheduler::shared();
-  std::unique_lock lock(scheduler.mutex());
-  if (!wait->parking.woken) scheduler.park(lock, wait->parking);
-  return std::move(wait->reply);
+  dispatch_semaphore_wait(done, DISPATCH_TIME_FOREVER);
+  return std::move(*reply);
 }

@@ -4,26 +4,15 @@
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
+
+#include "platform/foundation/NSString.h"
 
 const CFStringRef kCFStringTransformToLatin = "Any-Latin";
 const CFStringRef kCFStringTransformStripDiacritics = "NFD; [:Nonspacing Mark:] Remove; NFC";
 
-namespace {
-bool isUtf8(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-}  // namespace
 
 bool CFStringTransform(std::string& string, CFStringRef transform, bool reverse) {
-  if (!transform || string.size() > INT32_MAX || !isUtf8(string)) return false;
+  if (!transform || string.size() > INT32_MAX || !NSString::isValidUTF8(string)) return false;
   UErrorCode status = U_ZERO_ERROR;
   // Made per call: a transliterator is not safe to share between threads.
   std::unique_ptr<icu::Transliterator> transliterator(icu::Transliterator::createInstance(

@@ -207,3 +207,55 @@ void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatc
     dispatch_async(queue, std::move(block));
   });
 }
+
+// ---- semaphores --------------------------------------------------------------
+
+class DispatchSemaphore {
+ public:
+  explicit DispatchSemaphore(long value) : count_(value) {}
+
+  long wait(dispatch_time_t timeout) {
+    auto& scheduler = Scheduler::shared();
+    std::unique_lock lock(scheduler.mutex());
+    if (count_ > 0) {
+      --count_;
+      return 0;
+    }
+    if (timeout == DISPATCH_TIME_NOW) return 1;
+    const int64_t deadline = timeout == DISPATCH_TIME_FOREVER ? INT64_MAX : static_cast<int64_t>(timeout);
+    Scheduler::Parking parking;
+    waiters_.push_back(&parking);
+    if (scheduler.parkUntil(lock, parking, deadline)) return 0;
+    std::erase(waiters_, &parking);
+    return 1;
+  }
+
+  long signal() {
+    auto& scheduler = Scheduler::shared();
+    std::lock_guard lock(scheduler.mutex());
+    while (!waiters_.empty()) {
+      Scheduler::Parking* waiter = waiters_.front();
+      waiters_.pop_front();
+      if (waiter->woken) continue;  // its time ran out; it leaves the list itself
+      scheduler.unpark(*waiter);
+      return 1;
+    }
+    ++count_;
+    return 0;
+  }
+
+ private:
+  // Both guarded by the scheduler's mutex, which the waits park on.
+  long count_;
+  std::deque<Scheduler::Parking*> waiters_;
+};
+
+dispatch_semaphore_t dispatch_semaphore_create(long value) {
+  return value < 0 ? nullptr : std::make_shared<DispatchSemaphore>(value);
+}
+
+long dispatch_semaphore_wait(const dispatch_semaphore_t& semaphore, dispatch_time_t timeout) {
+  return semaphore ? semaphore->wait(timeout) : 1;
+}
+
+long dispatch_semaphore_signal(const dispatch_semaphore_t& semaphore) { return semaphore ? semaphore->signal() : 0; }

@@ -49,6 +49,20 @@ void dispatch_barrier_sync(const dispatch_queue_t& queue, dispatch_block_t block
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t deltaNanos);
 void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatch_block_t block);
 
+// Counting semaphores. A wait takes one from the count, waiting while it is 0
+// until a signal or the timeout (a time on the clock; DISPATCH_TIME_NOW does
+// not wait, DISPATCH_TIME_FOREVER never gives up); it answers 0, or non-zero
+// when the timeout came first. A signal wakes the longest waiter, else adds
+// one to the count; it answers non-zero when it woke a waiter. Waiting
+// threads count as settled, so virtual time moves while they wait; a wait
+// on the main thread blocks the run loop, as on the platform.
+class DispatchSemaphore;
+using dispatch_semaphore_t = std::shared_ptr<DispatchSemaphore>;
+// Null for a negative value.
+dispatch_semaphore_t dispatch_semaphore_create(long value);
+long dispatch_semaphore_wait(const dispatch_semaphore_t& semaphore, dispatch_time_t timeout);
+long dispatch_semaphore_signal(const dispatch_semaphore_t& semaphore);
+
 using dispatch_once_t = std::once_flag;
 inline void dispatch_once(dispatch_once_t* predicate, const dispatch_block_t& block) {
   std::call_once(*predicate, block);

@@ -200,16 +200,18 @@ std::string formatWithArgs(std::string_view format, const std::vector<FormatArg>
 
 namespace {
 
-// Decodes one code point; malformed input yields U+FFFD and moves one byte.
-char32_t decodeUtf8(std::string_view text, size_t& i) {
+// Decodes one code point at i and moves past it; false, moving one byte, when
+// the bytes there are not well-formed UTF-8 (a bad or cut sequence, an
+// overlong form, a surrogate, a value past U+10FFFF).
+bool readUtf8(std::string_view text, size_t& i, char32_t& cp) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) {
     ++i;
-    return lead;
+    cp = lead;
+    return true;
   }
   int extra = 0;
-  char32_t cp = 0;
   char32_t minimum = 0;
   if ((lead & 0xE0) == 0xC0) {
     extra = 1, cp = lead & 0x1F, minimum = 0x80;
@@ -219,25 +221,31 @@ char32_t decodeUtf8(std::string_view text, size_t& i) {
     extra = 3, cp = lead & 0x07, minimum = 0x10000;
   } else {
     ++i;
-    return 0xFFFD;
+    return false;
   }
   if (i + static_cast<size_t>(extra) >= text.size()) {
     ++i;
-    return 0xFFFD;
+    return false;
   }
   for (int k = 1; k <= extra; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) {
       ++i;
-      return 0xFFFD;
+      return false;
     }
     cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
     ++i;
-    return 0xFFFD;
+    return false;
   }
   i += static_cast<size_t>(extra) + 1;
-  return cp;
+  return true;
+}
+
+// Malformed input yields U+FFFD and moves one byte.
+char32_t decodeUtf8(std::string_view text, size_t& i) {
+  char32_t cp = 0;
+  return readUtf8(text, i, cp) ? cp : 0xFFFD;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -296,6 +304,21 @@ std::string NSString::fromUtf16(std::u16string_view text) {
     }
   }
   return out;
+}
+
+bool NSString::isValidUTF8(std::string_view text) {
+  char32_t cp = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (!readUtf8(text, i, cp)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> NSString::initWithData(const NSData& data, NSStringEncoding encoding) {
+  if (encoding != NSUTF8StringEncoding) return std::nullopt;
+  std::string text(data.begin(), data.end());
+  if (!isValidUTF8(text)) return std::nullopt;
+  return text;
 }
 
 NSUInteger NSString::length(std::string_view text) {

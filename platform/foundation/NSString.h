@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSData.h"
 
 // Texts are UTF-8 std::string. Where the platform counts characters it counts
 // UTF-16 units; these helpers do the same. Malformed UTF-8 reads as U+FFFD.
@@ -24,6 +27,9 @@ inline NSUInteger NSMaxRange(NSRange range) { return range.location + range.leng
 
 using NSStringCompareOptions = uint64_t;
 inline constexpr NSStringCompareOptions NSCaseInsensitiveSearch = 1;
+
+using NSStringEncoding = NSUInteger;
+inline constexpr NSStringEncoding NSUTF8StringEncoding = 4;
 
 namespace zv::detail {
 
@@ -91,6 +97,14 @@ class NSString {
 
   static std::u16string utf16(std::string_view text);
   static std::string fromUtf16(std::u16string_view text);
+
+  // The bytes as text (the platform's initWithData:encoding:): nullopt when
+  // they are not well-formed UTF-8 or the encoding is not UTF-8, the only one
+  // the app reads.
+  static std::optional<std::string> initWithData(const NSData& data, NSStringEncoding encoding);
+  // The check initWithData makes: no cut or stray sequence, overlong form,
+  // surrogate or value past U+10FFFF.
+  static bool isValidUTF8(std::string_view text);
 
   static NSUInteger length(std::string_view text);
   static std::string substringToIndex(std::string_view text, NSUInteger index);

@@ -11,22 +11,7 @@
 #include "platform/network/AFHTTPRequestOperation.h"
 #include "platform/network/AFURLRequestSerialization.h"
 #include "platform/network/AFURLResponseSerialization.h"
-
-// The operations a manager has running; cancelAllOperations() stops them all.
-class NSOperationQueue {
- public:
-  void addOperation(const std::shared_ptr<AFHTTPRequestOperation>& operation);
-  void cancelAllOperations();
-  std::vector<std::shared_ptr<AFHTTPRequestOperation>> operations() const;
-  size_t operationCount() const;
-
- private:
-  friend class AFHTTPRequestOperation;
-  void operationFinished(const AFHTTPRequestOperation* operation);
-
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<AFHTTPRequestOperation>> operations_;
-};
+#include "platform/network/NSOperationQueue.h"
 
 // The HTTP client: builds requests with its request serializer, runs them as
 // operations, and reads replies with its response serializer (JSON unless set

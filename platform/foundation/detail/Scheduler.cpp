@@ -1,5 +1,6 @@
 #include "platform/foundation/detail/Scheduler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -122,6 +123,62 @@ void Scheduler::unpark(Parking& parking) {
   parking.woken = true;
   if (parking.counted) ++outstanding_;
   parking.cv.notify_all();
+}
+
+bool Scheduler::parkUntil(std::unique_lock<std::mutex>& lock, Parking& parking, int64_t deadline) {
+  if (parking.woken) return true;
+  if (!virtual_) {
+    if (deadline == INT64_MAX) {
+      park(lock, parking);
+      return true;
+    }
+    parking.counted = tlWorker;
+    if (parking.counted && --outstanding_ == 0) quiescentCv_.notify_all();
+    ++changes_;
+    mainCv_.notify_all();
+    if (parking.cv.wait_until(lock, realTimePoint(deadline), [&] { return parking.woken; })) return true;
+    if (parking.counted) ++outstanding_;  // busy again, on its own
+    return false;
+  }
+  if (NSThread::isMainThread()) {
+    // The main thread is blocked: time passes for the background sleepers
+    // alone, until the waiter is unparked or the deadline comes.
+    for (;;) {
+      waitQuiescent(lock);
+      if (parking.woken) return true;
+      auto due = events_.end();
+      for (auto it = events_.begin(); it != events_.end() && it->first.first <= deadline; ++it) {
+        if (it->second.parking) {
+          due = it;
+          break;
+        }
+      }
+      if (due == events_.end()) break;
+      virtualNow_ = std::max(virtualNow_, due->first.first);
+      Parking* sleeper = due->second.parking;
+      events_.erase(due);
+      unpark(*sleeper);
+    }
+    if (deadline == INT64_MAX) {
+      park(lock, parking);  // only work from outside the clock can end this
+      return true;
+    }
+    virtualNow_ = std::max(virtualNow_, deadline);
+    return false;
+  }
+  if (deadline == INT64_MAX) {
+    park(lock, parking);
+    return true;
+  }
+  const EventId wake{std::max(deadline, virtualNow_), ++sequence_};
+  events_.emplace(wake, Entry{nullptr, &parking});
+  park(lock, parking);
+  // The wake-up is still waiting: something else unparked this thread first.
+  if (auto it = events_.find(wake); it != events_.end()) {
+    events_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void Scheduler::waitQuiescent(std::unique_lock<std::mutex>& lock) {

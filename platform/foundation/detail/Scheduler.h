@@ -58,6 +58,11 @@ class Scheduler {
   };
   void park(std::unique_lock<std::mutex>& lock, Parking& parking);
   void unpark(Parking& parking);  // mutex held
+  // Parks until unparked or until the clock reaches `deadline` (nanoseconds
+  // on the clock, INT64_MAX for never); true when unparked. On the main thread
+  // in virtual time the clock moves for background sleepers alone, as in
+  // sleep(), and up to the deadline.
+  bool parkUntil(std::unique_lock<std::mutex>& lock, Parking& parking, int64_t deadline);
   std::mutex& mutex() { return mutex_; }
 
   // Between tests: lets leftover work finish, then empties the run loop.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -149,4 +150,69 @@ TEST(Dispatch, NilQueuesAndBlocksAreIgnored) {
   dispatch_async(dispatch_get_main_queue(), nullptr);
   dispatch_after(DISPATCH_TIME_FOREVER, dispatch_get_main_queue(), [] { FAIL(); });
   Clock::advance(10);
+}
+
+TEST(DispatchSemaphore, CountsTakesAndGives) {
+  EXPECT_FALSE(dispatch_semaphore_create(-1));
+  auto semaphore = dispatch_semaphore_create(2);
+  EXPECT_EQ(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_NOW), 0);
+  EXPECT_EQ(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_NOW), 0);
+  EXPECT_NE(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_NOW), 0);
+  EXPECT_EQ(dispatch_semaphore_signal(semaphore), 0);  // nobody waits: the count grows
+  EXPECT_EQ(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_NOW), 0);
+  EXPECT_NE(dispatch_semaphore_wait(nullptr, DISPATCH_TIME_FOREVER), 0);
+  EXPECT_EQ(dispatch_semaphore_signal(nullptr), 0);
+}
+
+// A background wait lets virtual time move: a signal ends it when it comes,
+// the time-out when it does not.
+TEST(DispatchSemaphore, BackgroundWaitEndsAtTheSignalOrAtItsTimeout) {
+  struct Case {
+    double timeout;  // seconds; < 0: forever
+    double signalAt;  // seconds; < 0: never
+    long result;
+    double endedAt;
+  } cases[] = {{2, 1, 0, 1}, {2, -1, 1, 2}, {-1, 5, 0, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.timeout << " " << c.signalAt);
+    auto semaphore = dispatch_semaphore_create(0);
+    const double start = Clock::now();
+    auto result = std::make_shared<std::atomic<long>>(-1);
+    auto endedAt = std::make_shared<std::atomic<double>>(0);
+    const dispatch_time_t timeout = c.timeout < 0 ? DISPATCH_TIME_FOREVER : in(c.timeout);
+    dispatch_async(dispatch_get_global_queue(0, 0), [=] {
+      *result = dispatch_semaphore_wait(semaphore, timeout);
+      *endedAt = Clock::now() - start;
+    });
+    if (c.signalAt >= 0) {
+      Clock::advance(c.signalAt);
+      EXPECT_EQ(result->load(), -1);
+      EXPECT_EQ(dispatch_semaphore_signal(semaphore), 1);  // woke the waiter
+    }
+    Clock::advance(6);
+    EXPECT_EQ(result->load(), c.result);
+    EXPECT_NEAR(endedAt->load(), c.endedAt, 1e-6);
+    EXPECT_NE(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_NOW), 0);  // no signal left over
+  }
+}
+
+// The main thread blocks, as on the platform, while background sleepers go
+// on in virtual time.
+TEST(DispatchSemaphore, MainThreadWaitLetsBackgroundSleepersRun) {
+  auto semaphore = dispatch_semaphore_create(0);
+  const double start = Clock::now();
+  dispatch_async(dispatch_get_global_queue(0, 0), [semaphore] {
+    NSThread::sleepForTimeInterval(1.5);
+    dispatch_semaphore_signal(semaphore);
+  });
+  EXPECT_EQ(dispatch_semaphore_wait(semaphore, in(5)), 0);
+  EXPECT_NEAR(Clock::now() - start, 1.5, 1e-6);
+
+  bool mainWork = false;
+  dispatch_async(dispatch_get_main_queue(), [&] { mainWork = true; });
+  EXPECT_NE(dispatch_semaphore_wait(semaphore, in(2)), 0);
+  EXPECT_NEAR(Clock::now() - start, 3.5, 1e-6);
+  EXPECT_FALSE(mainWork);  // the run loop was blocked
+  Clock::flush();
+  EXPECT_TRUE(mainWork);
 }

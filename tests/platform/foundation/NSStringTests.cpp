@@ -64,6 +64,39 @@ TEST(NSString, MalformedUtf8NeverCrashes) {
   }
 }
 
+TEST(NSString, TextFromDataTakesOnlyWellFormedUtf8) {
+  struct Case {
+    NSData bytes;
+    bool valid;
+  } cases[] = {
+      {{}, true},
+      {{'h', 'i'}, true},
+      {{0xC3, 0xA9}, true},                    // é
+      {{0xE4, 0xB8, 0xAD}, true},              // 中
+      {{0xF0, 0x9F, 0x9B, 0xB4}, true},        // a scooter, past U+FFFF
+      {{0xEF, 0xBF, 0xBD}, true},              // U+FFFD itself
+      {{0xE4, 0xB8}, false},                   // cut short
+      {{0x80}, false},                         // a stray continuation byte
+      {{0xC0, 0x80}, false},                   // overlong
+      {{0xE0, 0x80, 0x80}, false},             // overlong
+      {{0xED, 0xA0, 0x80}, false},             // a surrogate
+      {{0xF4, 0x90, 0x80, 0x80}, false},       // past U+10FFFF
+      {{0xFF}, false},
+      {{'o', 'k', 0xC3}, false},               // good text, then a cut sequence
+  };
+  for (const auto& c : cases) {
+    const std::string raw(c.bytes.begin(), c.bytes.end());
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const auto text = NSString::initWithData(c.bytes, NSUTF8StringEncoding);
+    EXPECT_EQ(text.has_value(), c.valid);
+    if (text) {
+      EXPECT_EQ(*text, raw);
+    }
+    EXPECT_EQ(NSString::isValidUTF8(raw), c.valid);
+  }
+  EXPECT_FALSE(NSString::initWithData({'a'}, 1));  // only UTF-8 is read
+}
+
 TEST(NSString, ReadsNumbersLeniently) {
   EXPECT_EQ(NSString::intValue(" 42px"), 42);
   EXPECT_EQ(NSString::intValue("-7"), -7);
