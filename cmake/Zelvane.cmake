@@ -49,6 +49,7 @@ function(zv_add_benchmark name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/LibraryOrder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
 
 # zv_add_fuzzer(name SOURCES ... [LIBS ...] [SEEDS dir])
 # A libFuzzer target, built only by clang (scripts/test with ZV_CLANG=1). The
