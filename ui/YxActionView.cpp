@@ -8,7 +8,9 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "ui/YxAlertMenu.h"
 #include "ui/YxBaseMenu.h"
+#include "ui/YxGridMenu.h"
 #include "ui/YxSheetMenu.h"
 
 namespace {
@@ -23,7 +25,10 @@ YxActionView::YxActionView() : UIView(UIScreen::mainScreen()->bounds()) {
   addSubview(dimView_);
 }
 
-YxActionView::~YxActionView() { NSNotificationCenter::defaultCenter()->removeObserver(this, kDismissAlertView); }
+YxActionView::~YxActionView() {
+  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  if (tapGesture_) removeGestureRecognizer(tapGesture_);
+}
 
 std::shared_ptr<YxActionView> YxActionView::sharedActionView() { return zv::sharedInstance<YxActionView>(); }
 
@@ -36,9 +41,26 @@ void YxActionView::prepare() {
   tapGesture_->setDelegate(std::shared_ptr<UIGestureRecognizerDelegate>(
       std::static_pointer_cast<YxActionView>(self()), static_cast<UIGestureRecognizerDelegate*>(this)));
   addGestureRecognizer(tapGesture_);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kDismissAlertView, [weak](const NSNotification&) {
+  auto center = NSNotificationCenter::defaultCenter();
+  center->addObserver(this, kDismissAlertView, [weak](const NSNotification&) {
     if (auto me = std::static_pointer_cast<YxActionView>(weak.lock())) me->ZVDismissAlertView();
   });
+  center->addObserver(this, kDisableDismissNotification, [weak](const NSNotification&) {
+    if (auto me = std::static_pointer_cast<YxActionView>(weak.lock())) me->ZVDisableDismissAlertView();
+  });
+}
+
+// ---- class-level calls -----------------------------------------------------
+
+void YxActionView::showAlertWithTitle(const std::string& title, const std::string& message,
+                                      const std::string& buttonTitle, SelectedHandle selectedHandle) {
+  present(YxAlertMenu::initWithTitle(title, message, {buttonTitle}), std::move(selectedHandle));
+}
+
+void YxActionView::showAlertWithTitle(const std::string& title, const std::string& message,
+                                      const std::string& leftButtonTitle, const std::string& rightButtonTitle,
+                                      SelectedHandle selectedHandle) {
+  present(YxAlertMenu::initWithTitle(title, message, {leftButtonTitle, rightButtonTitle}), std::move(selectedHandle));
 }
 
 void YxActionView::showSheetWithTitle(const std::string& title, const std::vector<std::string>& itemTitles,
@@ -54,15 +76,25 @@ void YxActionView::showSheetWithTitle(const std::string& title, const std::vecto
   present(menu, std::move(selectedHandle));
 }
 
+void YxActionView::showGridMenuWithTitle(const std::string& title, const std::vector<std::string>& itemTitles,
+                                         const std::vector<std::shared_ptr<UIImage>>& images,
+                                         SelectedHandle selectedHandle) {
+  present(YxGridMenu::initWithTitle(title, itemTitles, images), std::move(selectedHandle));
+}
+
 void YxActionView::present(const std::shared_ptr<YxBaseMenu>& menu, SelectedHandle selectedHandle) {
-  // The menu's block holds the caller's block; the menu is let go when dismissed.
+  auto shared = sharedActionView();
+  menu->setStyle(shared->style());
+  // The menu's block holds the caller's block; the menu lets go of it when dismissed.
   std::weak_ptr<YxBaseMenu> weakMenu = menu;
   menu->triggerSelectedAction([weakMenu, selectedHandle](uint64_t index) {
     if (auto shown = weakMenu.lock()) sharedActionView()->dismissMenu(shown, true);
     if (selectedHandle) selectedHandle(index);
   });
-  sharedActionView()->setMenu(menu, true);
+  shared->setMenu(menu, true);
 }
+
+// ---- showing and dismissing ------------------------------------------------
 
 void YxActionView::setMenu(const std::shared_ptr<YxBaseMenu>& menu, bool animation) {
   if (!menu) return;
@@ -79,11 +111,31 @@ void YxActionView::setMenu(const std::shared_ptr<YxBaseMenu>& menu, bool animati
   }
   menus_.push_back(menu);
   const CGSize size = bounds().size;
-  const CGSize menuSize = menu->frame().size;
-  menu->setFrame(CGRectMake(0, size.height, size.width, menuSize.height));
-  addSubview(menu);
-  const CGRect shown = CGRectMake(0, size.height - menuSize.height, size.width, menuSize.height);
   auto dim = dimView_;
+  if (menu->sitsInTheMiddle()) {
+    // An alert: in the middle, growing a little as it fades in.
+    const CGFloat width = std::min(kAlertWidth, size.width - 40);
+    const CGFloat height = menu->heightForWidth(width);
+    menu->setFrame(CGRectMake((size.width - width) / 2, (size.height - height) / 2, width, height));
+    addSubview(menu);
+    if (!animation) {
+      dim->setAlpha(kDimAlpha);
+      return;
+    }
+    menu->setAlpha(0);
+    menu->setTransform(CGAffineTransformMakeScale(kAlertStartScale, kAlertStartScale));
+    UIView::animateWithDuration(kDuration, [dim, menu] {
+      dim->setAlpha(kDimAlpha);
+      menu->setAlpha(1);
+      menu->setTransform(CGAffineTransformIdentity);
+    });
+    return;
+  }
+  // A sheet or grid: full width, up from the bottom.
+  const CGFloat height = menu->heightForWidth(size.width);
+  menu->setFrame(CGRectMake(0, size.height, size.width, height));
+  addSubview(menu);
+  const CGRect shown = CGRectMake(0, size.height - height, size.width, height);
   auto apply = [dim, menu, shown] {
     dim->setAlpha(kDimAlpha);
     menu->setFrame(shown);
@@ -101,13 +153,24 @@ void YxActionView::dismissMenu(const std::shared_ptr<YxBaseMenu>& menu, bool Ani
   menus_.erase(it);
   menu->triggerSelectedAction(nullptr);  // lets go of the caller's block
   const bool last = menus_.empty();
-  const CGSize size = bounds().size;
+  if (last && tapGesture_) {
+    // A menu that turned the background tap off takes that with it.
+    const auto& recognisers = gestureRecognizers();
+    if (std::find(recognisers.begin(), recognisers.end(), tapGesture_) == recognisers.end()) {
+      addGestureRecognizer(tapGesture_);
+    }
+  }
+  const bool middle = menu->sitsInTheMiddle();
   CGRect gone = menu->frame();
-  gone.origin.y = size.height;
+  gone.origin.y = bounds().size.height;
   auto dim = dimView_;
   std::weak_ptr<UIView> weak = self();
-  auto apply = [menu, gone, dim, last] {
-    menu->setFrame(gone);
+  auto apply = [menu, gone, dim, last, middle] {
+    if (middle) {
+      menu->setAlpha(0);
+    } else {
+      menu->setFrame(gone);
+    }
     if (last) dim->setAlpha(0);
   };
   auto done = [menu, weak](bool) {
@@ -130,6 +193,10 @@ void YxActionView::tapAction(UIGestureRecognizer*) {
 void YxActionView::ZVDismissAlertView() {
   const auto shown = menus_;
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) dismissMenu(*it, false);
+}
+
+void YxActionView::ZVDisableDismissAlertView() {
+  if (tapGesture_) removeGestureRecognizer(tapGesture_);
 }
 
 bool YxActionView::gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) {

@@ -11,6 +11,8 @@
 namespace {
 constexpr const char* kCellIdentifier = "YxSheetMenuCell";
 std::shared_ptr<UIColor> teal() { return UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1); }
+// The marked row on a dark menu: the dashboard's cyan.
+std::shared_ptr<UIColor> cyan() { return UIColor::colorWithRed(1 / 255.0, 220 / 255.0, 242 / 255.0, 1); }
 }  // namespace
 
 YxSheetMenu::YxSheetMenu(const std::string& title, const std::vector<std::string>& itemTitles,
@@ -44,6 +46,17 @@ std::shared_ptr<YxSheetMenu> YxSheetMenu::initWithTitle(const std::string& title
   return menu;
 }
 
+void YxSheetMenu::setStyle(int64_t style) {
+  YxBaseMenu::setStyle(style);
+  const bool dark = style != 0;
+  titleLabel_->setBackgroundColor(dark ? UIColor::colorWithWhite(0.15, 1)
+                                       : UIColor::colorWithRed(246 / 255.0, 246 / 255.0, 246 / 255.0, 1));
+  tableView_->setBackgroundColor(menuBackground());
+  tableView_->setSeparatorColor(dark ? UIColor::colorWithWhite(0.3, 1)
+                                     : UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
+  tableView_->reloadData();
+}
+
 void YxSheetMenu::setSelectedItemIndex(uint64_t index) {
   selectedItemIndex_ = index;
   tableView_->reloadData();
@@ -58,14 +71,17 @@ std::shared_ptr<UITableViewCell> YxSheetMenu::tableViewCellForRowAtIndexPath(UIT
   auto cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
   if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Subtitle, kCellIdentifier);
   const auto row = static_cast<size_t>(std::max<int64_t>(0, indexPath.row()));
-  const bool selected = row == selectedItemIndex_;
+  const bool selected = isMarked(row);
+  const bool dark = style() != 0;
+  const auto mark = dark ? cyan() : teal();
+  cell->setBackgroundColor(menuBackground());
   cell->textLabel()->setText(row < items_.size() ? items_[row] : "");
   cell->textLabel()->setFont(UIFont::systemFontOfSize(15));
-  cell->textLabel()->setTextColor(selected ? teal() : UIColor::colorWithWhite(0.2, 1));
+  cell->textLabel()->setTextColor(selected ? mark : dark ? UIColor::colorWithWhite(0.9, 1) : UIColor::colorWithWhite(0.2, 1));
   cell->detailTextLabel()->setText(row < subItems_.size() ? subItems_[row] : "");
   cell->detailTextLabel()->setTextColor(UIColor::colorWithRed(141 / 255.0, 145 / 255.0, 147 / 255.0, 1));
   cell->setAccessoryType(selected ? UITableViewCellAccessoryType::Checkmark : UITableViewCellAccessoryType::None);
-  cell->setTintColor(teal());
+  cell->setTintColor(mark);
   cell->setNeedsLayout();
   return cell;
 }

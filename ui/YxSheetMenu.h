@@ -26,6 +26,9 @@ class YxSheetMenu : public YxBaseMenu, public UITableViewDataSource, public UITa
   uint64_t selectedItemIndex() const { return selectedItemIndex_; }
   // An index past the items marks no row.
   void setSelectedItemIndex(uint64_t index);
+  // Whether a row shows the mark.
+  bool isMarked(uint64_t row) const { return row == selectedItemIndex_ && row < items_.size(); }
+  void setStyle(int64_t style) override;
 
   int64_t tableViewNumberOfRowsInSection(UITableView* tableView, int64_t section) override;
   std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
