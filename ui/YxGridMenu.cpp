@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
