@@ -102,6 +102,11 @@ void name(Stage& stage) {
   stage.shot("name", "Bluetooth name");
 }
 
+void pairing(Stage& stage) {
+  form(stage, ZVInputVC::kTypePairCode, "s_input_pairCode_placeholder", "2468");
+  stage.shot("pair", "Pairing code, four of six digits typed");
+}
+
 void mileage(Stage& stage) {
   form(stage, ZVInputVC::kTypeSynMileage, "s_input_mileage_button", nullptr);
   stage.shot("mileage", "Restoring the mileage: a button, no field");
@@ -117,6 +122,7 @@ const bool added = zv::gallery::addScenes({
      .language = "zh-Hans", .run = forms},
     {.area = "Value input form", .name = "input-email", .caption = "The e-mail form", .run = email},
     {.area = "Value input form", .name = "input-name", .caption = "The Bluetooth name form", .run = name},
+    {.area = "Value input form", .name = "input-pair", .caption = "The pairing code form", .run = pairing},
     {.area = "Value input form", .name = "input-mileage", .caption = "The mileage form", .run = mileage},
 });
 

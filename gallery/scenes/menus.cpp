@@ -1,5 +1,7 @@
 // The shared menus over a screen: sheet, alert and grid, light and dark.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gallery/GalleryScene.h"
 #include "platform/foundation/NSBundle.h"
@@ -26,9 +28,9 @@ void menus(Stage& stage) {
   stage.advance(0.4);
   stage.shot("alert", "The alert menu with two buttons");
   YxActionView::sharedActionView()->ZVDismissAlertView();
-  auto icon = UIImage::imageNamed("ic_remote_control_rocker_normal");
-  YxActionView::showGridMenuWithTitle("Share", {"WeChat", "Moments", "QQ", "Weibo", "Facebook"},
-                                      {icon, icon, icon, icon, icon}, nullptr);
+  std::vector<std::shared_ptr<UIImage>> icons;
+  for (int platform : {22, 23, 24, 1, 10}) icons.push_back(UIImage::imageNamed("share_platform_" + std::to_string(platform)));
+  YxActionView::showGridMenuWithTitle("Share", {"WeChat", "Moments", "Favourites", "Weibo", "Facebook"}, icons, nullptr);
   stage.advance(0.4);
   stage.shot("grid", "The grid menu: five items and cancel");
   YxActionView::sharedActionView()->ZVDismissAlertView();

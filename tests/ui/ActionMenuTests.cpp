@@ -50,7 +50,7 @@ TEST_F(Menus, SheetMarksTheSelectedRowAndReportsAfterDismissing) {
   auto sheet = shown<YxSheetMenu>();
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(actionView()->window());
-  EXPECT_DOUBLE_EQ(actionView()->dimView()->alpha(), YxActionView::kDimAlpha);
+  EXPECT_FLOAT_EQ(actionView()->dimView()->alpha(), YxActionView::kDimAlpha);
   // Up from the bottom, full width.
   EXPECT_EQ(CGRectGetMaxY(sheet->frame()), window->bounds().size.height);
   EXPECT_EQ(sheet->frame().size.width, window->bounds().size.width);

@@ -111,12 +111,12 @@ std::shared_ptr<UIView> UITableViewCell::builtInAccessory() {
       break;
     case UITableViewCellAccessoryType::Checkmark:
       glyph = "\u2713";
-      color = UIColor::colorWithRed(0, 0.48, 1, 1);
+      color = tintColor();  // the marks follow the tint, as on the phone
       break;
     case UITableViewCellAccessoryType::DetailButton:
     case UITableViewCellAccessoryType::DetailDisclosureButton:
       glyph = "\u24D8";
-      color = UIColor::colorWithRed(0, 0.48, 1, 1);
+      color = tintColor();
       break;
   }
   if (!builtInAccessory_) builtInAccessory_ = zv::detail::makeTextBox("", UIFont::systemFontOfSize(22));
