@@ -77,6 +77,17 @@ std::string ZVInputVC::rejection(uint64_t type, const std::string& text) {
   }
 }
 
+const char* ZVInputVC::kindTitleKey(uint64_t type) {
+  switch (type) {
+    case kTypeBLEName: return "s_bleName";
+    case kTypePairCode: return "s_blePairCode";
+    case kTypeSoundCode: return "s_sound_code";
+    case kTypeEmail: return "s_input_email_placeholder";
+    case kTypeSynMileage: return "s_input_mileage_button";
+    default: return "";
+  }
+}
+
 size_t ZVInputVC::maxLength() const {
   switch (type_) {
     case kTypeBLEName: return kMaxBLENameLength;
@@ -118,6 +129,8 @@ void ZVInputVC::viewDidLoad() {
   btnSave_->layer()->setCornerRadius(20);
   btnSave_->setTitleColor(UIColor::colorWithWhite(1, 0.6), UIControlStateDisabled);
   scroll()->addSubview(btnSave_);
+  // An opener that names no title still gets a bar that says what is typed.
+  if (title().empty() && *kindTitleKey(type_)) setTitle(NSLocalizedString(kindTitleKey(type_)));
   zvType();
   ZVRegisterTapAction();
 }

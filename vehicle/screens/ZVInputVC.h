@@ -85,6 +85,8 @@ class ZVInputVC : public ZVSecondLevelBaseVC,
 
  private:
   size_t maxLength() const;
+  // The bar's title of a kind when the opener gives none.
+  static const char* kindTitleKey(uint64_t type);
   void hand(const std::string& text);
 
   uint64_t type_;

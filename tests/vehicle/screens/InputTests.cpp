@@ -121,17 +121,19 @@ TEST(InputChecks, EachKindsRule) {
 TEST_F(InputForm, EachKindHandsItsValueToItsDelegateOperation) {
   struct Case {
     uint64_t type;
-    std::string good, bad;
+    std::string good, bad, title;
   } cases[] = {
-      {ZVInputVC::kTypePairCode, "123456", "12345"},
-      {ZVInputVC::kTypeSoundCode, "7654321", "765432"},
-      {ZVInputVC::kTypeBLEName, "Zed-01", "Z\xc3\xa9"},
+      {ZVInputVC::kTypePairCode, "123456", "12345", "s_blePairCode"},
+      {ZVInputVC::kTypeSoundCode, "7654321", "765432", "s_sound_code"},
+      {ZVInputVC::kTypeBLEName, "Zed-01", "Z\xc3\xa9", "s_bleName"},
   };
   for (const auto& c : cases) {
     opener->values.clear();
     opener->names.clear();
     auto form = open(c.type);
     ASSERT_EQ(nav()->topViewController(), form);
+    // The opener named no title: the bar says what is typed.
+    EXPECT_EQ(form->title(), NSLocalizedString(c.title));
     // A failed check says why, hands nothing on and keeps the form open.
     form->textField()->setText(c.bad);
     tap(form->btnSave());
