@@ -2,10 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "ScreenTestSupport.h"
+#include "account/ZVLoginModel.h"
+#include "api/ZVHttpRequest.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/network/APIBaseAddress.h"
+#include "sim/server/ApiServer.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIImage.h"
@@ -138,4 +144,48 @@ TEST_F(MedalWallTest, ShortOrMalformedListsNeverCrashATap) {
     nav()->popViewControllerAnimated(false);
     Clock::advance(1);
   }
+}
+
+// The stand-in server's profile of the sample rider (four of eight medals)
+// feeds the wall as the user centre hands it over.
+TEST_F(MedalWallTest, FromTheSignedInRidersProfile) {
+  zv::sim::ApiServer server;
+  ASSERT_TRUE(server.start());
+  zv::setAPIBaseAddress(server.baseAddress());
+  auto until = [](const std::function<bool()>& condition) { return NSRunLoop::mainRunLoop()->runUntil(condition, 20); };
+  bool done = false;
+  ZVHttpRequest login;
+  login.loginWithUsername(
+      "sample_rider", "ride-along-1", [&](const std::shared_ptr<ZVLoginModel>&) { done = true; },
+      [&](const NSError&) { done = true; });
+  ASSERT_TRUE(until([&] { return done; }));
+  ZVHttpRequest request;
+  nlohmann::json data;
+  done = false;
+  request.getUserInfoWithSuccess(
+      [&](const nlohmann::json& reply) {
+        if (reply.is_object() && reply.contains("data")) data = reply["data"];
+        done = true;
+      },
+      [&](const NSError&) { done = true; });
+  ASSERT_TRUE(until([&] { return done; }));
+  ASSERT_TRUE(data.is_object());
+
+  auto wall = open(data);
+  const auto names = wall->medalImages();
+  ASSERT_EQ(names.size(), 8u);
+  for (int tag = 0; tag < 8; ++tag)
+    EXPECT_EQ(names[tag], tag >= 4 ? ZVHelper::medalNameNormal(8 - tag) : ZVHelper::medalNameGray(8 - tag)) << tag;
+  auto all = medals(wall);
+  tap(all[7]);
+  ASSERT_TRUE(topAlert());
+  EXPECT_EQ(topAlert()->title(), "10 km");
+  EXPECT_EQ(topAlert()->message(), "Ride 10 km in total.");
+  EXPECT_TRUE(turning(all[7]));
+  closeAlerts();
+  tap(all[0]);
+  ASSERT_TRUE(topAlert());
+  EXPECT_EQ(topAlert()->title(), "10000 km");
+  EXPECT_FALSE(turning(all[0]));
+  closeAlerts();
 }
