@@ -1,6 +1,7 @@
 #include "ui/ZVLineChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/quartz/CGContext.h"
 #include "platform/uikit/UIColor.h"
@@ -18,6 +19,7 @@ void ZVLineChart::setupDefaultValues() {
   axisWidth_ = 1;
   xLabelFont_ = yLabelFont_ = UIFont::systemFontOfSize(10);
   xLabelColor_ = yLabelColor_ = UIColor::colorWithRed(0.4, 0.4, 0.4, 1);
+  lineColor_ = UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1);
   updateCanvas();
 }
 
@@ -114,6 +116,41 @@ void ZVLineChart::setYLabels(const std::vector<std::string>& yLabels, double wit
   setNeedsDisplay();
 }
 
+void ZVLineChart::setYValues(const std::vector<double>& values) {
+  yValues_ = values;
+  bool any = false;
+  for (double v : yValues_) {
+    if (!std::isfinite(v)) continue;
+    yValueMax_ = any ? std::max(yValueMax_, v) : v;
+    yValueMin_ = any ? std::min(yValueMin_, v) : v;
+    any = true;
+  }
+  if (!any) yValueMax_ = yValueMin_ = 0;
+  setNeedsDisplay();
+}
+
+void ZVLineChart::setLineColor(const std::shared_ptr<UIColor>& color) {
+  lineColor_ = color;
+  setNeedsDisplay();
+}
+
+std::optional<CGPoint> ZVLineChart::pointForValue(size_t index) const {
+  if (index >= yValues_.size() || !std::isfinite(yValues_[index])) return std::nullopt;
+  // Across: from the first x label to the last (the whole plot without two).
+  const CGFloat left = xLabels_.size() >= 2 ? xTickPosition(0) : chartMarginLeft_;
+  const CGFloat right = xLabels_.size() >= 2 ? xTickPosition(xLabels_.size() - 1) : chartMarginLeft_ + chartCavanWidth_;
+  const size_t count = yValues_.size();
+  const CGFloat x = count > 1 ? left + (right - left) * static_cast<double>(index) / static_cast<double>(count - 1) : left;
+  // Up: the range from the first y label to the last (the whole plot height without two).
+  const CGFloat bottom = yLabels_.size() >= 2 ? yTickPosition(0) : chartCavanHeight_;
+  const CGFloat top = yLabels_.size() >= 2 ? yTickPosition(yLabels_.size() - 1) : 0;
+  const bool fixed = yFixedValueMax_ > yFixedValueMin_;
+  const double lo = fixed ? yFixedValueMin_ : yValueMin_, hi = fixed ? yFixedValueMax_ : yValueMax_;
+  // A flat series lies halfway up; values outside a fixed range stay on the plot.
+  const double t = hi > lo ? std::clamp((yValues_[index] - lo) / (hi - lo), 0.0, 1.0) : 0.5;
+  return CGPoint{x, bottom - (bottom - top) * t};
+}
+
 void ZVLineChart::setCustomStyleForXLabel(const std::shared_ptr<UILabel>& label) {
   if (xLabelFont_) label->setFont(xLabelFont_);
   if (xLabelColor_) label->setTextColor(xLabelColor_);
@@ -146,6 +183,29 @@ void ZVLineChart::drawRect(CGRect) {
   for (size_t i = 1; i < xLabels_.size(); ++i) {
     CGContextMoveToPoint(c, xTickPosition(i), bottom);
     CGContextAddLineToPoint(c, xTickPosition(i), bottom - 3);
+  }
+  CGContextStrokePath(c);
+
+  // The data line, broken where a value is missing.
+  if (yValues_.empty() || !lineColor_) return;
+  CGContextSetStrokeColorWithColor(c, lineColor_->CGColor());
+  CGContextSetLineWidth(c, 2);
+  CGContextSetLineJoin(c, kCGLineJoinRound);
+  CGContextSetLineCap(c, kCGLineCapRound);
+  bool drawing = false;
+  for (size_t k = 0; k < yValues_.size(); ++k) {
+    const auto p = pointForValue(k);
+    if (!p) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) {
+      CGContextAddLineToPoint(c, p->x, p->y);
+    } else {
+      CGContextMoveToPoint(c, p->x, p->y);
+      CGContextAddLineToPoint(c, p->x, p->y);  // a lone value still shows as a dot
+    }
+    drawing = true;
   }
   CGContextStrokePath(c);
 }

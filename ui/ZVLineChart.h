@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,19 @@ class ZVLineChart : public UIView {
   void setYLabelColor(const std::shared_ptr<UIColor>& color) { yLabelColor_ = color; }
 
   double yValueMax() const { return yValueMax_; }
-  void setYValueMax(double v) { yValueMax_ = v; }
+  void setYValueMax(double v) { yValueMax_ = v; }  // the data's; setYValues sets both
   double yValueMin() const { return yValueMin_; }
   void setYValueMin(double v) { yValueMin_ = v; }
   double yFixedValueMax() const { return yFixedValueMax_; }
-  void setYFixedValueMax(double v) { yFixedValueMax_ = v; }
+  void setYFixedValueMax(double v) {
+    yFixedValueMax_ = v;
+    setNeedsDisplay();
+  }
   double yFixedValueMin() const { return yFixedValueMin_; }
-  void setYFixedValueMin(double v) { yFixedValueMin_ = v; }
+  void setYFixedValueMin(double v) {
+    yFixedValueMin_ = v;
+    setNeedsDisplay();
+  }
 
   void setupDefaultValues();
   // Replaces the x labels (the old label views go first); each is
@@ -65,6 +72,16 @@ class ZVLineChart : public UIView {
   // Replaces the y labels, bottom first; each is chartCavanHeight / n high.
   void setYLabels(const std::vector<std::string>& yLabels);
   void setYLabels(const std::vector<std::string>& yLabels, double withHeight);
+  // The line drawn over the plot: value k of m sits k / (m - 1) of the way
+  // from the first x label to the last, and the y range (the fixed one when
+  // yFixedValueMax is above yFixedValueMin, else the data's) spans the first
+  // to the last y label. A value that is not finite leaves a gap.
+  const std::vector<double>& yValues() const { return yValues_; }
+  void setYValues(const std::vector<double>& values);
+  std::shared_ptr<UIColor> lineColor() const { return lineColor_; }
+  void setLineColor(const std::shared_ptr<UIColor>& color);
+  // Where value k is drawn, in the view's coordinates (nothing for a gap).
+  std::optional<CGPoint> pointForValue(size_t index) const;
   void setCustomStyleForXLabel(const std::shared_ptr<UILabel>& label);
   void setCustomStyleForYLabel(const std::shared_ptr<UILabel>& label);
 
@@ -78,6 +95,8 @@ class ZVLineChart : public UIView {
  private:
   void updateCanvas();
 
+  std::vector<double> yValues_;
+  std::shared_ptr<UIColor> lineColor_;
   std::vector<std::string> xLabels_;
   std::vector<std::string> yLabels_;
   std::vector<std::shared_ptr<UILabel>> xChartLabels_;

@@ -5,9 +5,24 @@
 #include "ui/ZVCollectionViewFlowLayout.h"
 #include "ui/ZVSelectCollectionViewCell.h"
 
+#include <cmath>
+
 namespace {
 constexpr const char* kChipIdentifier = "ZVSelectCollectionViewCell";
+
+// Relative luminance (sRGB) of a colour, 0 black to 1 white.
+double luminance(const UIColor& color) {
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
 }
+
+// The chosen chip is filled with a strong colour: its text turns white there,
+// as on the app's other filled buttons; on a pale fill it keeps the text colour.
+std::shared_ptr<UIColor> chosenTextColor(const std::shared_ptr<UIColor>& fill, const std::shared_ptr<UIColor>& text) {
+  if (fill && fill->alpha() > 0.5 && luminance(*fill) < 0.45) return UIColor::whiteColor();
+  return text;
+}
+}  // namespace
 
 ZVSelectView::ZVSelectView(CGRect frame) : UIView(frame) {}
 
@@ -72,8 +87,10 @@ std::shared_ptr<UICollectionViewCell> ZVSelectView::collectionViewCellForItemAtI
       cv->dequeueReusableCellWithReuseIdentifier(kChipIdentifier, ip));
   if (!cell || ip.item() < 0 || ip.item() >= static_cast<int64_t>(arry_.size())) return cell;
   const CGSize size = collectionViewLayoutSizeForItemAtIndexPath(cv, nullptr, ip);
+  const bool chosen = ip.item() == selected_;
   cell->setContent(arry_[static_cast<size_t>(ip.item())], size, fontSize_,
-                   ip.item() == selected_ ? itemSelectedColor_ : itemBackgroundColor_, textColor_);
+                   chosen ? itemSelectedColor_ : itemBackgroundColor_,
+                   chosen ? chosenTextColor(itemSelectedColor_, textColor_) : textColor_);
   return cell;
 }
 

@@ -1,5 +1,6 @@
 // The view kit's selection controls and charts, on pages as the mall, the
 // community and the riding chart use them.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -96,12 +97,19 @@ void charts(Stage& stage) {
   auto screen = std::make_shared<ZVChartLineVC>();
   stage.push(screen);
   stage.advance(0.5);
-  stage.shot("line-chart", "The riding chart over 5 km");
+  stage.shot("line-chart-empty", "No ride yet");
+  // A ride of 3.4 km: away from the start, a steady pace, a slow stretch.
+  std::vector<double> ride;
+  for (int k = 0; k <= 34; ++k)
+    ride.push_back(std::min(4.0 * k, 19 + 3 * std::sin(k / 3.0)) - (k >= 20 && k <= 24 ? 8 : 0));
+  screen->setRideSpeeds(ride);
+  stage.advance(0.1);
+  stage.shot("line-chart", "The ride's speed over 5 km");
   auto control = screen->segmentedControl();
   const CGRect r = control->convertRectToView(control->bounds(), nullptr);
   stage.tap(CGPointMake(r.origin.x + r.size.width / 4, CGRectGetMidY(r)));
   stage.advance(0.3);
-  stage.shot("line-chart-2km", "The riding chart over 2 km");
+  stage.shot("line-chart-2km", "The first 2 km of the ride");
 
   auto page = std::make_shared<KitPage>("Speed", [](KitPage& p) {
     const CGFloat W = p.view()->bounds().size.width;

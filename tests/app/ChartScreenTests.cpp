@@ -40,3 +40,41 @@ TEST_F(ChartScreenTest, TheSegmentPicksTheSpanOfTheXAxis) {
   EXPECT_EQ(texts(chart), (std::vector<std::string>{"0", ".4", ".8", "1.2", "1.6", "2km"}));
   EXPECT_EQ(chart->subviews().size(), 6u + chart->yChartLabels().size()) << "the old labels went";
 }
+
+TEST_F(ChartScreenTest, TheRideFillsTheSpanOnShow) {
+  UIScreen::mainScreen()->setBoundsAndScale({320, 480}, 2);
+  ZVHelper::setRootVC(std::make_shared<UIViewController>());
+  auto screen = std::make_shared<ZVChartLineVC>();
+  nav()->pushViewController(screen, false);
+  Clock::advance(0.5);
+  auto chart = screen->lineChart();
+  ASSERT_TRUE(screen->emptyLabel());
+  EXPECT_FALSE(screen->emptyLabel()->isHidden()) << "nothing ridden yet";
+  EXPECT_TRUE(chart->yValues().empty());
+
+  // 3 km at 100 m: 31 speeds; 5 km shows 51 places, the ride ends at 3 km.
+  std::vector<double> ride(31, 18.0);
+  ride[0] = 0;
+  screen->setRideSpeeds(ride);
+  EXPECT_TRUE(screen->emptyLabel()->isHidden());
+  ASSERT_EQ(chart->yValues().size(), 51u);
+  EXPECT_TRUE(chart->pointForValue(30));
+  EXPECT_FALSE(chart->pointForValue(31));
+  // On the speed labels: 0 on the x axis, 25 km/h at the top label.
+  EXPECT_EQ(chart->pointForValue(0)->y, chart->yTickPosition(0));
+  EXPECT_NEAR(chart->pointForValue(1)->y, chart->yTickPosition(0) - (chart->yTickPosition(0) - chart->yTickPosition(5)) * 18 / 25, 1e-9);
+  EXPECT_NEAR(chart->pointForValue(30)->x, chart->xTickPosition(0) + (chart->xTickPosition(5) - chart->xTickPosition(0)) * 3 / 5,
+              1e-9) << "3 km of the 5 under the labels";
+
+  auto control = screen->segmentedControl();
+  const CGRect r = control->convertRectToView(control->bounds(), nullptr);
+  window->sendTouch(1, UITouchPhaseBegan, {r.origin.x + r.size.width / 4, CGRectGetMidY(r)});
+  window->sendTouch(1, UITouchPhaseEnded, {r.origin.x + r.size.width / 4, CGRectGetMidY(r)});
+  ASSERT_EQ(chart->yValues().size(), 21u) << "2 km";
+  EXPECT_TRUE(chart->pointForValue(20));
+  EXPECT_NEAR(chart->pointForValue(20)->x, chart->xTickPosition(5), 1e-9);
+
+  screen->setRideSpeeds({});
+  EXPECT_FALSE(screen->emptyLabel()->isHidden());
+  EXPECT_TRUE(chart->yValues().empty());
+}

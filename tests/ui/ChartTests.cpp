@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -132,4 +133,45 @@ TEST_F(ChartTest, ChartsOnAPage) {
   curve->setCurvedLines(true);
   window->addSubview(curve);
   shoot("charts");
+}
+
+TEST_F(ChartTest, LineChartPlotsItsValuesBetweenTheFirstAndLastLabels) {
+  auto chart = std::make_shared<ZVLineChart>(CGRectMake(0, 0, 330, 225));  // plot 300 x 200
+  chart->setXLabels({"0", "1", "2", "3"});                                 // ticks at 30, 105, 180, 255
+  chart->setYLabels({"0", "10", "20", "30", "40"});                        // ticks at 200 up to 40
+  chart->setYValues({0, 20, std::nan(""), 40, 10, 30, 15});
+  EXPECT_EQ(chart->yValueMin(), 0);
+  EXPECT_EQ(chart->yValueMax(), 40);
+  struct Case {
+    size_t index;
+    std::optional<CGPoint> at;
+  };
+  const std::vector<Case> data = {
+      {0, CGPoint{30, 200}}, {1, CGPoint{67.5, 120}}, {2, std::nullopt},  // a gap
+      {3, CGPoint{142.5, 40}}, {6, CGPoint{255, 140}}, {7, std::nullopt},  // past the end
+  };
+  for (const auto& c : data) {
+    const auto p = chart->pointForValue(c.index);
+    ASSERT_EQ(p.has_value(), c.at.has_value()) << c.index;
+    if (p) {
+      EXPECT_NEAR(p->x, c.at->x, 1e-9) << c.index;
+      EXPECT_NEAR(p->y, c.at->y, 1e-9) << c.index;
+    }
+  }
+  // A fixed range overrides the data's; values beyond it stay on the plot.
+  chart->setYFixedValueMin(0);
+  chart->setYFixedValueMax(20);
+  EXPECT_NEAR(chart->pointForValue(4)->y, 120, 1e-9);
+  EXPECT_NEAR(chart->pointForValue(3)->y, 40, 1e-9);
+  // One value, a flat series, nothing finite: no division by zero.
+  chart->setYFixedValueMax(0);
+  chart->setYValues({7});
+  EXPECT_NEAR(chart->pointForValue(0)->x, 30, 1e-9);
+  EXPECT_NEAR(chart->pointForValue(0)->y, 120, 1e-9) << "halfway up";
+  chart->setYValues({std::nan(""), INFINITY});
+  EXPECT_FALSE(chart->pointForValue(0));
+  EXPECT_EQ(chart->yValueMax(), 0);
+  window->addSubview(chart);
+  window->layoutIfNeeded();
+  chart->snapshotImage();
 }

@@ -197,6 +197,29 @@ TEST_F(SelectViewTest, ChipsMeasureTheirTextAndPackFromTheLeft) {
                            UIColor::orangeColor()));
   EXPECT_TRUE(isEqualColor(cv->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0))->backgroundColor(),
                            UIColor::lightGrayColor()));
+  // Dark text on the strong fill of the chosen chip is hard to read: white there.
+  auto label = [&](int64_t item) {
+    auto chip = std::dynamic_pointer_cast<ZVSelectCollectionViewCell>(
+        cv->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(item, 0)));
+    return chip ? chip->contentLabel() : nullptr;
+  };
+  ASSERT_TRUE(label(1) && label(0));
+  EXPECT_TRUE(isEqualColor(label(1)->textColor(), UIColor::whiteColor()));
+  EXPECT_TRUE(isEqualColor(label(0)->textColor(), UIColor::blackColor()));
+
+  // A pale fill keeps the text colour.
+  auto pale = ZVSelectView::initWithFrame(CGRectMake(0, 320, 320, 60), {"S", "M"}, 10, 14, UIColor::whiteColor(),
+                                          UIColor::whiteColor(), UIColor::colorWithRed(1, 0.93, 0.85, 1),
+                                          UIColor::blackColor(), nullptr);
+  window->addSubview(pale);
+  pale->layoutIfNeeded();
+  tapView(pale->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0)));
+  pale->collectReloadData();
+  pale->collectionView()->layoutIfNeeded();
+  auto paleChip = std::dynamic_pointer_cast<ZVSelectCollectionViewCell>(
+      pale->collectionView()->cellForItemAtIndexPath(NSIndexPath::indexPathForItem(0, 0)));
+  ASSERT_TRUE(paleChip);
+  EXPECT_TRUE(isEqualColor(paleChip->contentLabel()->textColor(), UIColor::blackColor()));
 }
 
 TEST(ZVSelectCollectionViewCell, ContentLooksLikeAChip) {
