@@ -15,7 +15,6 @@
 #include "vehicle/screens/ZVLightColorVC.h"
 #include "vehicle/screens/ZVLightStyleVC.h"
 #include "vehicle/screens/ZVLightVC.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVSoundandAlarmVC.h"
@@ -58,10 +57,8 @@ void menus(Stage& stage) {
                                             false);
   stage.advance(0.3);
   stage.shot("menu-tessar-end", "Scrolled to the end: help and the unit row");
-  if (kZVHasChoiceSheet) {
-    tapRow(stage, more->tableView(), 3, 0);
-    stage.shot("unit-sheet", "The unit sheet with the stored choice ticked");
-  }
+  tapRow(stage, more->tableView(), 3, 0);
+  stage.shot("unit-sheet", "The unit sheet with the stored choice ticked");
 }
 
 void menuKeld(Stage& stage) {
@@ -91,10 +88,8 @@ void colour(Stage& stage) {
   stage.shot("styles", "The light styles, the current one ticked");
   tapRow(stage, top<ZVLightStyleVC>(stage)->tableView(), 0, 1);
   stage.advance(0.6);
-  if (kZVHasChoiceSheet) {
-    tapRow(stage, screen->setTable(), 0, 2);
-    stage.shot("modes", "The light mode sheet");
-  }
+  tapRow(stage, screen->setTable(), 0, 2);
+  stage.shot("modes", "The light mode sheet");
 }
 
 void lights(Stage& stage) {
@@ -111,11 +106,9 @@ void sound(Stage& stage) {
   auto screen = top<ZVSoundandAlarmVC>(stage);
   stage.advance(0.6);
   stage.shot("sound", "Sound code, volumes, sound mode and the alarm as the vehicle holds them");
-#if __has_include("vehicle/screens/ZVInputVC.h")
   tapRow(stage, screen->tableView(), 0, 0);
   stage.advance(0.3);
   stage.shot("sound-code", "The value form for a new seven-digit sound code");
-#endif
 }
 
 void handle(Stage& stage) {

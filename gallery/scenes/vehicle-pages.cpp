@@ -4,18 +4,21 @@
 
 #include "gallery/GalleryScene.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "platform/uikit/controls/UISegmentedControl.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableView.h"
+#include "platform/uikit/controls/UITextField.h"
 #include "sim/server/ApiServer.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBasicInfoVC.h"
 #include "vehicle/screens/ZVBexaCellandVoltageVC.h"
+#include "vehicle/screens/ZVInputVC.h"
 #include "vehicle/screens/ZVOtherSettingsVC.h"
 #include "vehicle/screens/ZVSensorVC.h"
 #include "vehicle/screens/ZVSpeedVC.h"
@@ -53,6 +56,14 @@ std::shared_ptr<UIAlertView> topAlert() {
 void closeAlert(Stage& stage) {
   if (auto alert = topAlert()) alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
   stage.advance(0.5);
+}
+
+int64_t rowOf(const std::shared_ptr<ZVOtherSettingsVC>& page, ZVOtherSettingsVC::Row row) {
+  const auto& rows = page->rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == row) return static_cast<int64_t>(i);
+  }
+  throw std::runtime_error("no such row");
 }
 
 void information(Stage& stage) {
@@ -132,6 +143,20 @@ void other(Stage& stage) {
   auto v = begin(stage, 0);
   auto page = push(stage, std::make_shared<ZVOtherSettingsVC>());
   stage.shot("keld", "Keld: name, code, options, reboot and shutdown");
+  tapRow(stage, page->tableView(), 0, rowOf(page, ZVOtherSettingsVC::Row::pairCode));
+  stage.advance(1.2);
+  auto form = std::dynamic_pointer_cast<ZVInputVC>(stage.topScreen());
+  if (!form) throw std::runtime_error("no pairing-code form");
+  for (char c : std::string("6543")) form->textField()->insertText(std::string(1, c));
+  stage.advance(0.3);
+  stage.shot("code-form", "The pairing-code form, four digits typed");
+  stage.tap(form->btnSave());
+  stage.advance(0.5);
+  stage.shot("code-refused", "Four digits refused: the form says why and stays");
+  closeAlert(stage);
+  stage.setRoot(std::make_shared<UIViewController>());
+  stage.advance(0.5);
+  page = push(stage, std::make_shared<ZVOtherSettingsVC>());
   page->ZVReload();
   stage.advance(1);
   stage.shot("reboot", "Reboot asked while the vehicle stands still");
@@ -149,7 +174,12 @@ void bexaOther(Stage& stage) {
       [&](zv::sim::ServerState& state) { state.setVehicleMileage(v.vehicle->serial(), "1523"); });
   auto page = push(stage, std::make_shared<ZVOtherSettingsVC>());
   stage.shot("bexa", "Bexa: mileage sync, transport mode and factory settings");
-  page->ZVSysnMileage();
+  tapRow(stage, page->tableView(), 0, rowOf(page, ZVOtherSettingsVC::Row::syncMileage));
+  stage.advance(1.2);
+  auto form = std::dynamic_pointer_cast<ZVInputVC>(stage.topScreen());
+  if (!form) throw std::runtime_error("no mileage form");
+  stage.shot("mileage-form", "The mileage form: its button asks the server");
+  stage.tap(form->btnSynMileage());
   stage.waitFor([] { return topAlert() != nullptr; }, 30);
   stage.advance(0.5);
   stage.shot("mileage", "The server's mileage offered");

@@ -1,7 +1,6 @@
 #include "vehicle/screens/ZVBasicInfoVC.h"
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -12,6 +11,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBexaCellandVoltageVC.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 
@@ -129,10 +129,7 @@ std::vector<ZVBasicInfoVC::ReadCommand> ZVBasicInfoVC::readCommands() const {
 void ZVBasicInfoVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   std::weak_ptr<ZVBasicInfoVC> weak = std::dynamic_pointer_cast<ZVBasicInfoVC>(self());
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVBasicReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVBasicInfoVC::ZVBasicReadInfor);
   // One group a tick, in turns.
   startReadTimerFunction(
       [weak] {
@@ -147,7 +144,7 @@ void ZVBasicInfoVC::viewDidAppear(bool animated) {
 void ZVBasicInfoVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
   stopReadTimer();
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVBasicInfoVC::startReadTimerFunction(ReadCommand command, double interval) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/ZVStyle.h"
@@ -11,6 +10,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBasicInfoVC.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 constexpr int kCellBase = 0x40;
@@ -36,18 +36,14 @@ void ZVBexaCellandVoltageVC::viewWillAppear(bool animated) {
 
 void ZVBexaCellandVoltageVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
-  std::weak_ptr<ZVBexaCellandVoltageVC> weak = std::dynamic_pointer_cast<ZVBexaCellandVoltageVC>(self());
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVBexaCellReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVBexaCellandVoltageVC::ZVBexaCellReadInfor);
   startReadTim();
 }
 
 void ZVBexaCellandVoltageVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
   stopReadTim();
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVBexaCellandVoltageVC::startReadTim() {

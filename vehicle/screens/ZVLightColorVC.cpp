@@ -6,7 +6,6 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/quartz/CALayer.h"
@@ -22,13 +21,14 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVLightStyleVC.h"
 #include "vehicle/screens/ZVTutorialViews.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int hueDegrees(double hue) { return static_cast<int>(std::lround(hue * 360)) % 3
 
 }  // namespace
 
-ZVLightColorVC::~ZVLightColorVC() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+ZVLightColorVC::~ZVLightColorVC() { ZVStopObservingVehicleReplies(this); }
 
 std::vector<std::string> ZVLightColorVC::styles() {
   std::vector<std::string> out;
@@ -216,16 +216,13 @@ void ZVLightColorVC::viewDidAppear(bool animated) {
   InitBtn_PickerColor();
   setTable_->reloadData();
   readColour();
-  std::weak_ptr<ZVLightColorVC> weak = std::static_pointer_cast<ZVLightColorVC>(self());
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto me = weak.lock()) me->ZVLightColorReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVLightColorVC::ZVLightColorReadInfor);
 }
 
 void ZVLightColorVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
   zv::tutorial::setDragBack(navigationController(), true);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVLightColorVC::readColour() { ZVRobotAdaptor::robotSendReadCmd(kHue, 2 * (kStyle - kHue + 1)); }
@@ -422,7 +419,7 @@ void ZVLightColorVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NS
     });
     navigation->pushViewController(list, true);
   } else if (indexPath.row() == 2) {
-    ZVShowChoices(NSLocalizedString("s_light_mode"), lightMode_, ZVCmdMap[kMode],
+    YxActionView::showSheetWithTitle(NSLocalizedString("s_light_mode"), lightMode_, ZVCmdMap[kMode],
                                      [weak](uint64_t index) {
                                        if (auto me = weak.lock()) me->didSelectIndex(index, "0");
                                      });

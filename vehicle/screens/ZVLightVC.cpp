@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -13,11 +12,12 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 
@@ -96,15 +96,12 @@ void ZVLightVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   tableView_->reloadData();
   readLights();
-  std::weak_ptr<ZVLightVC> weak = std::static_pointer_cast<ZVLightVC>(self());
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto me = weak.lock()) me->ZVLightReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVLightVC::ZVLightReadInfor);
 }
 
 void ZVLightVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVLightVC::readLights() { ZVRobotAdaptor::robotSendReadCmd(kForward, 2 * (kFrequency - kForward + 1)); }
@@ -247,7 +244,7 @@ void ZVLightVC::showChoices(const std::string& list) {
     title = lightGroup_[static_cast<size_t>(section)];
   }
   std::weak_ptr<ZVLightVC> weak = std::static_pointer_cast<ZVLightVC>(self());
-  ZVShowChoices(title, items, selected, [weak, list](uint64_t index) {
+  YxActionView::showSheetWithTitle(title, items, selected, [weak, list](uint64_t index) {
     if (auto me = weak.lock()) me->didSelectIndex(index, list);
   });
 }

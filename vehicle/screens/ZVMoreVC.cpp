@@ -13,7 +13,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -120,7 +120,7 @@ void ZVMoreVC::openRow(int64_t section, int64_t row) {
   const Row kind = ZVRobotAdaptor::moreRowAt(section, row);
   if (kind == Row::Unit) {
     std::weak_ptr<ZVMoreVC> weak = std::static_pointer_cast<ZVMoreVC>(self());
-    ZVShowChoices(NSLocalizedString("s_mil_km"), ZVRobotAdaptor::unit(),
+    YxActionView::showSheetWithTitle(NSLocalizedString("s_mil_km"), ZVRobotAdaptor::unit(),
                                      ZVRobotAdaptor::isMile() ? 1 : 0, [weak](uint64_t index) {
                                        if (auto me = weak.lock()) me->didSelectIndex(index, 0);
                                      });

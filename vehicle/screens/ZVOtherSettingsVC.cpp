@@ -7,7 +7,6 @@
 #include "api/ZVHttpRequest.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/security/Keychain.h"
@@ -20,6 +19,8 @@
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVInputVC.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool isBLEName(const std::string& name) {
 
 ZVOtherSettingsVC::ZVOtherSettingsVC() : rows_(rowsForLine(static_cast<int>(gRobotType.load()))) {}
 
-ZVOtherSettingsVC::~ZVOtherSettingsVC() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+ZVOtherSettingsVC::~ZVOtherSettingsVC() { ZVStopObservingVehicleReplies(this); }
 
 std::weak_ptr<ZVOtherSettingsVC> ZVOtherSettingsVC::weakSelf() {
   return std::dynamic_pointer_cast<ZVOtherSettingsVC>(self());
@@ -133,17 +134,13 @@ void ZVOtherSettingsVC::viewDidLoad() {
 
 void ZVOtherSettingsVC::viewWillAppear(bool animated) {
   ZVSecondLevelBaseVC::viewWillAppear(animated);
-  std::weak_ptr<ZVOtherSettingsVC> weak = weakSelf();
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVOtherSetingReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVOtherSettingsVC::ZVOtherSetingReadInfor);
   ZVOtherSetingReadInfor();
 }
 
 void ZVOtherSettingsVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVOtherSettingsVC::ZVOtherSetingReadInfor() {
@@ -236,13 +233,13 @@ void ZVOtherSettingsVC::ZVSelectBexadidSelectRowAtIndexPath(NSIndexPath indexPat
 void ZVOtherSettingsVC::handleRow(Row row) {
   switch (row) {
     case Row::pairCode:
-      ZVtype(kInputPairCode, NSLocalizedString("s_blePairCode"));
+      ZVtype(ZVInputKind::kTypePairCode, NSLocalizedString("s_blePairCode"));
       break;
     case Row::bleName:
-      ZVtype(kInputBleName, NSLocalizedString("s_bleName"));
+      ZVtype(ZVInputKind::kTypeBLEName, NSLocalizedString("s_bleName"));
       break;
     case Row::syncMileage:
-      ZVtype(kInputMileage, NSLocalizedString("s_syncMileage"));
+      ZVtype(ZVInputKind::kTypeSynMileage, NSLocalizedString("s_syncMileage"));
       break;
     case Row::reboot:
       ZVReload();
@@ -379,12 +376,18 @@ void ZVOtherSettingsVC::backgroundRunnSwitch(UISwitch* sender) {
 
 // ---- the value input form --------------------------------------------------------
 
-void ZVOtherSettingsVC::ZVtype(unsigned kind, const std::string& title) {
+void ZVOtherSettingsVC::ZVtype(uint64_t kind, const std::string& title) {
   std::weak_ptr<ZVOtherSettingsVC> weak = weakSelf();
   dispatch_after(after(kInputDelayMs), dispatch_get_main_queue(), [weak, kind, title] {
     auto page = weak.lock();
-    if (!page || !page->inputOpener_) return;
-    page->inputOpener_(kind, title);
+    if (!page) return;
+    auto navigation = page->navigationController();
+    // Only from the top: a second tap within the delay opens one form.
+    if (!navigation || navigation->topViewController() != page) return;
+    auto form = ZVInputVC::initWithType(
+        kind, std::shared_ptr<InputViewControllerDelegate>(page, static_cast<InputViewControllerDelegate*>(page.get())));
+    form->setTitle(title);
+    navigation->pushViewController(form, true);
   });
 }
 

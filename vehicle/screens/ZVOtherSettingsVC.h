@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ZVSecondLevelBaseVC.h"
+#include "common/InputViewControllerDelegate.h"
 #include "platform/uikit/controls/UITableView.h"
 
 class UISwitch;
@@ -20,12 +21,14 @@ class ZVUIAlertView;
 // The other settings of the vehicle: its Bluetooth name and pairing code,
 // option switches, the background-run switch, reboot and shutdown, and the
 // restoring of the total mileage from the server. The rows differ by line;
-// a tap goes to the line's handler.
-class ZVOtherSettingsVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
+// a tap goes to the line's handler. The name, the code and the mileage open
+// the value input form, which hands its value back here.
+class ZVOtherSettingsVC : public ZVSecondLevelBaseVC,
+                          public UITableViewDataSource,
+                          public UITableViewDelegate,
+                          public InputViewControllerDelegate {
  public:
   enum class Row { pairCode, bleName, syncMileage, getOff, transMode, resetSettings, backgroundRun, reboot, shutdown };
-  // Kinds of the value input form this page opens.
-  enum InputKind : unsigned { kInputBleName = 0, kInputPairCode = 1, kInputMileage = 4 };
   // What the switches on registers 0xA4 and 0x9D need of the controller firmware.
   static constexpr int kSwitchFirmware = 0x110;
   static constexpr const char* kBackgroundSwitchKey = "backgroundSwitch";
@@ -52,15 +55,16 @@ class ZVOtherSettingsVC : public ZVSecondLevelBaseVC, public UITableViewDataSour
 
   void ZVReload();
   void ZVClose();
-  void ZVtype(unsigned kind, const std::string& title);
+  // Opens the value input form of the kind (ZVInputKind) half a second later.
+  void ZVtype(uint64_t kind, const std::string& title);
   void ZVAlertViewShow(const std::string& message);
   void switchAction(UISwitch* sender);
   void backgroundRunnSwitch(UISwitch* sender);
 
   // What the value input form hands back.
-  void reloadSelectedCellValue(const std::string& code);
-  void reloadSelectedCellBTNameValue(const std::string& name);
-  void ZVSysnMileage();
+  void reloadSelectedCellValue(const std::string& code) override;
+  void reloadSelectedCellBTNameValue(const std::string& name) override;
+  void ZVSysnMileage() override;
   // Writes the server's mileage (km) into the vehicle, off the main thread.
   void ZVUpdateMile(const nlohmann::json& mileage);
   // The server's mileage as whole kilometres; none unless it is a
@@ -88,6 +92,4 @@ class ZVOtherSettingsVC : public ZVSecondLevelBaseVC, public UITableViewDataSour
   std::shared_ptr<UISwitch> getOffSwitch_, transModeSwitch_, backgroundRunnSwitch_;
   // One cell a row, kept: the switch rows hold the page's own switches.
   std::map<int64_t, std::shared_ptr<UITableViewCell>> cells_;
-  // Opens the value input form of a kind.
-  std::function<void(unsigned kind, const std::string& title)> inputOpener_;
 };

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/ZVHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/controls/UISlider.h"
@@ -18,13 +18,18 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVNewHandVC.h"
 #include "vehicle/screens/ZVWorkModeStep.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 constexpr int kSteeringReg = 0xA1, kResponseReg = 0xA2, kBalanceReg = 0xA3, kFootReg = 0xA4;
 constexpr int kSliderRegs[] = {kSteeringReg, kResponseReg, kBalanceReg, kFootReg};
 // A switch turned on starts from the middle of the range.
 constexpr int kSwitchedOnValue = 50;
-constexpr CGFloat kSliderWidth = 170;
+// The slider and its value beside the row's title; the value takes the
+// longest of its words ("Standard").
+constexpr CGFloat kSliderWidth = 140, kValueWidth = 76, kValueGap = 6;
+// A footer's tip in the grouped table's footer font, with room around it.
+constexpr CGFloat kFooterFont = 13, kFooterInset = 15, kFooterPadding = 14;
 
 std::string decimalText(int value) { return std::to_string(value); }
 
@@ -37,7 +42,7 @@ std::string balanceText(int tenths) {
 
 ZVSensorVC::ZVSensorVC() : workMode_(std::make_shared<ZVWorkModeStep>()) {}
 
-ZVSensorVC::~ZVSensorVC() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+ZVSensorVC::~ZVSensorVC() { ZVStopObservingVehicleReplies(this); }
 
 std::shared_ptr<NSTimer> ZVSensorVC::timer() const { return workMode_->timer(); }
 void ZVSensorVC::startTimer() { workMode_->startTimer(); }
@@ -51,6 +56,7 @@ std::shared_ptr<UISlider> ZVSensorVC::makeSlider(float minimum, float maximum, i
   slider->setMaximumValue(maximum);
   slider->setContinuous(false);  // one write when the finger lifts
   slider->setMinimumTrackTintColor(ZVStyle::brandTeal());
+  slider->setThumbTintColor(ZVStyle::brandTeal());  // a white thumb is lost on the white row
   slider->setTag(tag);
   std::weak_ptr<ZVSensorVC> weak = std::dynamic_pointer_cast<ZVSensorVC>(self());
   slider->addTarget(
@@ -63,8 +69,9 @@ std::shared_ptr<UISlider> ZVSensorVC::makeSlider(float minimum, float maximum, i
 }
 
 std::shared_ptr<UILabel> ZVSensorVC::makeValueLabel() {
-  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 48, 30));
+  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, kValueWidth, 30));
   label->setTextAlignment(NSTextAlignmentRight);
+  label->setAdjustsFontSizeToFitWidth(true);  // longer words of other languages
   label->setFont(UIFont::systemFontOfSize(15));
   label->setTextColor(ZVStyle::secondaryText());
   return label;
@@ -72,9 +79,9 @@ std::shared_ptr<UILabel> ZVSensorVC::makeValueLabel() {
 
 std::shared_ptr<UIView> ZVSensorVC::sliderRow(const std::shared_ptr<UISlider>& slider,
                                               const std::shared_ptr<UILabel>& label) {
-  auto holder = std::make_shared<UIView>(CGRectMake(0, 0, kSliderWidth + 56, 30));
+  auto holder = std::make_shared<UIView>(CGRectMake(0, 0, kSliderWidth + kValueGap + kValueWidth, 30));
   slider->setFrame(CGRectMake(0, 0, kSliderWidth, 30));
-  label->setFrame(CGRectMake(kSliderWidth + 8, 0, 48, 30));
+  label->setFrame(CGRectMake(kSliderWidth + kValueGap, 0, kValueWidth, 30));
   holder->addSubview(slider);
   holder->addSubview(label);
   return holder;
@@ -134,10 +141,7 @@ void ZVSensorVC::viewWillAppear(bool animated) {
 void ZVSensorVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   std::weak_ptr<ZVSensorVC> weak = std::dynamic_pointer_cast<ZVSensorVC>(self());
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVSensorReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVSensorVC::ZVSensorReadInfor);
   ZVRobotAdaptor::robotSendReadCmd(kSteeringReg, 8);
   ZVRobotAdaptor::readCmd();  // the status word that isOkAction asks
   // Scheduled, not slept: replies keep arriving meanwhile.
@@ -149,7 +153,7 @@ void ZVSensorVC::viewDidAppear(bool animated) {
 void ZVSensorVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
   workMode_->abandon();
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVSensorVC::ZVSensorReadInfor() {
@@ -254,7 +258,13 @@ int64_t ZVSensorVC::tableViewNumberOfRowsInSection(UITableView*, int64_t section
 }
 
 CGFloat ZVSensorVC::tableViewHeightForHeaderInSection(UITableView*, int64_t) { return 0.000001; }
-CGFloat ZVSensorVC::tableViewHeightForFooterInSection(UITableView*, int64_t) { return 30; }
+CGFloat ZVSensorVC::tableViewHeightForFooterInSection(UITableView* tableView, int64_t section) {
+  // Tall enough for the whole tip, however many lines it wraps to.
+  const std::string tip = tableViewTitleForFooterInSection(tableView, section);
+  if (tip.empty() || !tableView) return 30;
+  const double width = tableView->bounds().size.width - 2 * kFooterInset;
+  return std::max<CGFloat>(30, std::ceil(ZVHelper::labelHeightForString(tip, width, kFooterFont)) + kFooterPadding);
+}
 CGFloat ZVSensorVC::tableViewHeightForRowAtIndexPath(UITableView*, NSIndexPath) { return 65; }
 
 std::string ZVSensorVC::tableViewTitleForFooterInSection(UITableView*, int64_t section) {

@@ -2,35 +2,21 @@
 
 #include <cstdio>
 
-#include "platform/foundation/NSBundle.h"
-#include "platform/uikit/controls/UIActionSheet.h"
+std::vector<std::string> ZVSettingChoices::entries(const std::vector<std::string>& values, const std::string& unit) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (const auto& v : values) out.push_back(ZVSpeedText::withUnit(v, unit));
+  return out;
+}
 
-namespace {
+int64_t ZVSettingChoices::selectedIndex(int16_t metresPerHour, int firstKmh, size_t count) {
+  if (metresPerHour % 1000 != 0) return -1;
+  const int64_t index = metresPerHour / 1000 - firstKmh;
+  return index >= 0 && index < static_cast<int64_t>(count) ? index : -1;
+}
 
-class ChoiceDelegate : public UIActionSheetDelegate {
- public:
-  explicit ChoiceDelegate(ZVSettingChoices::Picked picked) : picked_(std::move(picked)) {}
-  void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, int64_t index) override {
-    if (!sheet || index == sheet->cancelButtonIndex() || index < 0 || !picked_) return;
-    picked_(index - sheet->firstOtherButtonIndex());
-  }
-
- private:
-  ZVSettingChoices::Picked picked_;
-};
-
-}  // namespace
-
-std::shared_ptr<UIActionSheet> ZVSettingChoices::show(const std::string& title,
-                                                      const std::vector<std::string>& entries,
-                                                      const std::shared_ptr<UIView>& inView, Picked picked) {
-  auto delegate = std::make_shared<ChoiceDelegate>(std::move(picked));
-  auto sheet = std::make_shared<UIActionSheet>(title, delegate, NSLocalizedString("Cancel"), "", entries);
-  // The sheet holds its delegate weakly: the delegate lives as long as the sheet.
-  static const char kDelegateKey = 0;
-  sheet->setAssociatedObject(&kDelegateKey, delegate);
-  sheet->showInView(inView);
-  return sheet;
+int16_t ZVSettingChoices::metresPerHour(int firstKmh, int64_t index) {
+  return static_cast<int16_t>((firstKmh + index) * 1000);
 }
 
 std::string ZVSpeedText::limitText(int16_t metresPerHour, bool mile) {

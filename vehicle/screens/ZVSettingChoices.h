@@ -1,21 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-class UIView;
-class UIActionSheet;
-
-// The lists of values the speed and riding pages open: a sheet of the
-// entries over the page; picking one hands its index on, "Cancel" nothing.
-class ZVSettingChoices {
- public:
-  using Picked = std::function<void(int64_t index)>;
-  static std::shared_ptr<UIActionSheet> show(const std::string& title, const std::vector<std::string>& entries,
-                                             const std::shared_ptr<UIView>& inView, Picked picked);
+// The speed lists of the speed and riding pages, opened in the shared sheet
+// menu: whole km/h from a first value up, shown in the rider's unit, the
+// vehicle's current value marked.
+struct ZVSettingChoices {
+  // The first entries of the facade's lists (ZVRobotAdaptor::limitSpeed and
+  // normalSpeedArray).
+  static constexpr int kFirstLimitKmh = 4, kFirstNormalKmh = 11;
+  // "12.0 km/h" for each value.
+  static std::vector<std::string> entries(const std::vector<std::string>& values, const std::string& unit);
+  // The entry a register of m/h stands for, in a list of `count` whole km/h
+  // from `firstKmh`; -1 (no entry marked) when it is none of them.
+  static int64_t selectedIndex(int16_t metresPerHour, int firstKmh, size_t count);
+  // The register value of an entry.
+  static int16_t metresPerHour(int firstKmh, int64_t index);
 };
 
 // Speed texts of the speed and riding pages.

@@ -4,7 +4,6 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -15,17 +14,15 @@
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableViewCell.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
-#if __has_include("vehicle/screens/ZVInputVC.h")
 #include "vehicle/screens/ZVInputVC.h"
-#define ZV_HAS_INPUT_FORM 1
-#endif
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 
@@ -33,16 +30,6 @@ constexpr int kTitleTag = 301;
 constexpr CGFloat kRowHeight = 70;
 
 std::shared_ptr<UIColor> lightGrey() { return UIColor::colorWithWhite(0.6, 1); }
-
-#ifdef ZV_HAS_INPUT_FORM
-// Hands the form's code to the screen while the screen lives.
-struct SoundCodeReceiver : InputViewControllerDelegate {
-  std::weak_ptr<ZVSoundandAlarmVC> screen;
-  void reloadSelectedCellValue(const std::string& text) override {
-    if (auto s = screen.lock()) s->reloadSelectedCellValue(text);
-  }
-};
-#endif
 
 }  // namespace
 
@@ -108,15 +95,12 @@ void ZVSoundandAlarmVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   tableView_->reloadData();
   readBlock();
-  std::weak_ptr<ZVSoundandAlarmVC> weak = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto me = weak.lock()) me->ZVSoundandRlarmReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVSoundandAlarmVC::ZVSoundandRlarmReadInfor);
 }
 
 void ZVSoundandAlarmVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVSoundandAlarmVC::readBlock() { ZVRobotAdaptor::robotSendReadCmd(kBlock, 18); }
@@ -211,7 +195,7 @@ void ZVSoundandAlarmVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView,
     openCodeForm();
   } else if (indexPath.section() == 1 && indexPath.row() == 1) {
     std::weak_ptr<ZVSoundandAlarmVC> weak = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-    ZVShowChoices(NSLocalizedString("s_sound_mode"), soundModeArray_, ZVCmdMap[kSoundMode],
+    YxActionView::showSheetWithTitle(NSLocalizedString("s_sound_mode"), soundModeArray_, ZVCmdMap[kSoundMode],
                                      [weak](uint64_t index) {
                                        if (auto me = weak.lock()) me->didSelectSoundMode(index);
                                      });
@@ -254,16 +238,14 @@ void ZVSoundandAlarmVC::didSelectSoundMode(uint64_t index) {
 }
 
 void ZVSoundandAlarmVC::openCodeForm() {
-#ifdef ZV_HAS_INPUT_FORM
   auto navigation = navigationController();
   if (!navigation) return;
-  auto receiver = std::make_shared<SoundCodeReceiver>();
-  receiver->screen = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-  auto form = ZVInputVC::initWithType(ZVInputVC::kTypeSoundCode, receiver);
-  formReceiver_ = receiver;
+  auto form = ZVInputVC::initWithType(
+      ZVInputVC::kTypeSoundCode,
+      std::shared_ptr<InputViewControllerDelegate>(self(), static_cast<InputViewControllerDelegate*>(this)));
+  form->setTitle(offOnArray_.empty() ? std::string() : offOnArray_[0]);
   inputVC_ = form;
   navigation->pushViewController(form, true);
-#endif
 }
 
 void ZVSoundandAlarmVC::reloadSelectedCellValue(const std::string& text) {
@@ -280,16 +262,18 @@ void ZVSoundandAlarmVC::reloadSelectedCellValue(const std::string& text) {
       if (!me) return;
       me->writingCode_ = false;
       if (me->tableView_) me->tableView_->reloadData();
-      if (!done) {
-        ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_sound_code_failed"));
-        return;  // the form stays open for another try
-      }
+      // The form takes one Save: it goes either way, and the row shows the
+      // code the vehicle holds.
       auto navigation = me->navigationController();
       if (navigation && me->inputVC_ && navigation->topViewController() == me->inputVC_) {
         navigation->popViewControllerAnimated(true);
       }
       // After the pop, which takes the form's HUD away with it.
-      ZVProgressHUD::showSuccessWithStatus(NSLocalizedString("lModifyDone"));
+      if (done) {
+        ZVProgressHUD::showSuccessWithStatus(NSLocalizedString("lModifyDone"));
+      } else {
+        ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_sound_code_failed"));
+      }
     });
   });
 }

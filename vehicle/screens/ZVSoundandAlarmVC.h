@@ -5,22 +5,24 @@
 #include <vector>
 
 #include "app/ZVSecondLevelBaseVC.h"
+#include "common/InputViewControllerDelegate.h"
 #include "platform/uikit/controls/UITableView.h"
 
 class UILabel;
 class UISlider;
 class UISwitch;
-class UIViewController;
+class ZVInputVC;
 class ZVUIAlertView;
 
 // The vehicle's sounds and alarm: the seven-digit sound code and the power
 // on/off volume, the tip volume and the sound mode, the alarm switch. It
 // reads the sound block (0x80 to 0x88) whenever it is shown and redraws from
 // the mirror when the vehicle answers. The code is changed through the value
-// form and reported done only once the vehicle reads it back. The form hands
-// the code over through a receiver the screen keeps (the form holds its
-// delegate weakly).
-class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
+// form and reported done only once the vehicle reads it back.
+class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC,
+                          public UITableViewDataSource,
+                          public UITableViewDelegate,
+                          public InputViewControllerDelegate {
  public:
   std::shared_ptr<UITableView> tableView() const { return tableView_; }
   std::shared_ptr<UILabel> tipsValueLabel() const { return tipsValueLabel_; }
@@ -30,7 +32,7 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC, public UITableViewDataSour
   const std::vector<std::string>& soundModeArray() const { return soundModeArray_; }
   std::shared_ptr<UISlider> offOnSoundVolumeSlider() const { return offOnSoundVolumeSlider_; }
   std::shared_ptr<UISlider> tipsSoundVolumeSlider() const { return tipsSoundVolumeSlider_; }
-  std::shared_ptr<UIViewController> inputVC() const { return inputVC_; }
+  std::shared_ptr<ZVInputVC> inputVC() const { return inputVC_; }
   std::shared_ptr<ZVUIAlertView> alertView() const { return alertView_; }
 
   void viewDidLoad() override;
@@ -51,7 +53,7 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC, public UITableViewDataSour
   void switchChangedAlarm(UISwitch* sender);
   // From the value form: a new sound code. Anything but seven digits is
   // refused; otherwise the code is written and read back off the main thread.
-  void reloadSelectedCellValue(const std::string& text);
+  void reloadSelectedCellValue(const std::string& text) override;
   // The sound mode sheet's choice.
   void didSelectSoundMode(uint64_t index);
   bool isWritingCode() const { return writingCode_; }
@@ -72,8 +74,7 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC, public UITableViewDataSour
   std::shared_ptr<UISwitch> arlarmSwitch_;
   std::vector<std::string> soundGroup_, offOnArray_, tipArray_, alarmArray_, soundModeArray_;
   std::shared_ptr<UISlider> offOnSoundVolumeSlider_, tipsSoundVolumeSlider_;
-  std::shared_ptr<UIViewController> inputVC_;
-  std::shared_ptr<void> formReceiver_;
+  std::shared_ptr<ZVInputVC> inputVC_;
   std::shared_ptr<ZVUIAlertView> alertView_;
   bool writingCode_ = false;
 };

@@ -4,15 +4,15 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/controls/UIActionSheet.h"
 #include "platform/uikit/controls/UISwitch.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVSettingChoices.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 constexpr int kNormalSpeedReg = 119, kLimitSpeedReg = 116, kSettingsWord = 0xD3;
@@ -74,16 +74,12 @@ void ZVSpeedVC::viewDidAppear(bool animated) {
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 30 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
     if (weak.lock()) ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
   });
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVSpeedReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVSpeedVC::ZVSpeedReadInfor);
 }
 
 void ZVSpeedVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  if (choices_ && choices_->isVisible()) choices_->dismissWithClickedButtonIndex(choices_->cancelButtonIndex(), false);
+  ZVStopObservingVehicleReplies(this);
 }
 
 void ZVSpeedVC::ZVSpeedReadInfor() {
@@ -97,16 +93,22 @@ void ZVSpeedVC::ZVSpeedReadInfor() {
 
 void ZVSpeedVC::ZVIndexPath(NSIndexPath indexPath) {
   std::vector<std::string> entries;
+  int64_t selected = -1;
   const char* marker = "1";
   switch (indexPath.row()) {
     case kNormalSpeedRow:
-      for (const auto& v : normalSpeedArray_) entries.push_back(ZVSpeedText::withUnit(v, unitStr_));
+      entries = ZVSettingChoices::entries(normalSpeedArray_, unitStr_);
+      selected = ZVSettingChoices::selectedIndex(ZVCmdMap[kNormalSpeedReg], ZVSettingChoices::kFirstNormalKmh,
+                                                 entries.size());
       break;
     case kLimitSpeedRow:
-      for (const auto& v : limitSpeedArray_) entries.push_back(ZVSpeedText::withUnit(v, unitStr_));
+      entries = ZVSettingChoices::entries(limitSpeedArray_, unitStr_);
+      selected = ZVSettingChoices::selectedIndex(ZVCmdMap[kLimitSpeedReg], ZVSettingChoices::kFirstLimitKmh,
+                                                 entries.size());
       break;
     case kRideFeelRow:
       entries = speedList_;
+      selected = (ZVCmdMap.u16(kSettingsWord) & kRideFeelMask) >> kRideFeelShift;
       marker = "0";
       break;
     default:
@@ -115,8 +117,8 @@ void ZVSpeedVC::ZVIndexPath(NSIndexPath indexPath) {
   openRow_ = indexPath.row();
   std::weak_ptr<ZVSpeedVC> weak = std::dynamic_pointer_cast<ZVSpeedVC>(self());
   const auto title = indexPath.row() < static_cast<int64_t>(speedArray_.size()) ? speedArray_[indexPath.row()] : "";
-  choices_ = ZVSettingChoices::show(title, entries, view(), [weak, marker = std::string(marker)](int64_t index) {
-    if (auto page = weak.lock()) page->didSelectIndex(index, marker);
+  YxActionView::showSheetWithTitle(title, entries, selected, [weak, marker = std::string(marker)](uint64_t index) {
+    if (auto page = weak.lock()) page->didSelectIndex(static_cast<int64_t>(index), marker);
   });
 }
 
@@ -129,14 +131,13 @@ void ZVSpeedVC::didSelectIndex(int64_t index, const std::string& item) {
     writeSettingsWord(word);
   } else if (openRow_ == kNormalSpeedRow) {
     if (index >= static_cast<int64_t>(normalSpeedArray_.size())) return;
-    // The list runs from 11 km/h up, whatever unit it is shown in.
-    const short value = static_cast<short>((11 + index) * 1000);
+    // The list holds whole km/h, whatever unit it is shown in.
+    const short value = ZVSettingChoices::metresPerHour(ZVSettingChoices::kFirstNormalKmh, index);
     ZVCmdMap.set(kNormalSpeedReg, value);
     ZVRobotAdaptor::robotSendWriteSingleCmd(kNormalSpeedReg, value);
   } else if (openRow_ == kLimitSpeedRow) {
-    const auto kmh = ZVRobotAdaptor::limitSpeed();
-    if (index >= static_cast<int64_t>(kmh.size())) return;
-    const short value = static_cast<short>(std::stoi(kmh[static_cast<size_t>(index)]) * 1000);
+    if (index >= static_cast<int64_t>(limitSpeedArray_.size())) return;
+    const short value = ZVSettingChoices::metresPerHour(ZVSettingChoices::kFirstLimitKmh, index);
     ZVCmdMap.set(kLimitSpeedReg, value);
     ZVRobotAdaptor::robotSendWriteSingleCmd(kLimitSpeedReg, value);
   } else {

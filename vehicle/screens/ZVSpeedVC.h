@@ -7,7 +7,6 @@
 #include "app/ZVSecondLevelBaseVC.h"
 #include "platform/uikit/controls/UITableView.h"
 
-class UIActionSheet;
 class UILabel;
 class UISwitch;
 
@@ -27,7 +26,6 @@ class ZVSpeedVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, publ
   const std::string& limitSpeed() const { return limitSpeed_; }
   const std::string& unitStr() const { return unitStr_; }
   std::shared_ptr<UISwitch> backFastSwitch() const { return backFastSwitch_; }
-  std::shared_ptr<UIActionSheet> choices() const { return choices_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -62,6 +60,5 @@ class ZVSpeedVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, publ
   std::string unitStr_;
   std::shared_ptr<UISwitch> backFastSwitch_;
   std::shared_ptr<UILabel> speedLabel;
-  std::shared_ptr<UIActionSheet> choices_;
   int64_t openRow_ = -1;
 };

@@ -1,7 +1,6 @@
 #include "vehicle/screens/ZVTessarHandleCalibrateVC.h"
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
@@ -18,6 +17,7 @@
 #include "vehicle/screens/ZVFirmwareUnlockDebt.h"
 #include "vehicle/screens/ZVScreenStack.h"
 #include "vehicle/screens/ZVTutorialViews.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 ZVTessarHandleCalibrateVC::~ZVTessarHandleCalibrateVC() {
   if (pollTimer_) pollTimer_->invalidate();
@@ -57,9 +57,7 @@ void ZVTessarHandleCalibrateVC::viewWillAppear(bool animated) {
 void ZVTessarHandleCalibrateVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
   std::weak_ptr<ZVTessarHandleCalibrateVC> weak = std::static_pointer_cast<ZVTessarHandleCalibrateVC>(self());
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto me = weak.lock()) me->ZVCalibrateReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVTessarHandleCalibrateVC::ZVCalibrateReadInfor);
   if (!started_) {
     started_ = true;
     // Only the vehicle's answer may say a step is measured.
@@ -75,7 +73,7 @@ void ZVTessarHandleCalibrateVC::viewDidAppear(bool animated) {
 
 void ZVTessarHandleCalibrateVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
   stopPolling();
 }
 

@@ -5,7 +5,6 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -20,16 +19,20 @@
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVLockWait.h"
 #include "vehicle/screens/ZVTessarHandleCalibrateVC.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
-constexpr int kStatus = 178;
 constexpr CGFloat kFooterInset = 15;
 }
 
-ZVTessarHandleSettingsVC::~ZVTessarHandleSettingsVC() {
-  if (lockstateTimer_) lockstateTimer_->invalidate();
-}
+ZVTessarHandleSettingsVC::ZVTessarHandleSettingsVC()
+    : lockWait_(std::make_shared<ZVLockWait>(kLockPollInterval, kLockPollInterval * kLockPollTicks)) {}
+
+ZVTessarHandleSettingsVC::~ZVTessarHandleSettingsVC() { lockWait_->cancel(); }
+
+std::shared_ptr<NSTimer> ZVTessarHandleSettingsVC::lockstateTimer() const { return lockWait_->timer(); }
 
 void ZVTessarHandleSettingsVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
@@ -71,14 +74,12 @@ void ZVTessarHandleSettingsVC::viewDidAppear(bool animated) {
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 30 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
     if (weak.lock()) ZVRobotAdaptor::readCmd();
   });
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto me = weak.lock()) me->ZVHandReadFunction();
-  });
+  ZVObserveVehicleReplies(this, &ZVTessarHandleSettingsVC::ZVHandReadFunction);
 }
 
 void ZVTessarHandleSettingsVC::viewWillDisappear(bool animated) {
   ZVSecondLevelBaseVC::viewWillDisappear(animated);
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
   stopChecklockStateTimer();
 }
 
@@ -166,52 +167,36 @@ void ZVTessarHandleSettingsVC::showAlert(const std::string& message, std::functi
 // ---- calibration -------------------------------------------------------------
 
 void ZVTessarHandleSettingsVC::startCalibration() {
-  if (lockstateTimer_) return;  // already on its way
+  if (lockWait_->isWaiting()) return;  // already on its way
   if (!BLEComunicationManager::sharedManager()->isConnect()) {
     ZVProgressHUD::showErrorWithStatus(NSLocalizedString("zv_robot_settings_handler_no_link"));
     return;
   }
-  wasLocked_ = ZVRobotAdaptor::isLock();
-  // Only the vehicle's answer may tell that it is locked now.
-  ZVCmdMap.set(kStatus, static_cast<int16_t>(ZVCmdMap[kStatus] & ~1));
-  ZVRobotAdaptor::lock();
   ZVProgressHUD::showWithStatus(NSLocalizedString("zv_robot_settings_handler_locking"));
   startChecklockStateTimer();
 }
 
 void ZVTessarHandleSettingsVC::startChecklockStateTimer() {
-  stopChecklockStateTimer();
-  lockTicks_ = 0;
   std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(self());
-  lockstateTimer_ = NSTimer::scheduledTimerWithTimeInterval(kLockPollInterval, true, [weak](NSTimer*) {
-    if (auto me = weak.lock()) me->lockStateFunction();
+  lockWait_->start([weak](bool locked) {
+    if (!locked) {
+      ZVProgressHUD::showErrorWithStatus(NSLocalizedString("zv_robot_settings_handler_lock_failed"));
+      return;
+    }
+    ZVProgressHUD::dismiss();
+    auto me = weak.lock();
+    auto navigation = me ? me->navigationController() : nullptr;
+    if (!navigation) return;
+    // The wait has stopped: no later tick pushes a second calibration screen.
+    auto calibrate = std::make_shared<ZVTessarHandleCalibrateVC>();
+    calibrate->setUnlockWhenLeaving(!me->lockWait_->wasLocked());
+    navigation->pushViewController(calibrate, true);
   });
 }
 
-void ZVTessarHandleSettingsVC::stopChecklockStateTimer() {
-  if (lockstateTimer_) lockstateTimer_->invalidate();
-  lockstateTimer_.reset();
-}
+void ZVTessarHandleSettingsVC::stopChecklockStateTimer() { lockWait_->cancel(); }
 
-void ZVTessarHandleSettingsVC::lockStateFunction() {
-  if (!lockstateTimer_) return;
-  if (ZVRobotAdaptor::isLock()) {
-    // Stop first: no later tick may push a second calibration screen.
-    stopChecklockStateTimer();
-    ZVProgressHUD::dismiss();
-    auto calibrate = std::make_shared<ZVTessarHandleCalibrateVC>();
-    calibrate->setUnlockWhenLeaving(!wasLocked_);
-    if (auto navigation = navigationController()) navigation->pushViewController(calibrate, true);
-    return;
-  }
-  if (++lockTicks_ >= kLockPollTicks || !BLEComunicationManager::sharedManager()->isConnect()) {
-    stopChecklockStateTimer();
-    if (!wasLocked_) ZVRobotAdaptor::unlock();  // a late lock must not stay behind
-    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("zv_robot_settings_handler_lock_failed"));
-    return;
-  }
-  ZVRobotAdaptor::readCmd();
-}
+void ZVTessarHandleSettingsVC::lockStateFunction() { lockWait_->tick(); }
 
 // ---- mode --------------------------------------------------------------------
 

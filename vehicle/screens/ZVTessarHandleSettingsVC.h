@@ -10,6 +10,7 @@
 class NSTimer;
 class UILabel;
 class UISwitch;
+class ZVLockWait;
 class ZVUIAlertView;
 
 // The Tessar's handle page: the handle calibration and the handle mode
@@ -19,12 +20,13 @@ class ZVUIAlertView;
 // lock leads to one calibration screen.
 class ZVTessarHandleSettingsVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
  public:
+  ZVTessarHandleSettingsVC();
   ~ZVTessarHandleSettingsVC() override;
 
   std::shared_ptr<UITableView> tableView() const { return tableView_; }
   const std::vector<std::string>& handArray() const { return handArray_; }
   std::shared_ptr<UISwitch> carrySwitch() const { return carrySwitch_; }
-  std::shared_ptr<NSTimer> lockstateTimer() const { return lockstateTimer_; }
+  std::shared_ptr<NSTimer> lockstateTimer() const;
   std::shared_ptr<ZVUIAlertView> alertView() const { return alertView_; }
 
   void viewDidLoad() override;
@@ -63,9 +65,7 @@ class ZVTessarHandleSettingsVC : public ZVSecondLevelBaseVC, public UITableViewD
   std::shared_ptr<UITableView> tableView_;
   std::vector<std::string> handArray_;
   std::shared_ptr<UISwitch> carrySwitch_;
-  std::shared_ptr<NSTimer> lockstateTimer_;
+  std::shared_ptr<ZVLockWait> lockWait_;
   std::shared_ptr<UILabel> speedLabel;
   std::shared_ptr<ZVUIAlertView> alertView_;
-  int lockTicks_ = 0;
-  bool wasLocked_ = false;  // locked before the calibration asked for it
 };

@@ -5,18 +5,18 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/controls/UIActionSheet.h"
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "ui/UILabel+quicksetting.h"
+#include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVSettingChoices.h"
 #include "vehicle/screens/ZVWorkModeStep.h"
+#include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
 constexpr int kRideSetting = 0xD2, kSettingsWord = 0xD3, kLimitSpeedReg = 0x74;
@@ -27,7 +27,7 @@ constexpr CGFloat kSliderWidth = 150;
 
 ZVUvarRidVC::ZVUvarRidVC() : workMode_(std::make_shared<ZVWorkModeStep>()) {}
 
-ZVUvarRidVC::~ZVUvarRidVC() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+ZVUvarRidVC::~ZVUvarRidVC() { ZVStopObservingVehicleReplies(this); }
 
 std::shared_ptr<UISwitch> ZVUvarRidVC::sensorSwitch(size_t index) const {
   return index < sensorSwitches_.size() ? sensorSwitches_[index] : nullptr;
@@ -59,6 +59,7 @@ void ZVUvarRidVC::viewDidLoad() {
   ridSlider_->setMaximumValue(100);
   ridSlider_->setContinuous(false);  // one write when the finger lifts
   ridSlider_->setMinimumTrackTintColor(ZVStyle::brandTeal());
+  ridSlider_->setThumbTintColor(ZVStyle::brandTeal());  // a white thumb is lost on the white row
   ridSlider_->addTarget(
       this,
       [weak](UIControl* sender) {
@@ -99,10 +100,7 @@ void ZVUvarRidVC::viewDidAppear(bool animated) {
       ZVRobotAdaptor::robotSendReadCmd(0x1F, 2);  // the work mode the first row shows
     }
   });
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
-  NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const NSNotification&) {
-    if (auto page = weak.lock()) page->ZVRIDMODEReadInfor();
-  });
+  ZVObserveVehicleReplies(this, &ZVUvarRidVC::ZVRIDMODEReadInfor);
 }
 
 void ZVUvarRidVC::viewWillDisappear(bool animated) {
@@ -110,9 +108,8 @@ void ZVUvarRidVC::viewWillDisappear(bool animated) {
   // Only this page's own hold on the link manager is let go.
   auto manager = BLEComunicationManager::sharedManager();
   if (manager->delegate().get() == static_cast<BLEComunicationManagerDelegate*>(this)) manager->setDelegate({});
-  NSNotificationCenter::defaultCenter()->removeObserver(this);
+  ZVStopObservingVehicleReplies(this);
   workMode_->abandon();
-  if (choices_ && choices_->isVisible()) choices_->dismissWithClickedButtonIndex(choices_->cancelButtonIndex(), false);
 }
 
 void ZVUvarRidVC::ZVRIDMODEReadInfor() {
@@ -151,10 +148,8 @@ void ZVUvarRidVC::ridvalueChanged(UISlider* sender) {
 }
 
 void ZVUvarRidVC::didSelectIndex(int64_t index, const std::string& item) {
-  if (item != "1") return;
-  const auto kmh = ZVRobotAdaptor::limitSpeed();
-  if (index < 0 || index >= static_cast<int64_t>(kmh.size())) return;
-  const auto value = static_cast<short>(std::stoi(kmh[static_cast<size_t>(index)]) * 1000);
+  if (item != "1" || index < 0 || index >= static_cast<int64_t>(limitSpeedArray_.size())) return;
+  const short value = ZVSettingChoices::metresPerHour(ZVSettingChoices::kFirstLimitKmh, index);
   ZVCmdMap.set(kLimitSpeedReg, value);
   ZVRobotAdaptor::robotSendWriteSingleCmd(kLimitSpeedReg, value);
   ZVRobotAdaptor::robotSendReadCmd(kLimitSpeedReg, 2);
@@ -245,10 +240,11 @@ void ZVUvarRidVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSInd
     return;
   }
   if (indexPath.section() != 1) return;
-  std::vector<std::string> entries;
-  for (const auto& v : limitSpeedArray_) entries.push_back(ZVSpeedText::withUnit(v, unitStr_));
+  const auto entries = ZVSettingChoices::entries(limitSpeedArray_, unitStr_);
+  const int64_t selected =
+      ZVSettingChoices::selectedIndex(ZVCmdMap[kLimitSpeedReg], ZVSettingChoices::kFirstLimitKmh, entries.size());
   std::weak_ptr<ZVUvarRidVC> weak = std::dynamic_pointer_cast<ZVUvarRidVC>(self());
-  choices_ = ZVSettingChoices::show(itemGroup2_[0], entries, view(), [weak](int64_t index) {
-    if (auto page = weak.lock()) page->didSelectIndex(index, "1");
+  YxActionView::showSheetWithTitle(itemGroup2_[0], entries, selected, [weak](uint64_t index) {
+    if (auto page = weak.lock()) page->didSelectIndex(static_cast<int64_t>(index), "1");
   });
 }

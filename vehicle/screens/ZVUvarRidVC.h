@@ -10,7 +10,6 @@
 #include "app/ZVSecondLevelBaseVC.h"
 #include "platform/uikit/controls/UITableView.h"
 
-class UIActionSheet;
 class UILabel;
 class UISlider;
 class UISwitch;
@@ -37,7 +36,6 @@ class ZVUvarRidVC : public ZVSecondLevelBaseVC, public UITableViewDelegate, publ
   uint64_t ridValue() const { return ridValue_; }
   std::shared_ptr<UISwitch> sensorSwitch(size_t index) const;
   std::shared_ptr<ZVWorkModeStep> workModeStep() const { return workMode_; }
-  std::shared_ptr<UIActionSheet> choices() const { return choices_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -71,7 +69,6 @@ class ZVUvarRidVC : public ZVSecondLevelBaseVC, public UITableViewDelegate, publ
   uint64_t ridValue_ = 0;
   std::vector<std::shared_ptr<UISwitch>> sensorSwitches_;
   std::shared_ptr<ZVWorkModeStep> workMode_;
-  std::shared_ptr<UIActionSheet> choices_;
   // One cell a row, kept: the rows hold the page's own controls.
   std::map<std::pair<int64_t, int64_t>, std::shared_ptr<UITableViewCell>> cells_;
 };

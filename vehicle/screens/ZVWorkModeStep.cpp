@@ -6,59 +6,44 @@
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVLockWait.h"
 
 namespace {
 constexpr int kWorkModeRegister = 0x75;
 }
+
+ZVWorkModeStep::ZVWorkModeStep() : lock_(std::make_shared<ZVLockWait>(kLockPollInterval, kLockWait)) {}
+
+ZVWorkModeStep::~ZVWorkModeStep() = default;
+
+std::shared_ptr<NSTimer> ZVWorkModeStep::timer() const { return lock_->timer(); }
 
 void ZVWorkModeStep::begin() {
   std::weak_ptr<ZVWorkModeStep> weak = weak_from_this();
   ZVUIAlertView::initWithTitle(
       "", NSLocalizedString("s_workmode_lockTip"), NSLocalizedString("Cancel"), NSLocalizedString("Sure"),
       [weak] {
-        auto me = weak.lock();
-        if (!me) return;
-        ZVRobotAdaptor::lock();
-        me->startTimer();
+        if (auto me = weak.lock()) me->startTimer();
       },
       nullptr);
 }
 
 void ZVWorkModeStep::startTimer() {
-  stopTimer();
-  waited_ = 0;
   std::weak_ptr<ZVWorkModeStep> weak = weak_from_this();
-  timer_ = NSTimer::scheduledTimerWithTimeInterval(kLockPollInterval, true, [weak](NSTimer*) {
-    if (auto me = weak.lock()) me->lockState();
+  lock_->start([weak](bool locked) {
+    if (!locked) {
+      ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_workmode_lockFail"));
+      return;
+    }
+    if (auto me = weak.lock()) me->offerStep();
   });
 }
 
-void ZVWorkModeStep::stopTimer() {
-  if (timer_) timer_->invalidate();
-  timer_.reset();
-}
+void ZVWorkModeStep::stopTimer() { lock_->cancel(); }
 
-void ZVWorkModeStep::abandon() {
-  if (!timer_) return;
-  stopTimer();
-  ZVRobotAdaptor::unlock();
-}
+void ZVWorkModeStep::lockState() { lock_->tick(); }
 
-void ZVWorkModeStep::lockState() {
-  if (ZVRobotAdaptor::isLock()) {
-    stopTimer();
-    offerStep();
-    return;
-  }
-  waited_ += kLockPollInterval;
-  if (waited_ >= kLockWait) {
-    stopTimer();
-    ZVRobotAdaptor::unlock();
-    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_workmode_lockFail"));
-    return;
-  }
-  ZVRobotAdaptor::readCmd();
-}
+void ZVWorkModeStep::abandon() { lock_->cancel(); }
 
 void ZVWorkModeStep::offerStep() {
   ZVUIAlertView::initWithTitle(

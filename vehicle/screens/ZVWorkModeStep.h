@@ -3,7 +3,7 @@
 #include <memory>
 
 class NSTimer;
-class UINavigationController;
+class ZVLockWait;
 
 // The work-mode change of the sensor and riding pages: the rider confirms,
 // the vehicle is locked, and once it reports itself locked the rider
@@ -17,21 +17,24 @@ class ZVWorkModeStep : public std::enable_shared_from_this<ZVWorkModeStep> {
   static constexpr double kLockWait = 5.0;  // then the lock is given up
   static constexpr double kUnlockDelay = 2.0;
 
+  ZVWorkModeStep();
+  ~ZVWorkModeStep();
+
   // The first question: lock the vehicle for the change, or do nothing.
   void begin();
+  // Locks the vehicle and polls its lock state; once locked, offers the step.
   void startTimer();
+  // Stops the poll; the vehicle goes back to how it was.
   void stopTimer();
-  // A tick of the lock-state timer: asks for the status word and, once the
-  // vehicle is locked, offers the step.
+  // A tick of the lock-state timer.
   void lockState();
-  // The page goes: a lock still waited for is given up and the vehicle
-  // unlocked, so it is never left locked by a question nobody sees.
+  // The page goes: a lock still waited for is given up, so the vehicle is
+  // never left locked by a question nobody sees.
   void abandon();
   // The step's question on its own.
   void offerStep();
-  std::shared_ptr<NSTimer> timer() const { return timer_; }
+  std::shared_ptr<NSTimer> timer() const;
 
  private:
-  std::shared_ptr<NSTimer> timer_;
-  double waited_ = 0;
+  std::shared_ptr<ZVLockWait> lock_;
 };

@@ -137,14 +137,12 @@ TEST_F(LightTest, StylesAndModesOfTheColourLight) {
   auto styleCell = screen->setTable()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
   EXPECT_EQ(styleCell->detailTextLabel()->text(), NSLocalizedString("s_style_pulse"));
 
-#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
   tapRow(screen->setTable(), 0, 2);  // mode: list "0"
   ASSERT_TRUE(sheet());
   EXPECT_EQ(sheet()->items(), ZVRobotAdaptor::lightMode());
   choose(2);
   settle();
   EXPECT_EQ(reg(R::kColourLightMode), 2);
-#endif
   screen->didSelectIndex(1, "0");  // the list of light modes
   settle();
   EXPECT_EQ(reg(R::kColourLightMode), 1);
@@ -160,7 +158,6 @@ TEST_F(LightTest, TheThreeLightsEachWriteTheirOwnRegisters) {
   ASSERT_EQ(table->numberOfSections(), 4);
   const int lights[3] = {R::kForwardLight, R::kHandleLight, R::kSplashGuardLight};
 
-#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
   // Each light's mode row opens its own list and writes its own register.
   for (int section = 0; section < 3; ++section) {
     SCOPED_TRACE(section);
@@ -180,7 +177,6 @@ TEST_F(LightTest, TheThreeLightsEachWriteTheirOwnRegisters) {
   EXPECT_EQ(reg(R::kLightFrequency), 4);
   for (int l : lights) EXPECT_EQ(reg(l + 2), 1);  // the frequency is no light's mode
 
-#endif
   // Each list name reaches its own register, and only that one.
   for (int section = 0; section < 3; ++section) {
     std::vector<int16_t> before;

@@ -108,7 +108,6 @@ TEST_F(MenuTest, BackFromAPageReturnsToTheMenuAndBackFromTheMenuToTheDashboard) 
   EXPECT_EQ(nav()->topViewController(), dashboard);
 }
 
-#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
 TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
   auto menu = openMenu(2);
   ASSERT_TRUE(menu);
@@ -136,7 +135,6 @@ TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
   EXPECT_EQ(unitCell()->detailTextLabel()->text(), units[0]);
   EXPECT_NEAR(ZVRobotAdaptor::limitSpeedVaue(), 20, 1e-9);
 }
-#endif
 
 TEST_F(MenuTest, TheFirmwareMarkFollowsItsNotification) {
   auto menu = openMenu(1);

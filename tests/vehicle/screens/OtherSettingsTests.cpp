@@ -7,6 +7,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/security/Keychain.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "sim/vehicle/SimulatedRider.h"
@@ -14,6 +15,7 @@
 #include "tests/vehicle/screens/VehiclePagesTestSupport.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/ZVRegisterMirror.h"
+#include "vehicle/screens/ZVInputVC.h"
 #include "vehicle/screens/ZVOtherSettingsVC.h"
 
 using Row = ZVOtherSettingsVC::Row;
@@ -43,6 +45,22 @@ class OtherSettings : public zv::test::SettingsScreenTest {
   }
   void tapRowOf(const std::shared_ptr<ZVOtherSettingsVC>& page, Row row) {
     tapRow(page->tableView(), NSIndexPath::indexPathForRow(rowOf(page, row), 0));
+  }
+  // Taps the row and waits for the value input form it opens.
+  std::shared_ptr<ZVInputVC> openForm(const std::shared_ptr<ZVOtherSettingsVC>& page, Row row) {
+    tapRowOf(page, row);
+    Clock::advance(1.2);  // the page's half-second step, then the push
+    return std::dynamic_pointer_cast<ZVInputVC>(nav()->topViewController());
+  }
+  // Types into the form's field key by key (what the field refuses stays out) and taps Save.
+  void typeAndSave(const std::shared_ptr<ZVInputVC>& form, const std::string& text) {
+    auto field = form->textField();
+    if (!field->isFirstResponder()) tap(field);  // the finger goes back to the field
+    ASSERT_TRUE(field->isFirstResponder());
+    while (!field->text().empty()) field->deleteBackward();
+    for (char c : text) field->insertText(std::string(1, c));
+    tap(form->btnSave());
+    Clock::advance(0.1);
   }
   // A vehicle standing still with nobody on it.
   void standStill() {
@@ -132,23 +150,29 @@ TEST_F(OtherSettings, RebootRestartsTheVehicleAndShutdownWritesTwiceSwitchesItOf
   EXPECT_FALSE(vehicle->isAdvertising());
 }
 
-TEST_F(OtherSettings, APairingCodeIsDoneOnlyWhenTheVehicleReadsItBackAndTheStoredCodeFollows) {
+TEST_F(OtherSettings, APairingCodeTypedInTheFormIsDoneOnlyWhenTheVehicleReadsItBackAndTheStoredCodeFollows) {
   for (int line : {0, 1}) {
     SCOPED_TRACE(line);
     connectVehicle(line, 20 + line);
     const std::string key = ZVRobotAdaptor::pairCodeKey(ZVRobotAdaptor::robotSerialNumber());
     zv::Keychain::setString("123456", key);
     auto page = openOther();
-    auto form = std::make_shared<ZVSecondLevelBaseVC>();  // the input form on top
-    nav()->pushViewController(form, false);
-    Clock::advance(0.1);
+    auto form = openForm(page, Row::pairCode);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->type(), ZVInputKind::kTypePairCode);
+    EXPECT_EQ(form->title(), L("s_blePairCode"));
     vehicle->clearReceivedFrames();
 
-    page->reloadSelectedCellValue("12345");  // not six characters: nothing is written
-    Clock::advance(0.5);
+    // Letters never reach the field; five digits fail the check and the form stays with its reason.
+    typeAndSave(form, "12a45");
+    EXPECT_EQ(form->textField()->text(), "1245");
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->message(), L("s_input_pairCode_rule"));
+    answer("Sure");
+    EXPECT_EQ(nav()->topViewController(), form);
     EXPECT_TRUE(writes(23).empty());
 
-    page->reloadSelectedCellValue("654321");
+    typeAndSave(form, "654321");
     const std::string hud = awaitHud();
     Clock::advance(0.5);
     EXPECT_EQ(writes(23), std::vector<int>{0x3536});
@@ -156,13 +180,57 @@ TEST_F(OtherSettings, APairingCodeIsDoneOnlyWhenTheVehicleReadsItBackAndTheStore
     EXPECT_EQ(writes(25), std::vector<int>{0x3132});
     EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
     EXPECT_EQ(zv::Keychain::stringForKey(key).value_or(""), "654321");
-    EXPECT_EQ(nav()->topViewController(), page);
+    EXPECT_EQ(nav()->topViewController(), page);  // the form went
     EXPECT_EQ(hud, line == 1 ? "" : L("lModifyDone"));
+
+    // The page itself never writes a code of the wrong length.
+    vehicle->clearReceivedFrames();
+    page->reloadSelectedCellValue("12345");
+    Clock::advance(0.5);
+    EXPECT_TRUE(writes(23).empty());
     back();
     manager->disconnectDevice();
     Clock::advance(0.5);
     vehicle->uninstall();
   }
+}
+
+TEST_F(OtherSettings, ANameTypedInTheFormIsWrittenAndReadBack) {
+  connectVehicle(2);
+  auto page = openOther();
+  auto form = openForm(page, Row::bleName);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->type(), ZVInputKind::kTypeBLEName);
+  typeAndSave(form, "   ");  // blank: refused with its reason
+  ASSERT_TRUE(topAlert());
+  EXPECT_EQ(topAlert()->message(), L("s_input_bleName_rule"));
+  answer("Sure");
+  shoot("other-name-form");
+  typeAndSave(form, "Evening Ride");
+  EXPECT_EQ(awaitHud(), L("lModifyDone"));
+  Clock::advance(0.5);
+  EXPECT_EQ(nav()->topViewController(), page);
+  EXPECT_EQ(vehicle->mainBoard().text(0xC0, 20), "Evening Ride");
+  auto row = cell(page->tableView(), NSIndexPath::indexPathForRow(rowOf(page, Row::bleName), 0));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->detailTextLabel()->text(), "Evening Ride");
+}
+
+TEST_F(OtherSettings, TheMileageFormsButtonSyncsFromTheServer) {
+  connectVehicle(2);
+  standStill();
+  auto page = openOther();
+  server.withState([&](zv::sim::ServerState& state) { state.setVehicleMileage(vehicle->serial(), "812"); });
+  auto form = openForm(page, Row::syncMileage);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->type(), ZVInputKind::kTypeSynMileage);
+  shoot("other-mileage-form");
+  tap(form->btnSynMileage());
+  ASSERT_TRUE(zv::test::waitFor([&] { return topAlert() != nullptr; }));
+  EXPECT_EQ(topAlert()->message(), L("s_mileage_check"));
+  answer("Sure");
+  EXPECT_EQ(awaitHud(), L("s_sysSuccess"));
+  EXPECT_EQ(vehicle->mainBoard().u32(183), 812000u);
 }
 
 TEST_F(OtherSettings, PairingCodeWordsFollowTheCharacters) {

@@ -13,10 +13,7 @@
 #include "platform/uikit/controls/UITableViewCell.h"
 #include "sim/vehicle/SettingsRegisters.h"
 #include "tests/vehicle/screens/TutorialTestSupport.h"
-#include "vehicle/screens/ZVChoiceSheet.h"
-#if __has_include("ui/YxSheetMenu.h")
-#include "ui/YxSheetMenu.h"
-#endif
+#include "tests/vehicle/screens/SheetMenuSupport.h"
 #include "ui/ZVUIAlertView.h"
 
 namespace zv::test {
@@ -48,22 +45,14 @@ class SettingsTest : public TutorialTest {
     tap(cell);
     Clock::advance(0.5);
   }
-#if __has_include("ui/YxSheetMenu.h")
-  // The sheet menu on screen, if any.
-  std::shared_ptr<YxSheetMenu> sheet() {
-    const auto& menus = YxActionView::sharedActionView()->menus();
-    return menus.empty() ? nullptr : std::dynamic_pointer_cast<YxSheetMenu>(menus.back());
-  }
+  std::shared_ptr<YxSheetMenu> sheet() { return shownSheet(); }
   // Chooses an entry of the sheet on screen.
   void choose(int64_t index) {
-    auto menu = sheet();
-    ASSERT_TRUE(menu) << "no sheet";
-    auto cell = menu->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(index, 0));
-    ASSERT_TRUE(cell);
+    auto cell = sheetEntry(index);
+    ASSERT_TRUE(cell) << "no sheet or no entry " << index;
     tap(cell);
     Clock::advance(0.6);
   }
-#endif
   // The vehicle's answer to what the screen asked for, and a redraw.
   void settle() { Clock::advance(0.5); }
   int16_t reg(int index) { return vehicle->mainBoard().word(index); }

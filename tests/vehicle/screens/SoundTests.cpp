@@ -13,10 +13,7 @@
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
-#if __has_include("vehicle/screens/ZVInputVC.h")
 #include "vehicle/screens/ZVInputVC.h"
-#define ZV_HAS_INPUT_FORM 1
-#endif
 #include "vehicle/screens/ZVSoundandAlarmVC.h"
 
 namespace zv::test {
@@ -35,19 +32,20 @@ class SoundTest : public SettingsTest {
     auto cell = screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, section));
     return cell ? cell->detailTextLabel()->text() : "(none)";
   }
-#ifdef ZV_HAS_INPUT_FORM
-  // Opens the form from the code row and saves a text in it.
+  // Opens the form from the code row, types the text key by key and taps Save.
   std::shared_ptr<ZVInputVC> saveCode(const std::string& text) {
     tapRow(screen->tableView(), 0, 0);
     auto form = std::dynamic_pointer_cast<ZVInputVC>(nav()->topViewController());
     EXPECT_TRUE(form);
     if (!form) return nullptr;
     EXPECT_EQ(screen->inputVC(), form);
-    form->textField()->setText(text);
-    form->saveClicked();
+    EXPECT_EQ(form->type(), ZVInputKind::kTypeSoundCode);
+    EXPECT_TRUE(form->textField()->isFirstResponder());
+    for (char c : text) form->textField()->insertText(std::string(1, c));
+    tap(form->btnSave());
+    Clock::advance(0.1);
     return form;
   }
-#endif
   std::shared_ptr<ZVSoundandAlarmVC> screen;
 };
 
@@ -80,7 +78,6 @@ TEST_F(SoundTest, VolumesTheModeAndTheAlarmReachTheVehicle) {
   EXPECT_EQ(reg(R::kTipVolume), 8);
   EXPECT_EQ(screen->tipsValueLabel()->text(), "8");
 
-#if __has_include("ui/YxSheetMenu.h")  // the sheet menu is built
   tapRow(screen->tableView(), 1, 1);  // sound mode
   ASSERT_TRUE(sheet());
   EXPECT_EQ(sheet()->items(), screen->soundModeArray());
@@ -89,7 +86,6 @@ TEST_F(SoundTest, VolumesTheModeAndTheAlarmReachTheVehicle) {
   EXPECT_EQ(reg(R::kSoundMode), 2);
   EXPECT_EQ(detail(1, 1), NSLocalizedString("s_sound_mode_silent"));
 
-#endif
   screen->tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 2), UITableViewScrollPosition::Middle,
                                               false);
   Clock::advance(0.05);
@@ -108,10 +104,21 @@ TEST_F(SoundTest, VolumesTheModeAndTheAlarmReachTheVehicle) {
   EXPECT_FALSE(screen->arlarmSwitch()->isOn());
 }
 
-#ifdef ZV_HAS_INPUT_FORM  // the value form is built
 TEST_F(SoundTest, TheCodeChangedThroughTheFormIsToldOnlyOnceTheVehicleHoldsIt) {
   ASSERT_TRUE(open());
-  auto form = saveCode("0123456");
+  // Six digits fail the form's check: it stays open with its reason and nothing is written.
+  vehicle->clearReceivedFrames();
+  auto form = saveCode("123456");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(topAlert());
+  EXPECT_EQ(topAlert()->message(), NSLocalizedString("s_input_soundCode_rule"));
+  topAlert()->tapButtonAtIndex(0);
+  Clock::advance(0.5);
+  EXPECT_EQ(nav()->topViewController(), form);
+  for (const auto& f : vehicle->receivedFrames()) EXPECT_NE(f.command, 3);
+  tapBack();
+
+  form = saveCode("0123456");
   ASSERT_TRUE(form);
   Clock::advance(1.0);
   auto& main = vehicle->mainBoard();
@@ -132,10 +139,13 @@ TEST_F(SoundTest, AVehicleThatDoesNotAnswerNeverShowsSuccess) {
   Clock::advance(3.0);
   EXPECT_NE(ProgressHUDOverlay::status(), NSLocalizedString("lModifyDone"));
   EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("s_sound_code_failed"));
-  EXPECT_EQ(nav()->topViewController(), form);  // the form stays for another try
+  EXPECT_EQ(nav()->topViewController(), screen);  // the form took its one Save and went
   EXPECT_FALSE(screen->isWritingCode());
+  vehicle->setSilent(false);
+  ZVRobotAdaptor::robotSendReadCmd(R::kSoundBlock, 18);
+  settle();
+  EXPECT_EQ(detail(0, 0), "1234567");  // the code the vehicle still holds
 }
-#endif
 
 TEST_F(SoundTest, TheLinkDownClaimsNothingAndOnlySevenDigitsAreWritten) {
   ASSERT_TRUE(open());

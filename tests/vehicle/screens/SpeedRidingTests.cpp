@@ -3,7 +3,6 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/controls/UIActionSheet.h"
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "sim/vehicle/VehicleSettings.h"
@@ -25,11 +24,14 @@ class SpeedRiding : public zv::test::SettingsScreenTest {
     auto c = cell(table, NSIndexPath::indexPathForRow(row, section));
     return c ? c->detailTextLabel()->text() : "(no cell)";
   }
-  // Picks the entry of the sheet now showing.
-  void pick(const std::shared_ptr<UIActionSheet>& sheet, int64_t entry) {
-    ASSERT_TRUE(sheet && sheet->isVisible());
-    sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + entry);
+  // Opens the list of a row: the sheet shows the row's title and marks the entry the vehicle holds.
+  void openList(const std::shared_ptr<UITableView>& table, NSIndexPath path, size_t entries, uint64_t marked) {
+    tapRow(table, path);
     Clock::advance(0.5);
+    auto sheet = zv::test::shownSheet();
+    ASSERT_TRUE(sheet) << "no sheet";
+    EXPECT_EQ(sheet->items().size(), entries);
+    EXPECT_EQ(sheet->selectedItemIndex(), marked);
   }
 };
 
@@ -61,28 +63,31 @@ TEST_F(SpeedRiding, TheSpeedPageReadsTheVehicleAndWritesWhatTheRiderPicks) {
   EXPECT_FALSE(page->backFastSwitch()->isOn());
   shoot("speed-page");
 
-  tapRow(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kLimitSpeedRow, 0));
-  ASSERT_TRUE(page->choices());
-  EXPECT_EQ(page->choices()->numberOfButtons(), 8);  // 4 to 10 km/h and Cancel
-  pick(page->choices(), 2);
+  // 4 to 10 km/h, the vehicle's 8 marked.
+  openList(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kLimitSpeedRow, 0), 7, 4);
+  EXPECT_EQ(zv::test::shownSheet()->items()[4], "8.0 km/h");
+  shoot("speed-limit-sheet");
+  choose(2);
   EXPECT_EQ(vehicleWord(VehicleSettings::kSpeedLimit), 6000);
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kLimitSpeedRow), "6.0 km/h");
 
-  tapRow(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kNormalSpeedRow, 0));
-  pick(page->choices(), 4);
+  // 11 km/h up to the end of the Keld's gauge, the vehicle's 18 marked.
+  openList(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kNormalSpeedRow, 0), 20, 7);
+  choose(4);
   EXPECT_EQ(vehicleWord(VehicleSettings::kNormalSpeed), 15000);
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kNormalSpeedRow), "15.0 km/h");
 
-  tapRow(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kRideFeelRow, 0));
-  pick(page->choices(), 2);
+  openList(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kRideFeelRow, 0), 3, 1);
+  choose(2);
   EXPECT_EQ((vehicleWord(VehicleSettings::kSettingsWord) >> 2) & 3, 2);
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kRideFeelRow), L("s_rideFeel_hard"));
 
-  // Cancel writes nothing.
+  // A tap beside the sheet closes it and writes nothing.
   vehicle->clearReceivedFrames();
-  tapRow(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kLimitSpeedRow, 0));
-  page->choices()->tapButtonAtIndex(page->choices()->cancelButtonIndex());
+  openList(table, NSIndexPath::indexPathForRow(ZVSpeedVC::kLimitSpeedRow, 0), 7, 2);
+  tapPoint(CGPointMake(187, 100));
   Clock::advance(0.5);
+  EXPECT_FALSE(zv::test::shownSheet());
   EXPECT_TRUE(writes(VehicleSettings::kSpeedLimit).empty());
 
   tap(page->backFastSwitch());
@@ -146,9 +151,8 @@ TEST_F(SpeedRiding, TheRidingPageShowsTheLimitAndWritesTheSliderTheSwitchesAndTh
   Clock::advance(0.3);
   EXPECT_EQ(vehicleWord(VehicleSettings::kSettingsWord) & 3, 2);
 
-  tapRow(table, NSIndexPath::indexPathForRow(0, 1));
-  ASSERT_TRUE(page->choices());
-  pick(page->choices(), 6);
+  openList(table, NSIndexPath::indexPathForRow(0, 1), 7, UINT64_MAX);  // 15.5 km/h is none of the entries: none marked
+  choose(6);
   EXPECT_EQ(vehicleWord(VehicleSettings::kSpeedLimit), 10000);
   EXPECT_EQ(detail(table, 1, 0), "10.0 km/h");
 }

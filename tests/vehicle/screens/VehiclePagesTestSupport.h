@@ -1,10 +1,10 @@
 #pragma once
 
-// The settings and information pages as a rider meets them: a window with a
-// quiet screen at the root (the dashboard would poll the vehicle under the
-// pages), a simulated vehicle connected through the app's
-// link, the stand-in server, taps through the window's hit-testing and the
-// virtual clock.
+// The settings and information pages as a rider meets them: the pushed
+// screens' window with a quiet screen at the root (the dashboard would poll
+// the vehicle under the pages), a simulated vehicle connected through the
+// app's link, the stand-in server, taps through the window's hit-testing and
+// the virtual clock. The taps here let only 0.1 s pass, for the timed steps.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,28 +23,14 @@
 #include "platform/uikit/controls/UITableView.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/vehicle/screens/FirmwareTestSupport.h"
+#include "tests/vehicle/screens/ScreenTestSupport.h"
+#include "tests/vehicle/screens/SheetMenuSupport.h"
 #include "vehicle/screens/ZVVehicleScreens.h"
 
 namespace zv::test {
 
-class SettingsScreenTest : public testing::Test, public FirmwareFixture {
+class SettingsScreenTest : public PushedScreenTest, public FirmwareFixture {
  public:
-  void SetUp() override {
-    UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
-    registerStandInScreens();
-    ZVRegisterVehicleScreens();
-    ZVHelper::setRootVC(std::make_shared<UIViewController>());
-    Clock::advance(0.1);
-  }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
-
-  std::shared_ptr<UINavigationController> nav() {
-    return std::dynamic_pointer_cast<UINavigationController>(window->rootViewController());
-  }
-
   // Pushes the screen as the settings menu does and lets it appear.
   template <class Screen>
   std::shared_ptr<Screen> open(std::shared_ptr<Screen> screen) {
@@ -79,6 +65,14 @@ class SettingsScreenTest : public testing::Test, public FirmwareFixture {
     table->scrollToRowAtIndexPath(path, UITableViewScrollPositionMiddle, false);
     table->layoutIfNeeded();
     return table->cellForRowAtIndexPath(path);
+  }
+
+  // Chooses an entry of the sheet menu on screen.
+  void choose(int64_t index) {
+    auto entry = sheetEntry(index);
+    ASSERT_TRUE(entry) << "no sheet or no entry " << index;
+    tap(entry);
+    Clock::advance(0.6);
   }
 
   // The alert on top, null when none.
@@ -150,10 +144,6 @@ class SettingsScreenTest : public testing::Test, public FirmwareFixture {
     return "";
   }
 
-  void shoot(const std::string& name) { zv::saveScreenshot(name, window); }
-
-  std::shared_ptr<WindowDelegate> delegate = std::make_shared<WindowDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
 };
 
 inline std::string L(const char* key) { return NSLocalizedString(key); }
