@@ -82,10 +82,7 @@ TEST_F(MenuTest, EveryRowOfEveryLineOpensItsScreenAndBackReturnsToTheMenu) {
         SCOPED_TRACE(testing::Message() << "row " << section << "/" << r << " " << menu->dataSourceArray()[section][r]);
         tapRow(table, section, r);
         auto top = nav()->topViewController();
-        if (!ZVScreenMakers::has(*kind)) {  // its screen is not built yet: nothing opens
-          EXPECT_EQ(top, menu);
-          continue;
-        }
+        ASSERT_TRUE(ZVScreenMakers::has(*kind));  // every row's screen is built
         EXPECT_TRUE(ZVScreenMakers::is(*kind, top));
         for (auto& a : UIAlertView::visibleAlerts()) a->tapButtonAtIndex(0);  // prompts a screen raises
         Clock::advance(0.3);
