@@ -11,6 +11,7 @@
 #include "community/ZVPushManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSTimer.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/kits/analytics/AnalyticsKit.h"
@@ -18,12 +19,17 @@
 #include "platform/location/LocationSimulator.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/telephony/CTCallCenter.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "sim/vehicle/DefaultVehicles.h"
+#include "sim/vehicle/RegisterFile.h"
+#include "sim/vehicle/SimulatedVehicle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/screens/ZVControlVC.h"
+#include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVSearchDeviceVC.h"
 
 namespace {
@@ -270,4 +276,68 @@ TEST_F(LaunchTest, PhoneCallsHoldAndReleaseTheRememberedRemoteControl) {
   EXPECT_FALSE(control->bHoldRemoteCtrol());
   fire(CTCallStateDialing);
   EXPECT_TRUE(control->bHoldRemoteCtrol());
+}
+
+TEST_F(LaunchTest, TheForegroundRestartsTheShownDashboardsPollOnly) {
+  auto vehicles = zv::sim::installDefaultVehicles();
+  launch();
+  finishIntro();
+  ASSERT_TRUE(nav());
+  auto manager = BLEComunicationManager::sharedManager();
+  manager->searchDevices();
+  Clock::advance(1);
+  ASSERT_FALSE(manager->discoverdDevices()->empty());
+  auto device = manager->discoverdDevices()->front();
+  device->checkRobotType();
+  manager->connectDevice(device->peripheral());
+  Clock::advance(1);
+  std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
+  for (const auto& v : vehicles)
+    if (v->isConnected()) vehicle = v;
+  ASSERT_TRUE(vehicle);
+  // The dashboard's own reads: the ride values and the status block.
+  auto polls = [&] {
+    size_t n = 0;
+    for (const auto& f : vehicle->receivedFrames()) n += f.command == 1 && (f.index == 31 || f.index == 178) ? 1 : 0;
+    vehicle->clearReceivedFrames();
+    return n;
+  };
+  auto roundTrip = [&] {
+    application->resignActive();
+    application->enterBackground();
+    Clock::advance(1);
+    application->enterForeground();
+    application->becomeActive();
+  };
+
+  auto dashboard = std::make_shared<ZVMainVC>();
+  nav()->pushViewController(dashboard, false);
+  Clock::advance(1);
+  EXPECT_GE(polls(), 10u);
+
+  // The poll stopped while the dashboard stayed on top: back from the
+  // background it polls again and its replies redraw it.
+  dashboard->stopUpdateEngine();
+  Clock::advance(0.5);
+  polls();
+  roundTrip();
+  EXPECT_EQ(polls(), 0u);
+  ASSERT_TRUE(dashboard->updateTimer() && dashboard->updateTimer()->isValid());
+  vehicle->mainBoard().setWord(37, 1234);
+  Clock::advance(1);
+  EXPECT_GE(polls(), 10u);
+  EXPECT_EQ(dashboard->labremain()->text(), "12.34Km");
+
+  // Covered by another screen, it stays stopped and deaf.
+  nav()->pushViewController(std::make_shared<UIViewController>(), false);
+  Clock::advance(0.5);
+  polls();
+  roundTrip();
+  Clock::advance(1);
+  EXPECT_FALSE(dashboard->updateTimer());
+  EXPECT_EQ(polls(), 0u);
+  ZVCmdMap.set(37, 4321);  // as a reply would leave the mirror
+  NSNotificationCenter::defaultCenter()->postNotificationName(kNotification_BLEInformation);
+  Clock::advance(0.5);
+  EXPECT_EQ(dashboard->labremain()->text(), "12.34Km");
 }

@@ -92,13 +92,6 @@ void ZVMainVC::viewWillAppear(bool animated) {
 void ZVMainVC::viewDidAppear(bool animated) {
   ZVBaseVC::viewDidAppear(animated);
   g_inUserCenter = false;
-  if (!observing_) {
-    observing_ = true;
-    std::weak_ptr<UIViewController> weak = self();
-    NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const auto&) {
-      if (auto me = std::dynamic_pointer_cast<ZVMainVC>(weak.lock())) me->ZVGaugeReadInfor();
-    });
-  }
   // The compass and the place name; the blocks hold the screen, as the
   // location manager keeps only the latest pair.
   auto me = std::static_pointer_cast<ZVMainVC>(self());
@@ -126,9 +119,17 @@ void ZVMainVC::viewWillDisappear(bool animated) {
 
 // ---------------------------------------------------------------- the poll
 
+// The poll and the observer of its replies, each started once (also on the
+// way back from the background).
 void ZVMainVC::startUpdateEngine() {
-  if (updateTimer_ && updateTimer_->isValid()) return;
   std::weak_ptr<UIViewController> weak = self();
+  if (!observing_) {
+    observing_ = true;
+    NSNotificationCenter::defaultCenter()->addObserver(this, kNotification_BLEInformation, [weak](const auto&) {
+      if (auto me = std::dynamic_pointer_cast<ZVMainVC>(weak.lock())) me->ZVGaugeReadInfor();
+    });
+  }
+  if (updateTimer_ && updateTimer_->isValid()) return;
   updateTimer_ = NSTimer::scheduledTimerWithTimeInterval(kUpdateInterval, true, [weak](NSTimer*) {
     if (auto me = std::dynamic_pointer_cast<ZVMainVC>(weak.lock())) me->sendUpdateGaugeCmd();
   });

@@ -1,6 +1,7 @@
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSTimer.h"
@@ -11,6 +12,13 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace {
+
+// The box: its text's widest line, the space around the text, the smallest
+// box and the room kept free at the screen's sides.
+constexpr CGFloat kWidestText = 240;
+constexpr CGFloat kPadding = 14;
+constexpr CGSize kSmallest{100, 60};
+constexpr CGFloat kMargin = 20;
 
 struct Overlay {
   ProgressHUDOverlay::Kind kind = ProgressHUDOverlay::Kind::none;
@@ -60,9 +68,11 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   o.kind = kind;
   o.status = status;
   if (!o.view) {
-    o.view = std::make_shared<UIView>(CGRectMake(0, 0, 200, 80));
-    o.label = std::make_shared<UILabel>(CGRectMake(10, 10, 180, 60));
+    o.view = std::make_shared<UIView>(CGRectZero);
+    o.label = std::make_shared<UILabel>(CGRectZero);
     o.label->setTextAlignment(NSTextAlignment::Center);
+    o.label->setNumberOfLines(0);
+    o.label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     o.view->addSubview(o.label);
     o.view->layer()->setCornerRadius(10);
   }
@@ -70,7 +80,16 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   o.view->setBackgroundColor(UIColor::colorWithWhite(light ? 1.0 : 0.0, 0.8));
   o.label->setTextColor(light ? UIColor::blackColor() : UIColor::whiteColor());
   o.label->setText(std::string(glyph(kind)) + status);
-  if (auto window = UIApplication::sharedApplication()->keyWindow()) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  // The box fits its whole text: as wide as the text up to a limit within
+  // the screen, and as many lines as that width needs.
+  const CGFloat screenWidth = window ? window->bounds().size.width : 320;
+  const CGFloat widest = std::clamp<CGFloat>(screenWidth - 2 * kMargin - 2 * kPadding, 60, kWidestText);
+  const CGSize text = o.label->sizeThatFits(CGSizeMake(widest, 0));
+  const CGFloat w = std::min(std::ceil(text.width), widest), h = std::ceil(text.height);
+  o.view->setBounds(CGRectMake(0, 0, std::max(w + 2 * kPadding, kSmallest.width), std::max(h + 2 * kPadding, kSmallest.height)));
+  o.label->setFrame(CGRectMake((o.view->bounds().size.width - w) / 2, (o.view->bounds().size.height - h) / 2, w, h));
+  if (window) {
     o.view->setCenter(CGPointMake(window->bounds().size.width / 2, window->bounds().size.height / 2));
     window->addSubview(o.view);
   }
