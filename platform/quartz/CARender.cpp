@@ -69,7 +69,30 @@ void fillBounds(CGContextRef ctx, const CALayer& v, CGColor color) {
   const QTransform& ctm = s.g.ctm;
   QPainter& p = userPainter(s, ctm, s.g.alpha);
   if (clampedRadius(v) > 0) {
-    p.fillPath(roundedPath(v), zv::detail::toQColor(color));
+    // A large rounded fill (a round dial) costs as much to rasterise at any
+    // clip: its pixels at this transform are kept while bounds, radius and
+    // colour stay.
+    const QRect area = ctm.mapRect(qrect(v.bounds())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    constexpr qint64 kSmallest = 64 * 64, kLargest = 2048 * 2048;
+    const qint64 pixels = static_cast<qint64>(area.width()) * area.height();
+    if (!axisAligned(ctm) || pixels < kSmallest || pixels > kLargest) {
+      p.fillPath(roundedPath(v), zv::detail::toQColor(color));
+      return;
+    }
+    auto& memo = RenderAccess::cache(v).roundedFill;
+    if (memo.image.isNull() || memo.ctm != ctm || memo.area != area || memo.bounds != v.bounds() ||
+        memo.radius != clampedRadius(v) || memo.color != color) {
+      QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter q(&image);
+      q.setRenderHint(QPainter::Antialiasing, true);
+      q.setTransform(ctm * QTransform::fromTranslate(-area.x(), -area.y()));
+      q.fillPath(roundedPath(v), zv::detail::toQColor(color));
+      q.end();
+      memo = {ctm, area, v.bounds(), clampedRadius(v), color, std::move(image)};
+    }
+    p.setTransform(QTransform());
+    p.drawImage(area.topLeft(), memo.image);
   } else if (axisAligned(ctm)) {
     p.setTransform(QTransform());
     p.fillRect(ctm.mapRect(qrect(v.bounds())), zv::detail::toQColor(color));
@@ -660,29 +683,62 @@ void CALayer::renderContent(CGContextRef ctx) {
 void CAShapeLayer::renderContent(CGContextRef ctx) {
   CALayer::renderContent(ctx);
   if (!path_ || path_->isEmpty()) return;
-  if (!CGColorIsClear(fillColor_)) {
-    CGContextAddPath(ctx, path_);
-    CGContextSetFillColorWithColor(ctx, fillColor_);
-    if (fillRule_ == kCAFillRuleEvenOdd)
-      CGContextEOFillPath(ctx);
-    else
-      CGContextFillPath(ctx);
+  auto draw = [this](CGContextRef c) {
+    if (!CGColorIsClear(fillColor_)) {
+      CGContextAddPath(c, path_);
+      CGContextSetFillColorWithColor(c, fillColor_);
+      if (fillRule_ == kCAFillRuleEvenOdd)
+        CGContextEOFillPath(c);
+      else
+        CGContextFillPath(c);
+    }
+    const double a = std::clamp(strokeStart_, 0.0, 1.0), b = std::clamp(strokeEnd_, 0.0, 1.0);
+    if (CGColorIsClear(strokeColor_) || lineWidth_ <= 0 || b <= a) return;
+    CGPathRef stroke = (a <= 0 && b >= 1) ? path_ : std::make_shared<const CGPath>(path_->trimmed(a, b));
+    if (stroke->isEmpty()) return;
+    CGContextSaveGState(c);
+    CGContextAddPath(c, stroke);
+    CGContextSetStrokeColorWithColor(c, strokeColor_);
+    CGContextSetLineWidth(c, lineWidth_);
+    CGContextSetMiterLimit(c, miterLimit_);
+    CGContextSetLineCap(c, lineCap_ == kCALineCapRound ? kCGLineCapRound : lineCap_ == kCALineCapSquare ? kCGLineCapSquare : kCGLineCapButt);
+    CGContextSetLineJoin(c, lineJoin_ == kCALineJoinRound ? kCGLineJoinRound : lineJoin_ == kCALineJoinBevel ? kCGLineJoinBevel : kCGLineJoinMiter);
+    std::vector<CGFloat> dash(lineDashPattern_.begin(), lineDashPattern_.end());
+    CGContextSetLineDash(c, lineDashPhase_, dash.data(), dash.size());
+    CGContextStrokePath(c);
+    CGContextRestoreGState(c);
+  };
+  // A shape that has not changed is not rasterised again (a dashed ring is
+  // costly to stroke): its pixels at this transform are kept and copied.
+  auto& s = ctx->state();
+  const QTransform ctm = s.g.ctm;
+  QRect area;
+  if (!isPresentation() && s.g.blend == CGBlendMode::normal && axisAligned(ctm)) {
+    const double pad = lineWidth_ * std::max(1.0, miterLimit_) / 2 + 1;
+    area = ctm.mapRect(qrect(CGPathGetBoundingBox(path_)).adjusted(-pad, -pad, pad, pad)).toAlignedRect().adjusted(-1, -1, 1, 1);
   }
-  const double a = std::clamp(strokeStart_, 0.0, 1.0), b = std::clamp(strokeEnd_, 0.0, 1.0);
-  if (CGColorIsClear(strokeColor_) || lineWidth_ <= 0 || b <= a) return;
-  CGPathRef stroke = (a <= 0 && b >= 1) ? path_ : std::make_shared<const CGPath>(path_->trimmed(a, b));
-  if (stroke->isEmpty()) return;
-  CGContextSaveGState(ctx);
-  CGContextAddPath(ctx, stroke);
-  CGContextSetStrokeColorWithColor(ctx, strokeColor_);
-  CGContextSetLineWidth(ctx, lineWidth_);
-  CGContextSetMiterLimit(ctx, miterLimit_);
-  CGContextSetLineCap(ctx, lineCap_ == kCALineCapRound ? kCGLineCapRound : lineCap_ == kCALineCapSquare ? kCGLineCapSquare : kCGLineCapButt);
-  CGContextSetLineJoin(ctx, lineJoin_ == kCALineJoinRound ? kCGLineJoinRound : lineJoin_ == kCALineJoinBevel ? kCGLineJoinBevel : kCGLineJoinMiter);
-  std::vector<CGFloat> dash(lineDashPattern_.begin(), lineDashPattern_.end());
-  CGContextSetLineDash(ctx, lineDashPhase_, dash.data(), dash.size());
-  CGContextStrokePath(ctx);
-  CGContextRestoreGState(ctx);
+  constexpr qint64 kLargestKept = 2048 * 2048;
+  if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > kLargestKept) {
+    draw(ctx);
+    return;
+  }
+  auto& memo = RenderAccess::cache(*this).shape;
+  const uint64_t generation = RenderAccess::generation(*this);
+  if (memo.image.isNull() || memo.generation != generation || memo.ctm != ctm || memo.area != area) {
+    auto tmp = scratchContext(area.size());
+    tmp->state().g.ctm = ctm * QTransform::fromTranslate(-area.x(), -area.y());
+    draw(tmp.get());
+    memo.image = zv::detail::takePixels(*tmp);
+    memo.generation = generation;
+    memo.ctm = ctm;
+    memo.area = area;
+  }
+  s.painter.save();
+  s.painter.setTransform(QTransform());
+  s.painter.setOpacity(std::clamp(s.g.alpha, 0.0, 1.0));
+  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  s.painter.drawImage(area.topLeft(), memo.image);
+  s.painter.restore();
 }
 
 void CAGradientLayer::renderContent(CGContextRef ctx) {

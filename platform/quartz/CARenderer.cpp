@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,6 +49,32 @@ bool sameRelativeOrder(const std::vector<const CALayer*>& before, const std::vec
     ++a;
     ++b;
   }
+}
+
+// The damage as a few rectangles to draw one by one: nearby pieces are
+// joined while a join adds little area, and never more than a handful stay.
+std::vector<QRect> fewRects(const QRegion& damage) {
+  constexpr size_t kMost = 4;
+  constexpr qint64 kCheapJoin = 64 * 64;
+  std::vector<QRect> rects(damage.begin(), damage.end());
+  auto area = [](const QRect& r) { return static_cast<qint64>(r.width()) * r.height(); };
+  while (rects.size() > 1) {
+    size_t bi = 0, bj = 1;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const qint64 extra = area(rects[i].united(rects[j])) - area(rects[i]) - area(rects[j]);
+        if (extra < best) {
+          best = extra;
+          bi = i;
+          bj = j;
+        }
+      }
+    if (rects.size() <= kMost && best > kCheapJoin) break;
+    rects[bi] = rects[bi].united(rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+  return rects;
 }
 
 }  // namespace
@@ -246,18 +273,23 @@ void CARenderer::render() {
   s.g.ctm = d.rootTransform();
   s.path = QPainterPath();
   s.hasCurrentPoint = false;
-  // Within a save and restore: Qt's raster engine can forget a region clip
-  // set after clipping was merely switched off.
-  s.painter.save();
-  s.painter.resetTransform();
-  s.painter.setOpacity(1);
-  s.painter.setClipRegion(d.damage);
-  s.painter.setCompositionMode(QPainter::CompositionMode_Source);
+  // One rectangle at a time, each within a save and restore: under a plain
+  // rectangular clip pictures are copied straight, where a clip of several
+  // rectangles sends every picture down Qt's slow path. Rectangles that
+  // overlap after joining are drawn the same twice.
   const QColor background = zv::detail::toQColor(d.background);
-  for (const QRect& r : d.damage) s.painter.fillRect(r, background);
-  s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (d.layer) zv::detail::renderLayerTree(*d.layer, d.context.get(), true, &d.damage);
-  s.painter.restore();
+  for (const QRect& r : fewRects(d.damage)) {
+    s.painter.save();
+    s.painter.resetTransform();
+    s.painter.setOpacity(1);
+    s.painter.setClipRect(r);
+    s.painter.setCompositionMode(QPainter::CompositionMode_Source);
+    s.painter.fillRect(r, background);
+    s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRegion cull(r);
+    if (d.layer) zv::detail::renderLayerTree(*d.layer, d.context.get(), true, &cull);
+    s.painter.restore();
+  }
 }
 
 void CARenderer::endFrame() {

@@ -48,6 +48,23 @@ struct LayerRenderCache {
     QRect area;
     QImage image;
   } alphaGroup;
+  // A shape layer's fill and stroke rasterised at one transform, kept while
+  // the layer is unchanged.
+  struct ShapeRaster {
+    uint64_t generation = 0;
+    QTransform ctm;
+    QRect area;
+    QImage image;
+  } shape;
+  // A rounded background fill at one transform.
+  struct RoundedFill {
+    QTransform ctm;
+    QRect area;
+    CGRect bounds{};
+    double radius = 0;
+    CGColor color{};
+    QImage image;
+  } roundedFill;
 };
 
 struct RenderAccess {

@@ -164,6 +164,59 @@ TEST_F(RendererTest, EachChangeRedrawsItsPartAndTheResultMatchesAFullDrawing) {
   }
 }
 
+// Shapes and rounded fills are kept as pixels between frames: after any
+// change the kept picture matches the same layers made anew (nothing kept).
+TEST_F(RendererTest, KeptShapesAndRoundedFillsFollowEveryChange) {
+  auto dial = makeLayer(CGRectMake(5, 40, 46, 46), kBlue);
+  dial->setCornerRadius(23);
+  root->addSublayer(dial);
+  ring->setLineDashPattern({2, 3});
+  frame();
+  auto twinOf = [](const CAShapeLayer& s) {
+    auto t = CAShapeLayer::layer();
+    t->setFrame(s.frame());
+    t->setPath(s.path());
+    t->setFillColor(s.fillColor());
+    t->setStrokeColor(s.strokeColor());
+    t->setLineWidth(s.lineWidth());
+    t->setLineDashPattern(s.lineDashPattern());
+    return t;
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+  } cases[] = {
+      {"path", [&] { ring->setPath(CGPathCreateWithEllipseInRect(CGRectMake(6, 2, 18, 26), nullptr)); }},
+      {"stroke colour", [&] { ring->setStrokeColor(kRed); }},
+      {"line width", [&] { ring->setLineWidth(7); }},
+      {"dashes", [&] { ring->setLineDashPattern({6, 1}); }},
+      {"fill", [&] { ring->setFillColor(kBlue); }},
+      {"a quarter of a pixel", [&] { ring->setPosition({ring->position().x + 0.25, ring->position().y}); }},
+      {"dial colour", [&] { dial->setBackgroundColor(kGreen); }},
+      {"dial radius", [&] { dial->setCornerRadius(10); }},
+      {"dial moved", [&] { dial->setPosition({dial->position().x + 0.5, dial->position().y + 3}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    c.change();
+    CATransaction::commit();
+    auto picture = frame();
+    EXPECT_GT(damagedArea, 0);
+    auto twin = twinOf(*ring);
+    auto dialTwin = makeLayer(dial->frame(), dial->backgroundColor());
+    dialTwin->setCornerRadius(dial->cornerRadius());
+    root->replaceSublayer(ring.get(), twin);
+    root->replaceSublayer(dial.get(), dialTwin);
+    auto expected = fresh();
+    root->replaceSublayer(twin.get(), ring);
+    root->replaceSublayer(dialTwin.get(), dial);
+    EXPECT_LE(maxDifference(picture, expected), 2);
+    frame();
+  }
+}
+
 TEST_F(RendererTest, AnAnimationRedrawsWhereItMovesAtTheFramesTime) {
   frame();
   auto move = CABasicAnimation::animationWithKeyPath("position");
