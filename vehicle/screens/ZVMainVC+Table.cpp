@@ -9,7 +9,6 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/controls/UITableView.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
-#include "vehicle/screens/ZVControlVC.h"
 #include "vehicle/screens/ZVMainCell.h"
 #include "vehicle/screens/ZVMainVC.h"
 
@@ -108,6 +107,3 @@ std::shared_ptr<UITableViewCell> ZVMainVC::tableViewCellForRowAtIndexPath(UITabl
   return cell;
 }
 
-void ZVMainVC::remoteControlAction() {
-  if (auto navigation = navigationController()) navigation->pushViewController(std::make_shared<ZVControlVC>(), true);
-}

@@ -153,20 +153,20 @@ void ZVMainVC::buildLabels() {
   btnUp_ = iconButton(CGRectZero, "ic_arrow_up");
   btnUp_->addTarget(this, action(&ZVMainVC::upAnddownAction), UIControlEventTouchUpInside);
   btnRemoteControl_ = iconButton(CGRectZero, "ic_remote");
-  btnRemoteControl_->addTarget(this, action(&ZVMainVC::remoteControlAction), UIControlEventTouchUpInside);
+  btnRemoteControl_->addTarget(this, action(&ZVMainVC::controlAction), UIControlEventTouchUpInside);
   for (const auto& btn : {btnLimitSpeed_, btnUp_, btnRemoteControl_}) root->addSubview(btn);
 
   std::weak_ptr<UIViewController> weakSwipe = self();
-  recognizer_ = std::make_shared<UISwipeGestureRecognizer>([weakSwipe](UIGestureRecognizer* r) {
-    auto me = std::dynamic_pointer_cast<ZVMainVC>(weakSwipe.lock());
-    if (!me) return;
-    if (static_cast<UISwipeGestureRecognizer*>(r)->direction() == UISwipeGestureRecognizerDirectionUp)
-      me->TapUp();
-    else
-      me->TapDown();
-  });
+  auto swipe = [weakSwipe](UIGestureRecognizer* r) {
+    if (auto me = std::dynamic_pointer_cast<ZVMainVC>(weakSwipe.lock()))
+      me->handleSwipeFrom(static_cast<UISwipeGestureRecognizer*>(r));
+  };
+  recognizer_ = std::make_shared<UISwipeGestureRecognizer>(swipe);
   recognizer_->setDirection(UISwipeGestureRecognizerDirectionUp);
   root->addGestureRecognizer(recognizer_);
+  auto down = std::make_shared<UISwipeGestureRecognizer>(swipe);
+  down->setDirection(UISwipeGestureRecognizerDirectionDown);
+  root->addGestureRecognizer(down);
 }
 
 void ZVMainVC::layoutLabels() {

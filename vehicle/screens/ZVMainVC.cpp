@@ -79,7 +79,11 @@ void ZVMainVC::viewDidLoad() {
   ZVBaseVC::viewDidLoad();
   view()->setBackgroundColor(rgb(10, 55, 80));
   buildViews();
+  buildSearchAgainButton();
+  buildMarks();
   ZVHiddenView();
+  startRobotInfoCheckOnce();
+  requestBexaDashbordTip();
 }
 
 void ZVMainVC::viewWillAppear(bool animated) {
@@ -92,6 +96,7 @@ void ZVMainVC::viewWillAppear(bool animated) {
 void ZVMainVC::viewDidAppear(bool animated) {
   ZVBaseVC::viewDidAppear(animated);
   g_inUserCenter = false;
+  invitePairCodeChangeOnce();
   // The compass and the place name; the blocks hold the screen, as the
   // location manager keeps only the latest pair.
   auto me = std::static_pointer_cast<ZVMainVC>(self());
@@ -178,7 +183,8 @@ void ZVMainVC::redraw() {
       isShowErrorAlert_ = true;
     }
   } else {
-    setAlpha(*progressView_, 1);
+    // The ring stays faded out while the table is up over it.
+    if (!is_MoveUp_) setAlpha(*progressView_, 1);
     backgroundImg_->setImage(UIImage::imageNamed("background_img"));
     ZVRobotAdaptor::bexaAlerm(backgroundImg_);
     const bool twoBatteries = ZVRobotAdaptor::isDoubleBattery();
@@ -423,59 +429,7 @@ void ZVMainVC::ZVShowView() {
   });
 }
 
-// ---------------------------------------------------------------- camera mode and slide
-// The plain forms: camera mode shows the camera behind the ring, the slide
-// moves the table between its two frames.
-
-void ZVMainVC::openCamera() {
-  is_openCamera_ = true;
-  if (backgroundCamera_) {
-    backgroundCamera_->setHidden(false);
-    backgroundCamera_->openCamera();
-  }
-  progressView_->setBackgroundColor(UIColor::clearColor());
-  progressView_->setColor(UIColor::clearColor());
-  progressView_->setCompletedColor(UIColor::clearColor());
-}
-
-void ZVMainVC::closeCamera() {
-  is_openCamera_ = false;
-  if (backgroundCamera_) {
-    backgroundCamera_->setHidden(true);
-    backgroundCamera_->closeCamera();
-  }
-  if (!progressView_) return;
-  progressView_->setBackgroundColor(rgb(10, 55, 80));
-  progressView_->setColor(rgb(5, 35, 52));
-}
-
-void ZVMainVC::tapActionOpenVideo() {
-  if (is_openCamera_)
-    closeCamera();
-  else
-    openCamera();
-}
-
-void ZVMainVC::upAnddownAction() { TapUp(); }
-
-void ZVMainVC::TapUp() {
-  is_MoveUp_ = true;
-  auto me = std::static_pointer_cast<ZVMainVC>(self());
-  UIView::animateWithDuration(0.5, [me] {
-    me->progressView_->setAlpha(0);
-    me->tableView_->setFrame(me->tableFrameUp());
-  });
-}
-
-void ZVMainVC::TapDown() {
-  is_MoveUp_ = false;
-  if (!tableView_) return;
-  auto me = std::static_pointer_cast<ZVMainVC>(self());
-  UIView::animateWithDuration(0.5, [me] {
-    me->progressView_->setAlpha(1);
-    me->tableView_->setFrame(me->tableFrameDown());
-  });
-}
+// ---------------------------------------------------------------- the table's two frames
 
 CGRect ZVMainVC::tableFrameDown() const {
   const CGSize s = UIScreen::mainScreen()->bounds().size;

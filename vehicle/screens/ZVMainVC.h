@@ -11,6 +11,7 @@
 #include "vehicle/screens/ZVProgressView.h"
 
 class NSTimer;
+class TbNotificationHub;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -20,6 +21,7 @@ class UITapGestureRecognizer;
 class UIView;
 class WqSimpleGauge;
 class ZVBackgroundCameraView;
+class ZVFirmwareCheckModel;
 class ZVTriangleView;
 class ZVUIAlertView;
 
@@ -68,13 +70,52 @@ class ZVMainVC : public ZVBaseVC,
   void hideLockMethod();
   void checkLockView();
 
-  // Camera mode and the value table's slide.
+  // Camera mode and the value table's slide (ZVMainVC+Camera.cpp,
+  // ZVMainVC+Slide.cpp).
   virtual void openCamera();
   virtual void closeCamera();
   void tapActionOpenVideo();
+  void openCameraProgressViewColor(const std::shared_ptr<UILabel>& left, const std::shared_ptr<UILabel>& right,
+                                   const std::shared_ptr<WqSimpleGauge>& gauge);
+  void closeCameraProgressViewColor(const std::shared_ptr<UILabel>& left, const std::shared_ptr<UILabel>& right,
+                                    const std::shared_ptr<WqSimpleGauge>& gauge);
   void TapUp();
   void TapDown();
   void upAnddownAction();
+  void handleSwipeFrom(UISwipeGestureRecognizer* recognizer);
+  // Newer controllers keep the unit label beside the digits.
+  bool usesNewLabelLayout() const;
+
+  // The work after a connection (ZVMainVC+Checks.cpp): the information check
+  // with its two result blocks, the server's texts, the firmware offer, the
+  // tutorial offer and the pairing-code invitation.
+  void startRobotInfoCheckOnce();
+  void robotInfoChecked();
+  void robotInfoCheckFailed();
+  void requestErrorAndWarningChart();
+  void requestBexaDashbordTip();
+  void checkFirmUpdate();
+  void firmwareChecked(const std::shared_ptr<ZVFirmwareCheckModel>& model);
+  void ZVNewHandTeachIsFromSpeedSet(bool fromSpeedSet);
+  void NewGuide();
+  void settingBlePairCode();
+  // Once per dashboard, when it first appears: settingBlePairCode for a
+  // vehicle still on the factory code.
+  void invitePairCodeChangeOnce();
+  // The search-again button, opposite the ring's help button: back to the
+  // vehicle search.
+  void buildSearchAgainButton();
+  void btnRSearch();
+
+  // The marks on the bar items (ZVMainVC+Marks.cpp): the user centre's dot
+  // for a new app version or unread news, the More button's dot for newer
+  // firmware.
+  void buildMarks();
+  void newVersionAction() override;
+  void newVersionActionFirst();
+  void FirmVersionAction();
+  const std::shared_ptr<TbNotificationHub>& barHub() const { return barHub_; }
+  const std::shared_ptr<TbNotificationHub>& barHubRight() const { return barHubRight_; }
 
   // Battery arcs shrunk around the lock display and restored after it.
   void ZVHiddenView();
@@ -89,7 +130,7 @@ class ZVMainVC : public ZVBaseVC,
   void changeLocationName(double latitude, double longitude);
   void limitAction();
   // Opens the remote control.
-  void remoteControlAction();
+  void controlAction();
   // Clears the firmware mark: removes the user default
   // "Notification_FirmNewVersion" and posts the notification of that name.
   void RemoveTip();
@@ -197,6 +238,7 @@ class ZVMainVC : public ZVBaseVC,
   std::vector<std::string> itemNameArray_;
   std::shared_ptr<UISwitch> limitSpeedSwitch_;
   std::shared_ptr<ZVUIAlertView> alertView_;
+  std::shared_ptr<TbNotificationHub> barHub_, barHubRight_;
 
   bool is_show_ = false, is_BtnScaning_ = false;
   bool isShowErrorAlert_ = false, isBatterUpgradeTip_ = false, isBatterChangeTip_ = false;
@@ -206,6 +248,7 @@ class ZVMainVC : public ZVBaseVC,
   bool observing_ = false;
   int64_t pollCount_ = 0;
   bool tipWriteRunning_ = false;
+  bool infoCheckStarted_ = false, pairCodeInvited_ = false;
   std::shared_ptr<class CLGeocoder> geocoder_;
   bool placeKnown_ = false;
   double placeLatitude_ = 0, placeLongitude_ = 0;

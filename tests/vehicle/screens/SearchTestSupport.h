@@ -38,12 +38,17 @@
 
 namespace zv::test {
 
+class DashboardStandIn : public ZVBaseVC {};
+
 class SearchTest : public AppWindowTest {
  protected:
   void SetUp() override {
     UIScreen::mainScreen()->setBoundsAndScale({320, 480}, 2);
     AppWindowTest::SetUp();
     ZVRegisterVehicleScreens();
+    // The dashboard's own prompts after a connection are its tests' business:
+    // here a plain screen takes its place.
+    ZVScreenMakers::registerScreen<DashboardStandIn>(ZVScreenKind::Dashboard);
     ASSERT_TRUE(server.start());
     zv::setAPIBaseAddress(server.baseAddress());
     signIn();

@@ -1,0 +1,116 @@
+// From the dashboard's invitation to the real pairing-code form and back to
+// the root: the whole path with the app's own screen makers, against a
+// simulated vehicle on the factory code.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "account/ZVTextFieldCollectionVC.h"
+#include "app/ZVAppScreens.h"
+#include "common/ZVHelper.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/kits/hud/ProgressHUDOverlay.h"
+#include "platform/network/APIBaseAddress.h"
+#include "platform/security/Keychain.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/controls/UIAlertView.h"
+#include "platform/uikit/controls/UITextField.h"
+#include "sim/server/ApiServer.h"
+#include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/app/AppWindowTest.h"
+#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/ZVBLEDevice.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVMainVC.h"
+
+namespace {
+
+using namespace zv::test;
+
+class DashboardPairCode : public AppWindowTest {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen()->setBoundsAndScale({320, 480}, 2);
+    AppWindowTest::SetUp();
+    ZVRegisterAppScreens();
+    ASSERT_TRUE(server.start());
+    zv::setAPIBaseAddress(server.baseAddress());
+    ZVHelper::setRootVC(root);
+    Clock::advance(0.1);
+  }
+
+  void TearDown() override {
+    for (auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    if (vehicle) vehicle->uninstall();
+    AppWindowTest::TearDown();
+  }
+
+  void tap(const std::shared_ptr<UIView>& view) {
+    ASSERT_TRUE(view && view->window());
+    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
+    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
+    window->sendTouch(1, UITouchPhaseBegan, p);
+    Clock::advance(0.05);
+    window->sendTouch(1, UITouchPhaseEnded, p);
+  }
+
+  zv::sim::ApiServer server;
+  std::shared_ptr<TopScreen> root = std::make_shared<TopScreen>();
+  std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
+};
+
+TEST_F(DashboardPairCode, InvitationLeadsToTheFormThatChangesTheCodeAndReturnsToTheRoot) {
+  zv::sim::VehicleConfig config;
+  config.line = 3;
+  config.number = 4;
+  vehicle = zv::sim::SimulatedVehicle::make(config);
+  vehicle->install();
+  auto manager = BLEComunicationManager::sharedManager();
+  manager->searchDevices();
+  Clock::advance(1.0);
+  std::shared_ptr<ZVBLEDevice> device;
+  for (const auto& d : *manager->discoverdDevices())
+    if (d->identifier() == vehicle->identifier()) device = d;
+  ASSERT_TRUE(device);
+  device->checkRobotType();
+  manager->connectDevice(device->peripheral());
+  Clock::advance(1.0);
+  ASSERT_TRUE(manager->isConnect());
+  const std::string codeKey = ZVRobotAdaptor::pairCodeKey(ZVRobotAdaptor::robotSerialNumber());
+  zv::Keychain::setString("123456", codeKey);  // as the search screen leaves it
+
+  auto dashboard = ZVScreenMakers::make(ZVScreenKind::Dashboard);
+  ASSERT_TRUE(std::dynamic_pointer_cast<ZVMainVC>(dashboard));
+  nav()->pushViewController(dashboard, false);
+  Clock::advance(0.5);
+  std::shared_ptr<UIAlertView> invitation;
+  for (auto& a : UIAlertView::visibleAlerts())
+    if (a->message() == NSLocalizedString("s_conn_tip")) invitation = a;
+  ASSERT_TRUE(invitation);
+  invitation->tapButtonAtIndex(1);  // Sure
+  Clock::advance(0.5);
+  for (auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+
+  auto form = std::dynamic_pointer_cast<ZVTextFieldCollectionVC>(nav()->topViewController());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->type(), ZVTextFieldCollectionVC::kTypeBlePairCode);
+  EXPECT_EQ(form->navigationItem()->title(), NSLocalizedString("s_changeBLE_name"));
+  tap(form->codeField());
+  form->codeField()->insertText("654321");
+  tap(form->sureButton());
+  for (int i = 0; i < 40 && ProgressHUDOverlay::kind() == ProgressHUDOverlay::Kind::spinner; ++i) Clock::advance(0.1);
+
+  EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
+  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("lModifyDone"));
+  EXPECT_FALSE(zv::Keychain::stringForKey(codeKey).has_value());
+  EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->stringForKey("zv_ble_identifier").empty());
+  Clock::advance(1.0);
+  EXPECT_EQ(nav()->viewControllers().size(), 1u);
+  EXPECT_EQ(nav()->topViewController(), root);
+}
+
+}  // namespace
