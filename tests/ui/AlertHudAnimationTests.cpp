@@ -8,6 +8,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "ui/UIView+UIAnimationCatagory.h"
 #include "ui/ZVProgressHUD.h"
@@ -165,6 +166,30 @@ TEST_F(HudTest, FacadeCallsReachTheOverlay) {
   EXPECT_FALSE(onScreen(ProgressHUDOverlay::view(), window));
   EXPECT_EQ(dismissals, 1);
   NSNotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+// The box holds its whole text: a short one on one line, a long one
+// wrapped onto more lines, never wider than the screen.
+TEST_F(HudTest, TheBoxFitsItsWholeText) {
+  for (const std::string status : {"Speed limit 10.0km/h", "Speed limit 10.0km/h, slow down: the vehicle is over its limit"}) {
+    SCOPED_TRACE(status);
+    ZVProgressHUD::showWarningWithStatus(status);
+    auto box = ProgressHUDOverlay::view();
+    ASSERT_EQ(box->subviews().size(), 1u);
+    auto label = std::dynamic_pointer_cast<UILabel>(box->subviews().front());
+    ASSERT_TRUE(label);
+    const CGRect text = label->frame();
+    const CGSize needed = label->sizeThatFits({text.size.width, 0});
+    EXPECT_LE(needed.height, text.size.height);
+    EXPECT_LE(needed.width, text.size.width);
+    EXPECT_TRUE(CGRectContainsRect(box->bounds(), text));
+    EXPECT_LE(box->frame().size.width, window->bounds().size.width);
+    EXPECT_GE(box->frame().origin.x, 0);
+  }
+  const CGFloat longHeight = ProgressHUDOverlay::view()->bounds().size.height;
+  ZVProgressHUD::showWarningWithStatus("Speed limit 10.0km/h");
+  EXPECT_LT(ProgressHUDOverlay::view()->bounds().size.height, longHeight);  // the long text took more lines
+  ZVProgressHUD::dismiss();
 }
 
 TEST_F(HudTest, PointsNoticeKeepsItsMinimumDisplayTimeForLaterHuds) {

@@ -86,7 +86,7 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   const CGFloat screenWidth = window ? window->bounds().size.width : 320;
   const CGFloat widest = std::clamp<CGFloat>(screenWidth - 2 * kMargin - 2 * kPadding, 60, kWidestText);
   const CGSize text = o.label->sizeThatFits(CGSizeMake(widest, 0));
-  const CGFloat w = std::min(std::ceil(text.width), widest), h = std::ceil(text.height);
+  const CGFloat w = std::ceil(text.width), h = std::ceil(text.height);
   o.view->setBounds(CGRectMake(0, 0, std::max(w + 2 * kPadding, kSmallest.width), std::max(h + 2 * kPadding, kSmallest.height)));
   o.label->setFrame(CGRectMake((o.view->bounds().size.width - w) / 2, (o.view->bounds().size.height - h) / 2, w, h));
   if (window) {
