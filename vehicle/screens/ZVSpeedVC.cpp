@@ -5,12 +5,14 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVSettingChoices.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
@@ -204,5 +206,18 @@ std::shared_ptr<UITableViewCell> ZVSpeedVC::tableViewCellForRowAtIndexPath(UITab
 
 void ZVSpeedVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) {
   tableView->deselectRowAtIndexPath(indexPath, true);
-  if (indexPath.row() != kBackFastRow) ZVIndexPath(indexPath);
+  if (indexPath.row() == kBackFastRow) return;
+  if ((indexPath.row() == kNormalSpeedRow || indexPath.row() == kLimitSpeedRow) && offerTutorial()) return;
+  ZVIndexPath(indexPath);
+}
+
+bool ZVSpeedVC::offerTutorial() {
+  const int64_t line = gRobotType.load();
+  if ((line != 2 && line != 3) || !ZVRobotAdaptor::isReadNewFirstState()) return false;
+  auto navigation = navigationController();
+  if (!navigation || navigation->viewControllers().empty()) return false;
+  auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(navigation->viewControllers().front());
+  if (!dashboard) return false;
+  dashboard->ZVNewHandTeachIsFromSpeedSet(true);
+  return true;
 }

@@ -46,6 +46,11 @@ class ZVSpeedVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, publ
   CGFloat tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
   void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
 
+  // A first rider of a line with a beginner tutorial learns to ride before
+  // changing the speeds: the dashboard offers the tutorial instead of the
+  // list. Whether it did.
+  bool offerTutorial();
+
   // The ride-feel texts, softest first.
   static std::vector<std::string> rideFeelList();
 

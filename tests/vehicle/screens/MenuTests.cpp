@@ -11,6 +11,8 @@
 #include "tests/vehicle/screens/SettingsTestSupport.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMoreVC.h"
+#include "vehicle/screens/ZVNewHandVC.h"
+#include "vehicle/screens/ZVSpeedVC.h"
 
 namespace zv::test {
 namespace {
@@ -131,6 +133,43 @@ TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
   EXPECT_FALSE(ZVRobotAdaptor::isMile());
   EXPECT_EQ(unitCell()->detailTextLabel()->text(), units[0]);
   EXPECT_NEAR(ZVRobotAdaptor::limitSpeedVaue(), 20, 1e-9);
+}
+
+TEST_F(MenuTest, AFirstRiderIsOfferedTheTutorialInsteadOfTheSpeedLists) {
+  for (int line : {2, 0}) {  // the Keld has no tutorial: its lists open
+    SCOPED_TRACE(line);
+    if (vehicle) {
+      vehicle->dropLink();
+      vehicle->uninstall();
+      Clock::advance(1.5);
+      ZVHelper::setRootVC(dashboard = std::make_shared<ZVMainVC>());
+      Clock::advance(0.5);
+    }
+    auto menu = openMenu(line);
+    ASSERT_TRUE(menu);
+    for (auto& a : UIAlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+    auto& main = vehicle->mainBoard();
+    main.setWord(178, static_cast<int16_t>(main.word(178) | (1 << 8)));  // a first rider
+    ZVRobotAdaptor::readCmd();
+    settle();
+    int64_t speedRow = 0;
+    while (ZVRobotAdaptor::moreRowAt(0, speedRow) != Row::Speed) ++speedRow;
+    tapRow(menu->tableView(), 0, speedRow);
+    auto page = std::dynamic_pointer_cast<ZVSpeedVC>(nav()->topViewController());
+    ASSERT_TRUE(page);
+    tapRow(page->tableView(), 0, ZVSpeedVC::kNormalSpeedRow);
+    if (line == 0) {
+      EXPECT_TRUE(sheet());
+      EXPECT_FALSE(topAlert());
+      continue;
+    }
+    EXPECT_FALSE(sheet());
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->message(), NSLocalizedString("m_TeachTip_speed"));
+    topAlert()->tapButtonAtIndex(1);  // Sure
+    Clock::advance(0.6);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZVNewHandVC>(nav()->topViewController()));
+  }
 }
 
 TEST_F(MenuTest, TheFirmwareMarkFollowsItsNotification) {
