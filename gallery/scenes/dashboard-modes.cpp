@@ -106,12 +106,13 @@ void slide(Stage& stage) {
   riding(stage, 2, 12400);
   auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(stage.topScreen());
   if (!dashboard) return;
-  stage.tap(dashboard->btnUp());
+  // Riding, the up button is off: the rider swipes.
+  stage.drag({187, 560}, {187, 380}, 0.1);
   stage.advance(0.2);
-  stage.shot("half", "The table on its way up, the ring tipping back");
+  stage.shot("half", "Swiped up: the table on its way, the ring tipping back");
   stage.advance(1);
   stage.shot("up", "The value table slid up over the ring");
-  stage.drag({187, 300}, {187, 520}, 0.2);
+  stage.drag({187, 90}, {187, 200}, 0.1);  // above the table
   stage.advance(1);
   stage.shot("down", "Swiped down: the ring is back");
 }
