@@ -86,10 +86,12 @@ TEST_F(DashboardPairCode, InvitationLeadsToTheFormThatChangesTheCodeAndReturnsTo
   auto dashboard = ZVScreenMakers::make(ZVScreenKind::Dashboard);
   ASSERT_TRUE(std::dynamic_pointer_cast<ZVMainVC>(dashboard));
   nav()->pushViewController(dashboard, false);
-  Clock::advance(0.5);
   std::shared_ptr<UIAlertView> invitation;
-  for (auto& a : UIAlertView::visibleAlerts())
-    if (a->message() == NSLocalizedString("s_conn_tip")) invitation = a;
+  for (int i = 0; i < 60 && !invitation; ++i) {
+    Clock::advance(0.1);
+    for (auto& a : UIAlertView::visibleAlerts())
+      if (a->message() == NSLocalizedString("s_conn_tip")) invitation = a;
+  }
   ASSERT_TRUE(invitation);
   invitation->tapButtonAtIndex(1);  // Sure
   Clock::advance(0.5);

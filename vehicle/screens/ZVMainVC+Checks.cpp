@@ -62,6 +62,8 @@ void ZVMainVC::robotInfoChecked() {
   auto defaults = NSUserDefaults::standardUserDefaults();
   defaults->setObject(ZVRobotAdaptor::robotSerialNumber(), zv::dashboard::kSerialNumberKey);
   defaults->synchronize();
+  infoChecked_ = true;
+  if (isViewLoaded() && view()->window()) invitePairCodeChangeOnce();
   if (ZVRobotAdaptor::isReadNewFirstState()) {
     NewGuide();
   } else {
@@ -163,7 +165,9 @@ void ZVMainVC::settingBlePairCode() {
 // Asked at the first appearance only, as the app pushes the dashboard once
 // the vehicle is connected and paired; without a link nothing is asked.
 void ZVMainVC::invitePairCodeChangeOnce() {
-  if (pairCodeInvited_) return;
+  // Only once the vehicle's information was read: a failed check says so
+  // instead, and the code read with it is not to be trusted.
+  if (pairCodeInvited_ || !infoChecked_) return;
   pairCodeInvited_ = true;
   if (!BLEComunicationManager::sharedManager()->isConnect()) return;
   if (zv::dashboard::shouldInviteToChangePairCode(gRobotType.load(), ZVRobotAdaptor::blePairingCode()))

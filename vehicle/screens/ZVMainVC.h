@@ -248,7 +248,7 @@ class ZVMainVC : public ZVBaseVC,
   bool observing_ = false;
   int64_t pollCount_ = 0;
   bool tipWriteRunning_ = false;
-  bool infoCheckStarted_ = false, pairCodeInvited_ = false;
+  bool infoCheckStarted_ = false, infoChecked_ = false, pairCodeInvited_ = false;
   std::shared_ptr<class CLGeocoder> geocoder_;
   bool placeKnown_ = false;
   double placeLatitude_ = 0, placeLongitude_ = 0;
