@@ -2,9 +2,12 @@
 # lld when there is one, test sources compiled without optimisation (the code
 # they test keeps its flags) and, with GCC, the standard, JSON and GoogleTest
 # headers precompiled once for each kind of target and reused by all of that
-# kind. docs/architecture.md ("Build") gives the figures.
+# kind. Each target's sources are compiled eight to a translation unit (a unity
+# build): the standard and JSON templates every file instantiates are then
+# compiled once for eight files. docs/architecture.md ("Build") gives the figures.
 
 option(ZV_PRECOMPILED_HEADERS "Precompile the standard, JSON and GoogleTest headers (GCC)" ON)
+option(ZV_UNITY_BUILD "Compile each target's sources eight to a translation unit" ON)
 set(ZV_USE_PCH OFF)
 if(ZV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ZV_USE_PCH ON)
@@ -74,6 +77,24 @@ if(ZV_USE_PCH)
   _zv_pch_donor(zv_pch_tests_pic TESTS PIC)
 endif()
 
+# Sources that share a file-local name with a neighbour in their batch are
+# compiled on their own (paths from the repository root).
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+
+function(_zv_unity target sources)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${dir})
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${absolute})
+    get_filename_component(folder ${path} DIRECTORY)
+    if(path IN_LIST ZV_UNITY_ALONE OR "${folder}/" IN_LIST ZV_UNITY_ALONE)
+      set_source_files_properties(${absolute} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(_zv_all_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -85,8 +106,8 @@ function(_zv_all_targets dir out)
 endfunction()
 
 # Called once every folder has declared its targets: a target that links
-# GoogleTest compiles without optimisation, and with GCC every C++ target
-# reuses the precompiled headers of its kind.
+# GoogleTest compiles without optimisation, every C++ target is a unity build,
+# and with GCC every one reuses the precompiled headers of its kind.
 function(zv_speed_up_targets)
   _zv_all_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -108,11 +129,14 @@ function(zv_speed_up_targets)
     if(links MATCHES "Qt6::")
       set(pic ON)
     endif()
-    if(NOT ZV_USE_PCH)
-      continue()
-    endif()
     get_target_property(options ${target} COMPILE_OPTIONS)
     if(options MATCHES "fsanitize=fuzzer")
+      continue()
+    endif()
+    if(ZV_UNITY_BUILD)
+      _zv_unity(${target} "${sources}")
+    endif()
+    if(NOT ZV_USE_PCH)
       continue()
     endif()
     set(donor zv_pch)
