@@ -37,5 +37,7 @@ set(ZV_UNITY_ALONE
   vehicle/screens/ZVMainVC.cpp
   vehicle/screens/ZVNewHandVC.cpp
   vehicle/screens/ZVOtherSettingsVC.cpp
+  vehicle/screens/ZVSearchDeviceVC.cpp
   vehicle/screens/ZVSpeedVC.cpp
+  vehicle/screens/ZVTessarHandleSettingsVC.cpp
 )
