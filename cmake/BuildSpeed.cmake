@@ -83,6 +83,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
 
 function(_zv_unity target sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC spares types of a file's own anonymous namespace only in the main file;
+  # batched, every source is an included one.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(dir ${target} SOURCE_DIR)
   foreach(source IN LISTS sources)
     get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${dir})
