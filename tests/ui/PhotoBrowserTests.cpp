@@ -69,8 +69,25 @@ std::vector<std::shared_ptr<KzPhoto>> photos(size_t n, const std::string& base =
   return list;
 }
 
+// A browser left open keeps itself alive; each test closes what it showed.
+void closeAll(std::vector<std::weak_ptr<KzPhotoBrowser>>& shown) {
+  for (auto& weak : shown)
+    if (auto browser = weak.lock(); browser && browser->isShown()) browser->photoViewSingleTap(nullptr);
+  Clock::advance(KzPhotoBrowser::kFadeDuration + 0.1);
+  shown.clear();
+}
+
 struct PhotoBrowserTest : KitWindowTest {
   std::shared_ptr<FakeLoader> loader = std::make_shared<FakeLoader>();
+  std::vector<std::weak_ptr<KzPhotoBrowser>> shown;
+  void show(const std::shared_ptr<KzPhotoBrowser>& browser) {
+    shown.push_back(browser);
+    browser->show();
+  }
+  void TearDown() override {
+    closeAll(shown);
+    KitWindowTest::TearDown();
+  }
 
   std::shared_ptr<KzPhotoView> page(const std::shared_ptr<KzPhotoBrowser>& browser, int index) {
     for (const auto& p : browser->visiblePhotoViews())
@@ -99,7 +116,7 @@ TEST_F(PhotoBrowserTest, OpensAtTheTappedPictureAndCountsInTheToolbar) {
   browser->setPhotos(photos(5));
   browser->setCurrentPhotoIndex(2);
   browser->setShowSaveBtn(1);
-  browser->show();
+  show(browser);
   EXPECT_EQ(browser->view()->superview(), window);
   EXPECT_TRUE(UIApplication::sharedApplication()->isStatusBarHidden());
   EXPECT_EQ(toolbarText(browser), "3 / 5");
@@ -128,7 +145,7 @@ TEST_F(PhotoBrowserTest, OpensAtTheTappedPictureAndCountsInTheToolbar) {
 TEST_F(PhotoBrowserTest, ProgressOnlyFromAKnownSizeThenThePicture) {
   auto browser = KzPhotoBrowser::init(loader);
   browser->setPhotos(photos(1));
-  browser->show();
+  show(browser);
   auto p = page(browser, 0);
   ASSERT_TRUE(p);
   auto loading = p->loadingView();
@@ -160,7 +177,7 @@ TEST_F(PhotoBrowserTest, ProgressOnlyFromAKnownSizeThenThePicture) {
 TEST_F(PhotoBrowserTest, AFailedLoadSaysSo) {
   auto browser = KzPhotoBrowser::init(loader);
   browser->setPhotos(photos(1));
-  browser->show();
+  show(browser);
   auto p = page(browser, 0);
   loader->running("https://pics.example/0.png")->completion(nullptr);
   ASSERT_TRUE(p->loadingView()->failureLabel());
@@ -172,7 +189,7 @@ TEST_F(PhotoBrowserTest, AFailedLoadSaysSo) {
 TEST_F(PhotoBrowserTest, PagingFollowsTheOffsetAndRecyclesPages) {
   auto browser = KzPhotoBrowser::init(loader);
   browser->setPhotos(photos(5));
-  browser->show();
+  show(browser);
   auto scroll = browser->photoScrollView();
   const CGFloat pageWidth = scroll->frame().size.width;
   scroll->setContentOffset({1.6 * pageWidth, 0});
@@ -210,7 +227,7 @@ TEST_F(PhotoBrowserTest, DoubleTapAndPinchZoom) {
   auto list = photos(2);
   list[0]->setImage(picture({640, 480}));  // already loaded: no progress
   browser->setPhotos(list);
-  browser->show();
+  show(browser);
   Clock::advance(1);
   auto p = page(browser, 0);
   ASSERT_TRUE(p);
@@ -248,7 +265,7 @@ TEST_F(PhotoBrowserTest, SavingTheCurrentPictureOnce) {
   browser->setPhotos(list);
   browser->setCurrentPhotoIndex(1);
   browser->setShowSaveBtn(1);
-  browser->show();
+  show(browser);
   Clock::advance(KzPhotoBrowser::kFadeDuration);
   auto save = browser->toolbar()->saveImageBtn();
   EXPECT_TRUE(save->isEnabled());
@@ -282,7 +299,7 @@ TEST_F(PhotoBrowserTest, ASingleTapClosesAndLetsTheBrowserGo) {
   {
     auto browser = KzPhotoBrowser::init(loader);
     browser->setPhotos(photos(3));
-    browser->show();
+    show(browser);
     Clock::advance(KzPhotoBrowser::kFadeDuration);
     weak = browser;
     view = browser->view();
@@ -300,7 +317,7 @@ TEST_F(PhotoBrowserTest, ASingleTapClosesAndLetsTheBrowserGo) {
 TEST_F(PhotoBrowserTest, NothingToShowShowsNothing) {
   auto browser = KzPhotoBrowser::init(loader);
   browser->setPhotos({});
-  browser->show();
+  show(browser);
   EXPECT_FALSE(browser->isShown());
   EXPECT_EQ(browser->view()->superview(), nullptr);
 }
@@ -321,6 +338,15 @@ struct ServerPhotoTest : KitWindowTest {
     KitWindowTest::SetUp();
     ASSERT_TRUE(server.start());
   }
+  void TearDown() override {
+    closeAll(shown);
+    KitWindowTest::TearDown();
+  }
+  std::vector<std::weak_ptr<KzPhotoBrowser>> shown;
+  void show(const std::shared_ptr<KzPhotoBrowser>& browser) {
+    shown.push_back(browser);
+    browser->show();
+  }
   zv::sim::ApiServer server;
 };
 
@@ -336,7 +362,7 @@ TEST_F(ServerPhotoTest, LoadingAndLoadedPictures) {
   list[2]->setUrl("file:///etc/passwd");  // not from the web: never loaded
   browser->setPhotos(list);
   browser->setShowSaveBtn(1);
-  browser->show();
+  show(browser);
   Clock::advance(KzPhotoBrowser::kFadeDuration);
   auto first = [&] {
     for (const auto& p : browser->visiblePhotoViews())
