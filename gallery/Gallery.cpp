@@ -17,8 +17,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
-#include "vehicle/link/BLEComunicationManager.h"
-#include "vehicle/link/ZVBLEDevice.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 
 namespace zv::gallery {
 
@@ -111,17 +110,7 @@ Stage::Vehicle Stage::connectVehicle(int line) {
   v.vehicle = zv::sim::SimulatedVehicle::make(config);
   v.vehicle->install();
   v.rider = zv::sim::SimulatedRider::attach(v.vehicle);
-  auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
-  advance(1);
-  std::shared_ptr<ZVBLEDevice> device;
-  for (const auto& d : *manager->discoverdDevices())
-    if (d->identifier() == v.vehicle->identifier()) device = d;
-  if (!device) throw std::runtime_error("the simulated vehicle was not found");
-  device->checkRobotType();
-  manager->connectDevice(device->peripheral());
-  advance(1);
-  if (!v.vehicle->isConnected()) throw std::runtime_error("the simulated vehicle did not connect");
+  if (!zv::test::connectListed(*v.vehicle)) throw std::runtime_error("the simulated vehicle did not connect");
   return v;
 }
 

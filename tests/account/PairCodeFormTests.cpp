@@ -20,8 +20,7 @@
 #include "platform/uikit/controls/UITextField.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/app/AppWindowTest.h"
-#include "vehicle/link/BLEComunicationManager.h"
-#include "vehicle/link/ZVBLEDevice.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 
@@ -43,19 +42,9 @@ class PairCodeForm : public AppWindowTest {
     zv::sim::VehicleConfig config;
     config.line = line;
     config.number = 3;
-    vehicle = zv::sim::SimulatedVehicle::make(config);
-    vehicle->install();
-    auto manager = BLEComunicationManager::sharedManager();
-    manager->searchDevices();
-    Clock::advance(1.0);
-    std::shared_ptr<ZVBLEDevice> device;
-    for (const auto& d : *manager->discoverdDevices())
-      if (d->identifier() == vehicle->identifier()) device = d;
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
-    ASSERT_TRUE(manager->isConnect());
+    const auto connected = installAndConnect(config);
+    vehicle = connected.vehicle;
+    ASSERT_TRUE(connected.device);
     // As the search screen leaves it: the vehicle remembered, its code confirmed.
     ASSERT_FALSE(ZVRobotAdaptor::robotSerialNumber().empty());
     zv::Keychain::setString("123456", codeKey());

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIImage.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/api/ApiTestSupport.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -45,18 +46,7 @@ class MileageCheck : public zv::test::ServerTest {
   // As the search screen does on a tap; `recognise` false leaves the vehicle
   // unnamed.
   void connect(bool recognise = true) {
-    auto manager = BLEComunicationManager::sharedManager();
-    manager->removelastPeripheralIdentifier();
-    manager->searchDevices();
-    Clock::advance(1.0);
-    std::shared_ptr<ZVBLEDevice> device;
-    for (const auto& d : *manager->discoverdDevices()) {
-      if (d->identifier() == vehicle->identifier()) device = d;
-    }
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
+    ASSERT_TRUE(zv::test::connectListed(*vehicle));
     if (!recognise) gRobotName.clear();
     if (ZVRobotAdaptor::robotSerialNumber().size() != 14) {
       const std::string serial = vehicle->serial();

@@ -25,6 +25,7 @@
 #include "sim/vehicle/DefaultVehicles.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -234,14 +235,7 @@ TEST_F(LaunchTest, TerminationDropsTheVehicleLink) {
   ASSERT_FALSE(vehicles.empty());
   launch();
   auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
-  Clock::advance(1);
-  ASSERT_FALSE(manager->discoverdDevices()->empty());
-  auto device = manager->discoverdDevices()->front();
-  device->checkRobotType();
-  manager->connectDevice(device->peripheral());
-  Clock::advance(1);
-  ASSERT_TRUE(manager->isConnect());
+  ASSERT_TRUE(zv::test::connectListed(*vehicles.front()));
 
   application->terminate();
   Clock::advance(1);
@@ -283,18 +277,8 @@ TEST_F(LaunchTest, TheForegroundRestartsTheShownDashboardsPollOnly) {
   launch();
   finishIntro();
   ASSERT_TRUE(nav());
-  auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
-  Clock::advance(1);
-  ASSERT_FALSE(manager->discoverdDevices()->empty());
-  auto device = manager->discoverdDevices()->front();
-  device->checkRobotType();
-  manager->connectDevice(device->peripheral());
-  Clock::advance(1);
-  std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
-  for (const auto& v : vehicles)
-    if (v->isConnected()) vehicle = v;
-  ASSERT_TRUE(vehicle);
+  auto vehicle = vehicles.front();
+  ASSERT_TRUE(zv::test::connectListed(*vehicle));
   // The dashboard's own reads: the ride values and the status block.
   auto polls = [&] {
     size_t n = 0;

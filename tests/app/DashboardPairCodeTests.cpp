@@ -22,8 +22,7 @@
 #include "sim/server/ApiServer.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/app/AppWindowTest.h"
-#include "vehicle/link/BLEComunicationManager.h"
-#include "vehicle/link/ZVBLEDevice.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 
@@ -67,19 +66,9 @@ TEST_F(DashboardPairCode, InvitationLeadsToTheFormThatChangesTheCodeAndReturnsTo
   zv::sim::VehicleConfig config;
   config.line = 3;
   config.number = 4;
-  vehicle = zv::sim::SimulatedVehicle::make(config);
-  vehicle->install();
-  auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
-  Clock::advance(1.0);
-  std::shared_ptr<ZVBLEDevice> device;
-  for (const auto& d : *manager->discoverdDevices())
-    if (d->identifier() == vehicle->identifier()) device = d;
-  ASSERT_TRUE(device);
-  device->checkRobotType();
-  manager->connectDevice(device->peripheral());
-  Clock::advance(1.0);
-  ASSERT_TRUE(manager->isConnect());
+  const auto connected = installAndConnect(config);
+  vehicle = connected.vehicle;
+  ASSERT_TRUE(connected.device);
   const std::string codeKey = ZVRobotAdaptor::pairCodeKey(ZVRobotAdaptor::robotSerialNumber());
   zv::Keychain::setString("123456", codeKey);  // as the search screen leaves it
 

@@ -18,6 +18,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -109,15 +110,8 @@ class Link : public testing::Test {
 
   // Searches, taps the vehicle in the list and waits for the connection.
   void connectTo(const std::shared_ptr<SimulatedVehicle>& v) {
-    manager->removelastPeripheralIdentifier();
     const int connectedBefore = recorder->count("deviceDidConnected");
-    manager->searchDevices();
-    Clock::advance(1.0);
-    auto device = listed(v->identifier());
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
+    ASSERT_TRUE(zv::test::connectListed(*v));
     ASSERT_EQ(recorder->count("deviceDidConnected"), connectedBefore + 1);
   }
 

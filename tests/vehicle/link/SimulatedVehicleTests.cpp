@@ -17,6 +17,7 @@
 #include "platform/security/Keychain.h"
 #include "sim/vehicle/DefaultVehicles.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -75,15 +76,8 @@ class WithVehicles : public testing::Test {
 
   // As the search screen does on a tap.
   void connect(const std::shared_ptr<SimulatedVehicle>& v) {
-    manager->removelastPeripheralIdentifier();  // a list, not a reconnection
     const int before = screen->count("deviceDidConnected");
-    manager->searchDevices();
-    Clock::advance(1.0);
-    auto device = listed(v->identifier());
-    ASSERT_TRUE(device) << v->name();
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
+    ASSERT_TRUE(zv::test::connectListed(*v)) << v->name();
     ASSERT_EQ(screen->count("deviceDidConnected"), before + 1) << v->name();
   }
 

@@ -24,6 +24,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -64,15 +65,8 @@ std::unique_ptr<Dashboard> dashboard() {
   d->vehicle = zv::sim::SimulatedVehicle::make(config);
   d->vehicle->install();
   d->vehicle->setRiding(false);
-  auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
+  zv::test::connectListed(*d->vehicle);
   Clock::advance(1.0);
-  for (const auto& dev : *manager->discoverdDevices())
-    if (dev->identifier() == d->vehicle->identifier()) {
-      dev->checkRobotType();
-      manager->connectDevice(dev->peripheral());
-    }
-  Clock::advance(2.0);
   d->frame.build(d->window, 2);
   return d;
 }

@@ -25,8 +25,7 @@
 #include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/app/AppWindowTest.h"
-#include "vehicle/link/BLEComunicationManager.h"
-#include "vehicle/link/ZVBLEDevice.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVFirmwareUpdateVC.h"
@@ -72,17 +71,7 @@ class DashboardChecks : public AppWindowTest {
     vehicle = zv::sim::SimulatedVehicle::make(config);
     if (prepare) prepare(*vehicle);
     vehicle->install();
-    auto manager = BLEComunicationManager::sharedManager();
-    manager->searchDevices();
-    Clock::advance(1.0);
-    std::shared_ptr<ZVBLEDevice> device;
-    for (const auto& d : *manager->discoverdDevices())
-      if (d->identifier() == vehicle->identifier()) device = d;
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
-    ASSERT_TRUE(manager->isConnect());
+    ASSERT_TRUE(connectListed(*vehicle));
   }
 
   // The dashboard pushed over the search screen, as after a connection; its

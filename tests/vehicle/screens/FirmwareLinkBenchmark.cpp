@@ -19,6 +19,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/FirmwareBoards.h"
 #include "vehicle/link/ZVBLEDevice.h"
@@ -42,19 +43,8 @@ void BM_Program64KiB(benchmark::State& state) {
   zv::sim::VehicleConfig config;
   config.line = line;
   config.module = state.range(1) ? zv::sim::SerialModule::nordicUart : zv::sim::SerialModule::ffe0;
-  auto vehicle = zv::sim::SimulatedVehicle::make(config);
-  vehicle->install();
-  auto manager = BLEComunicationManager::sharedManager();
-  manager->searchDevices();
-  Clock::advance(1.0);
-  for (const auto& d : *manager->discoverdDevices()) {
-    if (d->identifier() == vehicle->identifier()) {
-      d->checkRobotType();
-      manager->connectDevice(d->peripheral());
-    }
-  }
-  Clock::advance(1.0);
-  if (!manager->isConnect()) {
+  const auto [vehicle, device] = zv::test::installAndConnect(config);
+  if (!device) {
     state.SkipWithError("no connection");
     return;
   }

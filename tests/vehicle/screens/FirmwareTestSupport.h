@@ -17,6 +17,7 @@
 #include "sim/server/ApiServer.h"
 #include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -52,18 +53,7 @@ class FirmwareFixture {
   }
 
   void connect() {
-    manager->removelastPeripheralIdentifier();
-    manager->searchDevices();
-    Clock::advance(1.0);
-    std::shared_ptr<ZVBLEDevice> device;
-    for (const auto& d : *manager->discoverdDevices()) {
-      if (d->identifier() == vehicle->identifier()) device = d;
-    }
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
-    ASSERT_TRUE(manager->isConnect());
+    ASSERT_TRUE(connectListed(*vehicle));
     readVersions();
   }
 

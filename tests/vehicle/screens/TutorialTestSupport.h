@@ -20,6 +20,7 @@
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -48,18 +49,7 @@ class TutorialTest : public AppWindowTest {
     vehicle = sim::SimulatedVehicle::make(config);
     vehicle->install();
     rider = sim::SimulatedRider::attach(vehicle);
-    auto manager = BLEComunicationManager::sharedManager();
-    manager->searchDevices();
-    Clock::advance(1.0);
-    std::shared_ptr<ZVBLEDevice> device;
-    for (const auto& d : *manager->discoverdDevices()) {
-      if (d->identifier() == vehicle->identifier()) device = d;
-    }
-    ASSERT_TRUE(device);
-    device->checkRobotType();
-    manager->connectDevice(device->peripheral());
-    Clock::advance(1.0);
-    ASSERT_TRUE(vehicle->isConnected());
+    ASSERT_TRUE(connectListed(*vehicle));
     ASSERT_EQ(gRobotType.load(), line);
   }
 
