@@ -27,6 +27,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVLightStyleVC.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVTutorialViews.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
@@ -194,11 +195,7 @@ void ZVLightColorVC::viewDidLoad() {
     if (!s) return;
     s->setHSV(s->picker_->color(), static_cast<uint8_t>(std::lround(s->brightnessSlider_->value())));
   }, UIControlEventValueChanged);
-  lightSwitch_ = std::make_shared<UISwitch>();
-  lightSwitch_->setOnTintColor(ZVStyle::brandTeal());
-  lightSwitch_->addTarget(this, [weak](UIControl* c) {
-    if (auto s = weak.lock()) s->swichAction(static_cast<UISwitch*>(c));
-  }, UIControlEventValueChanged);
+  lightSwitch_ = ZVSettingSwitch(this, &ZVLightColorVC::swichAction);
 
   layoutTable(false);
 }

@@ -17,6 +17,7 @@
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
@@ -42,39 +43,15 @@ void ZVLightVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
   navigationItem()->setTitle(NSLocalizedString("s_more_light"));
   initDatasource();
-  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  const CGFloat height = UIScreen::mainScreen()->bounds().size.height - 64;
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
-  auto me = self();
-  tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
-  tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
-  tableView_->setSeparatorColor(ZVStyle::separator());
-  tableView_->setBackgroundColor(ZVStyle::pageBackground());
-  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
+  tableView_ = ZVSettingsTable(this, UITableViewStyle::Grouped);
   view()->addSubview(tableView_);
 
-  std::weak_ptr<ZVLightVC> weak = std::static_pointer_cast<ZVLightVC>(me);
-  auto makeSwitch = [&] {
-    auto s = std::make_shared<UISwitch>();
-    s->setOnTintColor(ZVStyle::brandTeal());
-    s->addTarget(this, [weak](UIControl* c) {
-      if (auto vc = weak.lock()) vc->switchChanged(static_cast<UISwitch*>(c));
-    }, UIControlEventValueChanged);
-    return s;
+  const CGFloat width = view()->bounds().size.width;
+  auto makeSwitch = [this] { return ZVSettingSwitch(this, &ZVLightVC::switchChanged); };
+  auto makeSlider = [this, width] {
+    return ZVSettingSlider(this, &ZVLightVC::valueChanged, CGRectMake(15, 34, width - 85, 30), 0, kBrightnessMax);
   };
-  auto makeSlider = [&] {
-    auto s = std::make_shared<UISlider>(CGRectMake(15, 34, width - 85, 30));
-    s->setMinimumValue(0);
-    s->setMaximumValue(kBrightnessMax);
-    s->setContinuous(false);
-    s->setMinimumTrackTintColor(ZVStyle::brandTeal());
-    s->setThumbTintColor(ZVStyle::brandTeal());
-    s->addTarget(this, [weak](UIControl* c) {
-      if (auto vc = weak.lock()) vc->valueChanged(static_cast<UISlider*>(c));
-    }, UIControlEventValueChanged);
-    return s;
-  };
-  auto makeLabel = [&] {
+  auto makeLabel = [width] {
     auto l = std::make_shared<UILabel>(CGRectMake(width - 66, 34, 52, 30));
     l->setTextAlignment(NSTextAlignmentRight);
     l->setFont(UIFont::fontWithName("Helvetica-Bold", 14));
@@ -94,9 +71,7 @@ void ZVLightVC::viewDidLoad() {
 
 void ZVLightVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
-  tableView_->reloadData();
-  readLights();
-  ZVObserveVehicleReplies(this, &ZVLightVC::ZVLightReadInfor);
+  ZVReadAndObserveVehicle(this, &ZVLightVC::readLights, &ZVLightVC::ZVLightReadInfor);
 }
 
 void ZVLightVC::viewWillDisappear(bool animated) {

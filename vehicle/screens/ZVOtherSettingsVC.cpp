@@ -20,6 +20,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVInputVC.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
@@ -97,33 +98,10 @@ std::shared_ptr<UISwitch> ZVOtherSettingsVC::switchOf(Row row) const {
 void ZVOtherSettingsVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
   if (title().empty()) setTitle(NSLocalizedString("s_otherSetting"));
-  const CGRect b = view()->bounds();
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
-                                             UITableViewStylePlain);
-  auto me = std::dynamic_pointer_cast<ZVOtherSettingsVC>(self());
-  tableView_->setDataSource(me);
-  tableView_->setDelegate(me);
-  tableView_->setBackgroundColor(ZVStyle::pageBackground());
-  tableView_->setSeparatorColor(ZVStyle::separator());
-  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
-  std::weak_ptr<ZVOtherSettingsVC> weak = me;
-  auto makeSwitch = [&](bool background) {
-    auto s = std::make_shared<UISwitch>();
-    s->setOnTintColor(ZVStyle::brandTeal());
-    s->addTarget(
-        this,
-        [weak, background](UIControl* sender) {
-          auto page = weak.lock();
-          if (!page) return;
-          auto* control = static_cast<UISwitch*>(sender);
-          background ? page->backgroundRunnSwitch(control) : page->switchAction(control);
-        },
-        UIControlEventValueChanged);
-    return s;
-  };
-  getOffSwitch_ = makeSwitch(false);
-  transModeSwitch_ = makeSwitch(false);
-  backgroundRunnSwitch_ = makeSwitch(true);
+  tableView_ = ZVSettingsTable(this, UITableViewStylePlain);
+  getOffSwitch_ = ZVSettingSwitch(this, &ZVOtherSettingsVC::switchAction);
+  transModeSwitch_ = ZVSettingSwitch(this, &ZVOtherSettingsVC::switchAction);
+  backgroundRunnSwitch_ = ZVSettingSwitch(this, &ZVOtherSettingsVC::backgroundRunnSwitch);
   view()->addSubview(tableView_);
   // The options, the name and the code as the vehicle holds them.
   ZVRobotAdaptor::robotSendReadCmd(kTransMode, 2);

@@ -17,6 +17,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVNewHandVC.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVWorkModeStep.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
@@ -50,43 +51,6 @@ void ZVSensorVC::stopTimer() { workMode_->stopTimer(); }
 void ZVSensorVC::lockState() { workMode_->lockState(); }
 void ZVSensorVC::workmode_cmd() { workMode_->begin(); }
 
-std::shared_ptr<UISlider> ZVSensorVC::makeSlider(float minimum, float maximum, int64_t tag) {
-  auto slider = std::make_shared<UISlider>(CGRectMake(0, 0, kSliderWidth, 30));
-  slider->setMinimumValue(minimum);
-  slider->setMaximumValue(maximum);
-  slider->setContinuous(false);  // one write when the finger lifts
-  slider->setMinimumTrackTintColor(ZVStyle::brandTeal());
-  slider->setThumbTintColor(ZVStyle::brandTeal());  // a white thumb is lost on the white row
-  slider->setTag(tag);
-  std::weak_ptr<ZVSensorVC> weak = std::dynamic_pointer_cast<ZVSensorVC>(self());
-  slider->addTarget(
-      this,
-      [weak](UIControl* sender) {
-        if (auto page = weak.lock()) page->valueChangedsensor(static_cast<UISlider*>(sender));
-      },
-      UIControlEventValueChanged);
-  return slider;
-}
-
-std::shared_ptr<UILabel> ZVSensorVC::makeValueLabel() {
-  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, kValueWidth, 30));
-  label->setTextAlignment(NSTextAlignmentRight);
-  label->setAdjustsFontSizeToFitWidth(true);  // longer words of other languages
-  label->setFont(UIFont::systemFontOfSize(15));
-  label->setTextColor(ZVStyle::secondaryText());
-  return label;
-}
-
-std::shared_ptr<UIView> ZVSensorVC::sliderRow(const std::shared_ptr<UISlider>& slider,
-                                              const std::shared_ptr<UILabel>& label) {
-  auto holder = std::make_shared<UIView>(CGRectMake(0, 0, kSliderWidth + kValueGap + kValueWidth, 30));
-  slider->setFrame(CGRectMake(0, 0, kSliderWidth, 30));
-  label->setFrame(CGRectMake(kSliderWidth + kValueGap, 0, kValueWidth, 30));
-  holder->addSubview(slider);
-  holder->addSubview(label);
-  return holder;
-}
-
 void ZVSensorVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
   if (title().empty()) setTitle(NSLocalizedString("s_sensorSetting"));
@@ -98,26 +62,15 @@ void ZVSensorVC::viewDidLoad() {
     sensorGroup_ = {kSteering, kResponse, kBalance, kWorkMode};
   }
 
-  const CGRect b = view()->bounds();
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
-                                             UITableViewStyleGrouped);
-  auto me = std::dynamic_pointer_cast<ZVSensorVC>(self());
-  tableView_->setDataSource(me);
-  tableView_->setDelegate(me);
-  tableView_->setBackgroundColor(ZVStyle::pageBackground());
-  tableView_->setSeparatorColor(ZVStyle::separator());
-
-  std::weak_ptr<ZVSensorVC> weak = me;
-  auto makeSwitch = [&](int64_t tag) {
-    auto s = std::make_shared<UISwitch>();
-    s->setOnTintColor(ZVStyle::brandTeal());
+  tableView_ = ZVSettingsTable(this, UITableViewStyleGrouped);
+  auto makeSwitch = [this](int64_t tag) {
+    auto s = ZVSettingSwitch(this, &ZVSensorVC::switchChangedsensor);
     s->setTag(tag);
-    s->addTarget(
-        this,
-        [weak](UIControl* sender) {
-          if (auto page = weak.lock()) page->switchChangedsensor(static_cast<UISwitch*>(sender));
-        },
-        UIControlEventValueChanged);
+    return s;
+  };
+  auto makeSlider = [this](float minimum, float maximum, int64_t tag) {
+    auto s = ZVSettingSlider(this, &ZVSensorVC::valueChangedsensor, CGRectMake(0, 0, kSliderWidth, 30), minimum, maximum);
+    s->setTag(tag);
     return s;
   };
   steeringsSensorSwitch_ = makeSwitch(0);
@@ -126,10 +79,10 @@ void ZVSensorVC::viewDidLoad() {
   sorftandHardSlider_ = makeSlider(1, 100, 1);
   blanceSlider_ = makeSlider(-50, 50, 2);
   footSensorSlider_ = makeSlider(0, 100, 3);
-  steeringSensorValueLabel_ = makeValueLabel();
-  sorftandHardValueLabel_ = makeValueLabel();
-  blanceValueLabel_ = makeValueLabel();
-  footSensorValueLabel_ = makeValueLabel();
+  steeringSensorValueLabel_ = ZVSliderValueLabel(kValueWidth);
+  sorftandHardValueLabel_ = ZVSliderValueLabel(kValueWidth);
+  blanceValueLabel_ = ZVSliderValueLabel(kValueWidth);
+  footSensorValueLabel_ = ZVSliderValueLabel(kValueWidth);
   view()->addSubview(tableView_);
 }
 
@@ -301,24 +254,27 @@ std::shared_ptr<UITableViewCell> ZVSensorVC::tableViewCellForRowAtIndexPath(UITa
   const auto section = static_cast<size_t>(indexPath.section());
   if (section >= sensorGroup_.size()) return cell;
   const bool first = indexPath.row() == 0;
+  auto row = [](const std::shared_ptr<UISlider>& slider, const std::shared_ptr<UILabel>& value) {
+    return ZVSliderRow(slider, kSliderWidth, value, kValueWidth, kValueGap);
+  };
   switch (sensorGroup_[section]) {
     case kSteering:
       cell->textLabel()->setText(NSLocalizedString(first ? "s_steeringSensor" : "s_sensitivity"));
       cell->setAccessoryView(first ? std::static_pointer_cast<UIView>(steeringsSensorSwitch_)
-                                   : sliderRow(steeringSensorSlider_, steeringSensorValueLabel_));
+                                   : row(steeringSensorSlider_, steeringSensorValueLabel_));
       break;
     case kResponse:
       cell->textLabel()->setText(NSLocalizedString(first ? "s_sorftandhard" : "s_hardness"));
       cell->setAccessoryView(first ? std::static_pointer_cast<UIView>(sorftandhardSwitch_)
-                                   : sliderRow(sorftandHardSlider_, sorftandHardValueLabel_));
+                                   : row(sorftandHardSlider_, sorftandHardValueLabel_));
       break;
     case kBalance:
       cell->textLabel()->setText(NSLocalizedString("s_balancePoint"));
-      cell->setAccessoryView(sliderRow(blanceSlider_, blanceValueLabel_));
+      cell->setAccessoryView(row(blanceSlider_, blanceValueLabel_));
       break;
     case kFootSensor:
       cell->textLabel()->setText(NSLocalizedString("s_footSensor"));
-      cell->setAccessoryView(sliderRow(footSensorSlider_, footSensorValueLabel_));
+      cell->setAccessoryView(row(footSensorSlider_, footSensorValueLabel_));
       break;
     case kWorkMode:
       cell->textLabel()->setText(NSLocalizedString("s_workMode"));

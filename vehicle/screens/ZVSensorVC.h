@@ -70,9 +70,6 @@ class ZVSensorVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, pub
   void tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
 
  private:
-  std::shared_ptr<UISlider> makeSlider(float minimum, float maximum, int64_t tag);
-  std::shared_ptr<UILabel> makeValueLabel();
-  std::shared_ptr<UIView> sliderRow(const std::shared_ptr<UISlider>& slider, const std::shared_ptr<UILabel>& label);
   void write(int reg, int value);
 
   std::shared_ptr<UITableView> tableView_;

@@ -22,6 +22,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVInputVC.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
@@ -44,42 +45,17 @@ void ZVSoundandAlarmVC::viewDidLoad() {
   soundModeArray_ = {NSLocalizedString("s_sound_mode_standard"), NSLocalizedString("s_sound_mode_soft"),
                      NSLocalizedString("s_sound_mode_silent")};
 
-  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  const CGFloat height = UIScreen::mainScreen()->bounds().size.height - 64;
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
-  auto me = self();
-  tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
-  tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
-  tableView_->setSeparatorColor(ZVStyle::separator());
-  tableView_->setBackgroundColor(ZVStyle::pageBackground());
-  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
+  tableView_ = ZVSettingsTable(this, UITableViewStyle::Grouped);
   view()->addSubview(tableView_);
 
-  offOnSoundVolumeSlider_ = makeSlider();
-  tipsSoundVolumeSlider_ = makeSlider();
+  const CGFloat width = view()->bounds().size.width;
+  offOnSoundVolumeSlider_ =
+      ZVSettingSlider(this, &ZVSoundandAlarmVC::valueChangedSound, CGRectMake(15, 34, width - 85, 30), 0, kVolumeMax);
+  tipsSoundVolumeSlider_ =
+      ZVSettingSlider(this, &ZVSoundandAlarmVC::valueChangedSound, CGRectMake(15, 34, width - 85, 30), 0, kVolumeMax);
   offonValueLabel_ = makeValueLabel();
   tipsValueLabel_ = makeValueLabel();
-  arlarmSwitch_ = std::make_shared<UISwitch>();
-  arlarmSwitch_->setOnTintColor(ZVStyle::brandTeal());
-  std::weak_ptr<ZVSoundandAlarmVC> weak = std::static_pointer_cast<ZVSoundandAlarmVC>(me);
-  arlarmSwitch_->addTarget(this, [weak](UIControl* c) {
-    if (auto s = weak.lock()) s->switchChangedAlarm(static_cast<UISwitch*>(c));
-  }, UIControlEventValueChanged);
-}
-
-std::shared_ptr<UISlider> ZVSoundandAlarmVC::makeSlider() {
-  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  auto slider = std::make_shared<UISlider>(CGRectMake(15, 34, width - 85, 30));
-  slider->setMinimumValue(0);
-  slider->setMaximumValue(kVolumeMax);
-  slider->setContinuous(false);  // one write when the finger lifts
-  slider->setMinimumTrackTintColor(ZVStyle::brandTeal());
-  slider->setThumbTintColor(ZVStyle::brandTeal());
-  std::weak_ptr<ZVSoundandAlarmVC> weak = std::static_pointer_cast<ZVSoundandAlarmVC>(self());
-  slider->addTarget(this, [weak](UIControl* c) {
-    if (auto s = weak.lock()) s->valueChangedSound(static_cast<UISlider*>(c));
-  }, UIControlEventValueChanged);
-  return slider;
+  arlarmSwitch_ = ZVSettingSwitch(this, &ZVSoundandAlarmVC::switchChangedAlarm);
 }
 
 std::shared_ptr<UILabel> ZVSoundandAlarmVC::makeValueLabel() {
@@ -93,9 +69,7 @@ std::shared_ptr<UILabel> ZVSoundandAlarmVC::makeValueLabel() {
 
 void ZVSoundandAlarmVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
-  tableView_->reloadData();
-  readBlock();
-  ZVObserveVehicleReplies(this, &ZVSoundandAlarmVC::ZVSoundandRlarmReadInfor);
+  ZVReadAndObserveVehicle(this, &ZVSoundandAlarmVC::readBlock, &ZVSoundandAlarmVC::ZVSoundandRlarmReadInfor);
 }
 
 void ZVSoundandAlarmVC::viewWillDisappear(bool animated) {

@@ -66,7 +66,6 @@ class ZVSoundandAlarmVC : public ZVSecondLevelBaseVC,
  private:
   void readBlock();
   void openCodeForm();
-  std::shared_ptr<UISlider> makeSlider();
   std::shared_ptr<UILabel> makeValueLabel();
 
   std::shared_ptr<UITableView> tableView_;

@@ -14,6 +14,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVSettingChoices.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
@@ -41,23 +42,8 @@ void ZVSpeedVC::viewDidLoad() {
   speedList_ = rideFeelList();
   limitSpeedArray_ = ZVRobotAdaptor::limitSpeedArray();
   normalSpeedArray_ = ZVRobotAdaptor::normalSpeedArray();
-  const CGRect b = view()->bounds();
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
-                                             UITableViewStyleGrouped);
-  auto me = std::dynamic_pointer_cast<ZVSpeedVC>(self());
-  tableView_->setDataSource(me);
-  tableView_->setDelegate(me);
-  tableView_->setBackgroundColor(ZVStyle::pageBackground());
-  tableView_->setSeparatorColor(ZVStyle::separator());
-  backFastSwitch_ = std::make_shared<UISwitch>();
-  backFastSwitch_->setOnTintColor(ZVStyle::brandTeal());
-  std::weak_ptr<ZVSpeedVC> weak = me;
-  backFastSwitch_->addTarget(
-      this,
-      [weak](UIControl* sender) {
-        if (auto page = weak.lock()) page->switchBackFastAction(static_cast<UISwitch*>(sender));
-      },
-      UIControlEventValueChanged);
+  tableView_ = ZVSettingsTable(this, UITableViewStyleGrouped);
+  backFastSwitch_ = ZVSettingSwitch(this, &ZVSpeedVC::switchBackFastAction);
   view()->addSubview(tableView_);
 }
 

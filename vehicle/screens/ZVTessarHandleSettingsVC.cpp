@@ -20,6 +20,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVLockWait.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVTessarHandleCalibrateVC.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
@@ -52,12 +53,7 @@ void ZVTessarHandleSettingsVC::viewDidLoad() {
   tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
   view()->addSubview(tableView_);
 
-  carrySwitch_ = std::make_shared<UISwitch>();
-  carrySwitch_->setOnTintColor(ZVStyle::brandTeal());
-  std::weak_ptr<ZVTessarHandleSettingsVC> weak = std::static_pointer_cast<ZVTessarHandleSettingsVC>(me);
-  carrySwitch_->addTarget(this, [weak](UIControl* c) {
-    if (auto s = weak.lock()) s->switchAction(static_cast<UISwitch*>(c));
-  }, UIControlEventValueChanged);
+  carrySwitch_ = ZVSettingSwitch(this, &ZVTessarHandleSettingsVC::switchAction);
   speedLabel = std::make_shared<UILabel>(CGRectMake(0, 0, 120, 20));
   speedLabel->setFont(UIFont::systemFontOfSize(13));
   speedLabel->setTextColor(ZVStyle::secondaryText());

@@ -15,6 +15,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVSettingChoices.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 #include "vehicle/screens/ZVWorkModeStep.h"
 #include "vehicle/screens/ZVVehicleReplies.h"
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int kRideSetting = 0xD2, kSettingsWord = 0xD3, kLimitSpeedReg = 0x74;
 // The sensor options' bits of the settings word, in row order.
 constexpr uint16_t kOptionBits[] = {1 << 0, 1 << 1};
-constexpr CGFloat kSliderWidth = 150;
+constexpr CGFloat kSliderWidth = 150, kValueWidth = 40, kValueGap = 8;
 }  // namespace
 
 ZVUvarRidVC::ZVUvarRidVC() : workMode_(std::make_shared<ZVWorkModeStep>()) {}
@@ -43,43 +44,12 @@ void ZVUvarRidVC::viewDidLoad() {
   itemGroup3_ = {NSLocalizedString("s_footSensor"), NSLocalizedString("s_backFast")};
   limitSpeedArray_ = ZVRobotAdaptor::limitSpeedArray();
 
-  const CGRect b = view()->bounds();
-  zvMoreTableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, b.size.width, b.size.height - 64),
-                                                   UITableViewStylePlain);
-  auto me = std::dynamic_pointer_cast<ZVUvarRidVC>(self());
-  zvMoreTableView_->setDataSource(me);
-  zvMoreTableView_->setDelegate(me);
-  zvMoreTableView_->setBackgroundColor(ZVStyle::pageBackground());
-  zvMoreTableView_->setSeparatorColor(ZVStyle::separator());
-  zvMoreTableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
-
-  std::weak_ptr<ZVUvarRidVC> weak = me;
-  ridSlider_ = std::make_shared<UISlider>(CGRectMake(0, 0, kSliderWidth, 30));
-  ridSlider_->setMinimumValue(0);
-  ridSlider_->setMaximumValue(100);
-  ridSlider_->setContinuous(false);  // one write when the finger lifts
-  ridSlider_->setMinimumTrackTintColor(ZVStyle::brandTeal());
-  ridSlider_->setThumbTintColor(ZVStyle::brandTeal());  // a white thumb is lost on the white row
-  ridSlider_->addTarget(
-      this,
-      [weak](UIControl* sender) {
-        if (auto page = weak.lock()) page->ridvalueChanged(static_cast<UISlider*>(sender));
-      },
-      UIControlEventValueChanged);
-  ridValueLabel_ = std::make_shared<UILabel>(CGRectMake(0, 0, 40, 30));
-  ridValueLabel_->setTextAlignment(NSTextAlignmentRight);
-  ridValueLabel_->setFont(UIFont::systemFontOfSize(15));
-  ridValueLabel_->setTextColor(ZVStyle::secondaryText());
+  zvMoreTableView_ = ZVSettingsTable(this, UITableViewStylePlain);
+  ridSlider_ = ZVSettingSlider(this, &ZVUvarRidVC::ridvalueChanged, CGRectMake(0, 0, kSliderWidth, 30), 0, 100);
+  ridValueLabel_ = ZVSliderValueLabel(kValueWidth);
   for (size_t i = 0; i < itemGroup3_.size(); ++i) {
-    auto s = std::make_shared<UISwitch>();
-    s->setOnTintColor(ZVStyle::brandTeal());
+    auto s = ZVSettingSwitch(this, &ZVUvarRidVC::swichAction);
     s->setTag(static_cast<int64_t>(i));
-    s->addTarget(
-        this,
-        [weak](UIControl* sender) {
-          if (auto page = weak.lock()) page->swichAction(static_cast<UISwitch*>(sender));
-        },
-        UIControlEventValueChanged);
     sensorSwitches_.push_back(s);
   }
   view()->addSubview(zvMoreTableView_);
@@ -214,12 +184,7 @@ std::shared_ptr<UITableViewCell> ZVUvarRidVC::tableViewCellForRowAtIndexPath(UIT
       cell->setSelectionStyle(UITableViewCellSelectionStyleGray);
     } else {
       // The slider with its value beside it.
-      auto holder = std::make_shared<UIView>(CGRectMake(0, 0, kSliderWidth + 48, 30));
-      ridSlider_->setFrame(CGRectMake(0, 0, kSliderWidth, 30));
-      ridValueLabel_->setFrame(CGRectMake(kSliderWidth + 8, 0, 40, 30));
-      holder->addSubview(ridSlider_);
-      holder->addSubview(ridValueLabel_);
-      cell->setAccessoryView(holder);
+      cell->setAccessoryView(ZVSliderRow(ridSlider_, kSliderWidth, ridValueLabel_, kValueWidth, kValueGap));
     }
   } else if (indexPath.section() == 1 && row < itemGroup2_.size()) {
     cell->textLabel()->setText(itemGroup2_[row]);

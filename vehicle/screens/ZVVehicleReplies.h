@@ -20,3 +20,13 @@ void ZVObserveVehicleReplies(Page* page, void (Page::*handler)()) {
 }
 
 inline void ZVStopObservingVehicleReplies(const void* page) { NSNotificationCenter::defaultCenter()->removeObserver(page); }
+
+// A page that shows a block of registers, on appearing: drawn from the
+// mirror at once, the block asked of the vehicle, and drawn again at every
+// reply until it stops observing.
+template <class Page>
+void ZVReadAndObserveVehicle(Page* page, void (Page::*read)(), void (Page::*redraw)()) {
+  (page->*redraw)();
+  (page->*read)();
+  ZVObserveVehicleReplies(page, redraw);
+}
