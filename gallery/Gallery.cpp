@@ -11,6 +11,8 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/NSString.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
@@ -82,12 +84,16 @@ void Stage::finishGuide() {
   advance(1);
 }
 
-void Stage::signIn() {
+void Stage::signIn(bool upgradeAskedToday) {
   bool done = false, ok = false;
   ZVHttpRequest().loginWithUsername(
       "sample_rider", "ride-along-1", [&](const std::shared_ptr<ZVLoginModel>&) { done = ok = true; },
       [&](const NSError&) { done = true; });
   if (!waitFor([&] { return done; }, 30) || !ok) throw std::runtime_error("the sample rider could not log in");
+  if (upgradeAskedToday) {
+    NSUserDefaults::standardUserDefaults()->setObject(
+        NSString::stringWithFormat("%f", NSDate().timeIntervalSinceReferenceDate()), "currentTime");
+  }
 }
 
 void Stage::setRoot(const std::shared_ptr<UIViewController>& screen) {

@@ -59,8 +59,11 @@ class Stage {
   // Ends the guide with Skip and lets the first screen come on.
   void finishGuide();
   // Logs the stand-in server's sample rider in, as the login screen would:
-  // "zv_uid" is stored and the session's requests are answered.
-  void signIn();
+  // "zv_uid" is stored and the session's requests are answered. With
+  // `upgradeAskedToday` the once-a-day upgrade question (and the version
+  // report that goes with it) counts as done today, so no alert covers the
+  // screen.
+  void signIn(bool upgradeAskedToday = true);
   // Makes the screen the root of a fresh navigation stack, as the app's
   // first screens are installed; then pushes one over it.
   void setRoot(const std::shared_ptr<UIViewController>& screen);

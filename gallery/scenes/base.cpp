@@ -1,8 +1,6 @@
 // Base screens: the top-level screens' bar, a pushed screen's back button, the
 // push and the swipe back of the navigation controller.
 #include "gallery/GalleryScene.h"
-#include "platform/foundation/NSString.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -34,9 +32,6 @@ const bool added = zv::gallery::addScenes({
      .run =
          [](Stage& stage) {
            stage.signIn();
-           // The once-a-day upgrade question was asked today already.
-           NSUserDefaults::standardUserDefaults()->setObject(
-               NSString::stringWithFormat("%f", NSDate().timeIntervalSinceReferenceDate()), "currentTime");
            stage.finishGuide();
            stage.shot("search", "Vehicle search screen");
          }},

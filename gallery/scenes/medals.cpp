@@ -6,9 +6,6 @@
 
 #include "api/ZVHttpRequest.h"
 #include "gallery/GalleryScene.h"
-#include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSString.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/controls/NSIndexPath.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/controls/UIAlertView.h"
@@ -48,11 +45,9 @@ void closeAlerts(Stage& stage) {
 }
 
 void medals(Stage& stage) {
-  stage.signIn();
   // The app has told the server its version today: the sample rider's one
   // report of it stays for the search screen's own scene.
-  NSUserDefaults::standardUserDefaults()->setObject(
-      NSString::stringWithFormat("%f", NSDate().timeIntervalSinceReferenceDate()), "currentTime");
+  stage.signIn();
   stage.finishGuide();
   closeAlerts(stage);  // the start's own notices
   auto wall = ZVMedalVC::initWithDic(profile(stage));

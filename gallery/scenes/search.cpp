@@ -6,8 +6,6 @@
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
@@ -25,11 +23,7 @@ using zv::gallery::Stage;
 
 // Signed in, the upgrade question asked today: the search screen, untouched.
 std::shared_ptr<ZVSearchDeviceVC> arrive(Stage& stage, bool askedToday = true) {
-  stage.signIn();
-  if (askedToday) {
-    NSUserDefaults::standardUserDefaults()->setObject(
-        NSString::stringWithFormat("%f", NSDate().timeIntervalSinceReferenceDate()), "currentTime");
-  }
+  stage.signIn(askedToday);
   stage.finishGuide();
   auto screen = std::dynamic_pointer_cast<ZVSearchDeviceVC>(stage.topScreen());
   if (!screen) throw std::runtime_error("no search screen");

@@ -2,8 +2,6 @@
 #include "app/AppDelegate.h"
 #include "app/KDTGuideVC.h"
 #include "gallery/GalleryScene.h"
-#include "platform/foundation/NSString.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -58,9 +56,6 @@ const bool added = zv::gallery::addScenes({
      .run =
          [](Stage& stage) {
            stage.signIn();
-           // The once-a-day upgrade question was asked today already.
-           NSUserDefaults::standardUserDefaults()->setObject(
-               NSString::stringWithFormat("%f", NSDate().timeIntervalSinceReferenceDate()), "currentTime");
            stage.advance(0.5);
            if (auto pages = intro(stage)) stage.tap(pages->skipButton());
            stage.advance(0.15);
