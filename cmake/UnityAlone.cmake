@@ -9,22 +9,17 @@ set(ZV_UNITY_ALONE
   api/ZVHttpRequest+UserInfo.cpp
   common/UIImage+ZVImageHandleManager.cpp
   platform/network/WebImageManager.cpp
-  platform/quartz/CAValue.cpp
   sim/server/endpoints/SearchEndpoints.cpp
   sim/vehicle/SettingsRegisters.cpp
   sim/vehicle/SimulatedRider.cpp
   sim/vehicle/SimulatedVehicle.cpp
   sim/vehicle/VehicleSettings.cpp
   tests/api/BadReplyTests.cpp
-  tests/platform/quartz/AnimationTests.cpp
-  tests/platform/quartz/DrawingTests.cpp
-  tests/platform/quartz/LayerTests.cpp
   tests/platform/quartz/RendererTests.cpp
   tests/platform/quartz/TimingTests.cpp
   tests/platform/quartz/Transform3DTests.cpp
   tests/sim/server/EndpointTests.cpp
   tests/ui/CategoriesTests.cpp
-  tests/ui/GradientTests.cpp
   tests/vehicle/screens/SearchScreenTests.cpp
   vehicle/link/ZVRobotAdaptor+Menu.cpp
   vehicle/link/ZVRobotAdaptor+SoundCode.cpp

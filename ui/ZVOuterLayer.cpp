@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/quartz/CAAnimationContext.h"
 #include "platform/quartz/CAMediaTimingFunction.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr NSTimeInterval kArcAnimationDuration = 0.1;
 
 bool isAngleKey(const std::string& key) { return key == "startAngle" || key == "endAngle"; }

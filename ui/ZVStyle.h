@@ -8,7 +8,9 @@
 
 namespace ZVStyle {
 
-inline std::shared_ptr<UIColor> rgb(int r, int g, int b) { return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, 1); }
+inline std::shared_ptr<UIColor> rgb(int r, int g, int b, double alpha = 1) {
+  return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, alpha);
+}
 
 // The top bar and primary accents.
 inline std::shared_ptr<UIColor> brandTeal() { return rgb(0, 120, 151); }

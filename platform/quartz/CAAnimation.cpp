@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/detail/Engine.h"
@@ -326,7 +327,7 @@ std::optional<double> CAKeyframeAnimation::rotationAt(double progress) const {
     locate(progress, path->segmentCount(), keyTimes, i, t);
     path->pointOnSegment(i, t, &angle);
   }
-  if (rotationMode == kCAAnimationRotateAutoReverse) angle += 3.14159265358979323846;
+  if (rotationMode == kCAAnimationRotateAutoReverse) angle += std::numbers::pi;
   return angle;
 }
 
@@ -384,7 +385,7 @@ NSTimeInterval CASpringAnimation::settlingDuration() const {
   if (s.zeta <= 0) return std::numeric_limits<double>::infinity();
   constexpr double kStep = 1.0 / 240, kLimit = 600;
   // Quiet for two swings (or a second) after the last stray: settled.
-  const double swing = s.zeta < 1 ? 2 * 3.14159265358979323846 / (s.w0 * std::sqrt(1 - s.zeta * s.zeta)) : 0;
+  const double swing = s.zeta < 1 ? 2 * std::numbers::pi / (s.w0 * std::sqrt(1 - s.zeta * s.zeta)) : 0;
   const double quiet = std::max(1.0, 2 * swing);
   double last = 0;
   for (double t = 0; t < kLimit && t - last <= quiet; t += kStep)

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -772,7 +773,7 @@ void CAGradientLayer::renderContent(CGContextRef ctx) {
     const double angle = std::atan2(e.y - s.y, e.x - s.x);
     // Qt sweeps counter-clockwise on screen; mirror to sweep clockwise from the end point's direction.
     p->translate(s.x, s.y);
-    p->rotate(angle * 180 / 3.14159265358979323846);
+    p->rotate(angle * 180 / std::numbers::pi);
     p->scale(1, -1);
     QConicalGradient cg(QPointF(0, 0), 0);
     for (size_t i = 0; i < gradient->colors.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/quartz/detail/TransformParts.h"
 
@@ -203,7 +204,6 @@ Transform3DParts interpolate3D(const Transform3DParts& a, const Transform3DParts
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 CGColor lerp(CGColor a, CGColor b, double t) {
@@ -228,8 +228,8 @@ CATransform3D lerpTransform(const CATransform3D& a, const CATransform3D& b, doub
   }
   TransformParts pa = decompose(a), pb = decompose(b), r;
   double dr = pb.rotation - pa.rotation;
-  while (dr > kPi) dr -= 2 * kPi;
-  while (dr < -kPi) dr += 2 * kPi;
+  while (dr > std::numbers::pi) dr -= 2 * std::numbers::pi;
+  while (dr < -std::numbers::pi) dr += 2 * std::numbers::pi;
   r.rotation = pa.rotation + dr * t;
   r.tx = lerp(pa.tx, pb.tx, t);
   r.ty = lerp(pa.ty, pb.ty, t);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 
 CGPoint lerp(CGPoint a, CGPoint b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 double dist(CGPoint a, CGPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
@@ -228,7 +228,7 @@ void CGPath::addRelativeArc(CGPoint c, CGFloat radius, CGFloat startAngle, CGFlo
     moveTo(start);
   else
     lineTo(start);
-  const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
+  const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)));
   const double step = delta / n;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
   double a = startAngle;
@@ -285,8 +285,8 @@ void CGPath::addArcToPoint(CGPoint p1, CGPoint p2, CGFloat radius) {
   const double a0 = std::atan2(t0.y - center.y, t0.x - center.x);
   const double a1 = std::atan2(t1.y - center.y, t1.x - center.x);
   double delta = a1 - a0;
-  while (delta > kPi) delta -= kTwoPi;
-  while (delta < -kPi) delta += kTwoPi;
+  while (delta > std::numbers::pi) delta -= kTwoPi;
+  while (delta < -std::numbers::pi) delta += kTwoPi;
   addRelativeArc(center, radius, a0, delta);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using std::numbers::pi;
 
 // Hues are a circle: 0.999 lies next to 0.
 double hueDistance(double a, double b) {
@@ -66,7 +66,7 @@ struct PickerTest : testing::Test {
 };
 
 CGPoint polar(double radius, double hue) {
-  return CGPointMake(100 + radius * std::cos(2 * kPi * hue), 100 + radius * std::sin(2 * kPi * hue));
+  return CGPointMake(100 + radius * std::cos(2 * pi * hue), 100 + radius * std::sin(2 * pi * hue));
 }
 
 }  // namespace

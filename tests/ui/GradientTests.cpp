@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using std::numbers::pi;
 
 std::vector<double> positions(const ZVConicGradient& g) {
   std::vector<double> out;
@@ -46,7 +46,7 @@ TEST(ConicGradient, PaintsStopsAtTheirAnglesAndMixesBetweenThem) {
   g.setCenter(CGPointMake(50, 50));
   g.setRadius(40);
   g.setStartAngle(0);
-  g.setEndAngle(2 * kPi);
+  g.setEndAngle(2 * pi);
   auto ctx = CGContext::createBitmap(CGSizeMake(100, 100), 1);
   g.drawInContext(ctx.get());
   auto image = ctx->makeImage();
@@ -55,7 +55,7 @@ TEST(ConicGradient, PaintsStopsAtTheirAnglesAndMixesBetweenThem) {
     return image->pixelAt(static_cast<int>(50 + r * std::cos(angle)), static_cast<int>(50 + r * std::sin(angle)));
   };
   for (double fraction : {0.02, 0.25, 0.5, 0.75, 0.97}) {
-    CGColor c = at(2 * kPi * fraction, 30);
+    CGColor c = at(2 * pi * fraction, 30);
     EXPECT_NEAR(c.red, 1 - fraction, 0.03) << fraction;
     EXPECT_NEAR(c.blue, fraction, 0.03) << fraction;
     EXPECT_NEAR(c.alpha, 1, 0.01) << fraction;
@@ -80,7 +80,7 @@ TEST(ConicGradient, APartialSweepLeavesTheRestEmpty) {
   g.setCenter(CGPointMake(50, 50));
   g.setRadius(40);
   g.setStartAngle(0);
-  g.setEndAngle(kPi / 2);  // the lower right quarter
+  g.setEndAngle(pi / 2);  // the lower right quarter
   auto ctx = CGContext::createBitmap(CGSizeMake(100, 100), 1);
   g.drawInContext(ctx.get());
   auto image = ctx->makeImage();

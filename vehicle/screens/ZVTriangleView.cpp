@@ -1,12 +1,12 @@
 #include "vehicle/screens/ZVTriangleView.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIGraphics.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 ZVTriangleView::ZVTriangleView(double centerX, double centerY, double radius, double angle, double rectWidth,
@@ -25,7 +25,7 @@ ZVTriangleView::ZVTriangleView(double centerX, double centerY, double radius, do
 
 void ZVTriangleView::place(UIView& marker, double centerX, double centerY, double radiues, double width,
                            double angle) {
-  const double a = angle * 2 * kPi;
+  const double a = angle * 2 * std::numbers::pi;
   const double d = radiues + width * 0.5;
   const float fa = static_cast<float>(a);
   marker.setTransform(CGAffineTransformIdentity);

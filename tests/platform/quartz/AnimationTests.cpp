@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace {
 
 using namespace zv::test;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // A layer that has been on screen: made in an earlier turn of the run loop.
 template <class T = CALayer>
@@ -201,24 +202,24 @@ TEST(CAAnimation, RotationModeAutoTurnsAlongTheTangent) {
   EXPECT_NEAR(l->presentationLayer()->valueForKeyPath("transform.rotation.z").toDouble(), 0, 1e-9);
   Clock::advance(1);
   EXPECT_NEAR(l->presentationLayer()->position().y, 50, 1e-6);
-  EXPECT_NEAR(l->presentationLayer()->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 2, 1e-9);
+  EXPECT_NEAR(l->presentationLayer()->valueForKeyPath("transform.rotation.z").toDouble(), pi / 2, 1e-9);
 }
 
 TEST(CAAnimation, CumulativeRotationRepeatsForever) {
   auto l = committed();
   quietly([&] { l->setTransform(CATransform3DMakeScale(0.5, 0.5, 1)); });
   auto spin = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  spin->toValue = 2 * kPi;
+  spin->toValue = 2 * pi;
   spin->duration = 5;
   spin->cumulative = true;
   spin->repeatCount = HUGE_VALF;
   l->addAnimation(spin, "rotationAnimation");
   Clock::advance(1.25);
   auto p = l->presentationLayer();
-  EXPECT_NEAR(p->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 2, 1e-6);
+  EXPECT_NEAR(p->valueForKeyPath("transform.rotation.z").toDouble(), pi / 2, 1e-6);
   EXPECT_NEAR(p->valueForKeyPath("transform.scale.x").toDouble(), 0.5, 1e-9);
   Clock::advance(5 * 7);
-  EXPECT_NEAR(l->presentationLayer()->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 2, 1e-6);
+  EXPECT_NEAR(l->presentationLayer()->valueForKeyPath("transform.rotation.z").toDouble(), pi / 2, 1e-6);
   EXPECT_EQ(l->animationKeys(), std::vector<std::string>{"rotationAnimation"});
 }
 
@@ -383,11 +384,11 @@ TEST(CAAnimation, KeyframeValuesWithKeyTimesAndModes) {
 
 TEST(CAAnimation, TransformsInterpolateByRotationAndScale) {
   const CATransform3D from = CATransform3DIdentity;
-  const CATransform3D to = CATransform3DScale(CATransform3DMakeRotation(kPi / 2, 0, 0, 1), 2, 2, 1);
+  const CATransform3D to = CATransform3DScale(CATransform3DMakeRotation(pi / 2, 0, 0, 1), 2, 2, 1);
   const CATransform3D mid = CAValue::interpolate(from, to, 0.5).toTransform();
   auto l = committed();
   quietly([&] { l->setTransform(mid); });
-  EXPECT_NEAR(l->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 4, 1e-9);
+  EXPECT_NEAR(l->valueForKeyPath("transform.rotation.z").toDouble(), pi / 4, 1e-9);
   EXPECT_NEAR(l->valueForKeyPath("transform.scale.x").toDouble(), 1.5, 1e-9);
   // A matrix blend would have shrunk the layer half way; the decomposed one keeps its size.
   EXPECT_GT(std::hypot(mid.m11, mid.m12), 1.4);
@@ -397,10 +398,10 @@ TEST(CAAnimation, TurnsOutOfThePlaneInterpolateAsRotations) {
   CATransform3D perspective = CATransform3DIdentity;
   perspective.m34 = -1.0 / 700;
   const CATransform3D flat = perspective;
-  const CATransform3D tipped = CATransform3DRotate(perspective, kPi / 2, 1, 0, 0);
+  const CATransform3D tipped = CATransform3DRotate(perspective, pi / 2, 1, 0, 0);
   const struct {
     double t, angle;
-  } cases[] = {{0, 0}, {0.25, kPi / 8}, {0.5, kPi / 4}, {1, kPi / 2}};
+  } cases[] = {{0, 0}, {0.25, pi / 8}, {0.5, pi / 4}, {1, pi / 2}};
   for (const auto& c : cases) {
     const CATransform3D got = CAValue::interpolate(flat, tipped, c.t).toTransform();
     const CATransform3D want = CATransform3DRotate(perspective, c.angle, 1, 0, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/quartz/CGContext.h"
 #include "tests/platform/quartz/QuartzTestSupport.h"
@@ -8,7 +9,7 @@
 namespace {
 
 using namespace zv::test;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 TEST(CGContext, BitmapSizeFollowsScale) {
   auto ctx = CGContext::createBitmap(CGSizeMake(10.5, 4), 2);
@@ -95,7 +96,7 @@ TEST(CGContext, LinearGradientEndpointsAndExtension) {
 
 TEST(CGContext, GradientClippedToAnArc) {
   auto ctx = whiteCanvas(100, 100);
-  CGContextAddArc(ctx.get(), 50, 50, 40, 0, kPi, false);  // lower half on screen
+  CGContextAddArc(ctx.get(), 50, 50, 40, 0, pi, false);  // lower half on screen
   CGContextClosePath(ctx.get());
   CGContextClip(ctx.get());
   auto gradient = CGGradientCreateWithColors(nullptr, {kGreen, kGreen});
@@ -119,7 +120,7 @@ TEST(CGContext, ArcDirectionOnScreen) {
   for (int clockwise : {0, 1}) {
     auto ctx = whiteCanvas(100, 100);
     CGContextMoveToPoint(ctx.get(), 50, 50);
-    CGContextAddArc(ctx.get(), 50, 50, 40, 0, kPi / 2, clockwise);
+    CGContextAddArc(ctx.get(), 50, 50, 40, 0, pi / 2, clockwise);
     CGContextClosePath(ctx.get());
     CGContextSetFillColorWithColor(ctx.get(), kRed);
     CGContextFillPath(ctx.get());
@@ -148,7 +149,7 @@ TEST(CGContext, StrokeWidthScalesWithTheTransform) {
 TEST(CGContext, TransformsApplyInOrder) {
   auto ctx = whiteCanvas(100, 100);
   CGContextTranslateCTM(ctx.get(), 50, 50);
-  CGContextRotateCTM(ctx.get(), kPi / 2);
+  CGContextRotateCTM(ctx.get(), pi / 2);
   CGContextSetFillColorWithColor(ctx.get(), kRed);
   CGContextFillRect(ctx.get(), CGRectMake(10, -5, 30, 10));  // x axis now points down
   EXPECT_TRUE(colorNear(pixel(ctx, 50, 75), kRed));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/foundation/Clock.h"
 #include "platform/quartz/CAGradientLayer.h"
@@ -12,7 +13,7 @@
 namespace {
 
 using namespace zv::test;
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 std::shared_ptr<CALayer> makeLayer(CGRect frame, CGColor bg = {}) {
   auto l = CALayer::layer();
@@ -33,8 +34,8 @@ TEST(CALayer, FramePositionBoundsAndAnchor) {
   EXPECT_EQ(l->valueForKeyPath("bounds.size.width").toDouble(), 100);
   l->setValueForKeyPath("position.x", 5.0);
   EXPECT_EQ(l->position(), CGPointMake(5, 45));
-  l->setValueForKeyPath("transform.rotation.z", kPi / 2);
-  EXPECT_NEAR(l->valueForKeyPath("transform.rotation.z").toDouble(), kPi / 2, 1e-12);
+  l->setValueForKeyPath("transform.rotation.z", pi / 2);
+  EXPECT_NEAR(l->valueForKeyPath("transform.rotation.z").toDouble(), pi / 2, 1e-12);
   EXPECT_NEAR(l->valueForKeyPath("transform.scale.x").toDouble(), 2, 1e-12);  // the scale is kept
 }
 
@@ -85,7 +86,7 @@ TEST(CALayer, ConvertAndHitTestThroughTransforms) {
   EXPECT_EQ(root->hitTest({55, 55}), child.get());
   EXPECT_EQ(root->hitTest({5, 5}), root.get());
   EXPECT_EQ(root->hitTest({500, 5}), nullptr);
-  child->setTransform(CATransform3DMakeRotation(kPi, 0, 0, 1));  // half turn about the centre
+  child->setTransform(CATransform3DMakeRotation(pi, 0, 0, 1));  // half turn about the centre
   const CGPoint q = root->convertPointFromLayer({0, 0}, child.get());
   EXPECT_NEAR(q.x, 150, 1e-9);
   EXPECT_NEAR(q.y, 150, 1e-9);
@@ -329,7 +330,7 @@ TEST(CALayer, PerspectiveTransformNarrowsTheFarSide) {
   auto card = makeLayer(CGRectMake(20, 20, 60, 60), kBlack);
   CATransform3D t = CATransform3DIdentity;
   t.m34 = -1.0 / 100;
-  t = CATransform3DRotate(t, kPi / 3, 0, 1, 0);
+  t = CATransform3DRotate(t, pi / 3, 0, 1, 0);
   card->setTransform(t);
   root->addSublayer(card);
   auto ctx = CGContext::createBitmap(CGSizeMake(100, 100), 1);

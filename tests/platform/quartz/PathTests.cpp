@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/quartz/CGPath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 void expectPoint(CGPoint p, double x, double y, double tol = 1e-6) {
   EXPECT_NEAR(p.x, x, tol);
@@ -16,7 +17,7 @@ void expectPoint(CGPoint p, double x, double y, double tol = 1e-6) {
 TEST(CGPath, ArcStartsWithLineFromCurrentPointAndEndsAtEndAngle) {
   auto p = CGPathCreateMutable();
   CGPathMoveToPoint(p, nullptr, 0, 0);
-  CGPathAddArc(p, nullptr, 50, 50, 10, 0, kPi / 2, false);
+  CGPathAddArc(p, nullptr, 50, 50, 10, 0, pi / 2, false);
   ASSERT_GE(p->elements().size(), 3u);
   EXPECT_EQ(p->elements()[1].type, kCGPathElementAddLineToPoint);
   expectPoint(p->elements()[1].points[0], 60, 50);
@@ -26,14 +27,14 @@ TEST(CGPath, ArcStartsWithLineFromCurrentPointAndEndsAtEndAngle) {
 TEST(CGPath, ArcDirectionFollowsClockwiseFlag) {
   // clockwise = false sweeps through growing angles: 0 -> pi/2 passes (r cos 45, r sin 45).
   auto ccw = CGPathCreateMutable();
-  CGPathAddArc(ccw, nullptr, 0, 0, 10, 0, kPi / 2, false);
-  EXPECT_NEAR(ccw->length(), 10 * kPi / 2, 0.01);  // cubic arcs are within 0.03% of a circle
-  expectPoint(ccw->pointAtFraction(0.5), 10 * std::cos(kPi / 4), 10 * std::sin(kPi / 4), 1e-3);
+  CGPathAddArc(ccw, nullptr, 0, 0, 10, 0, pi / 2, false);
+  EXPECT_NEAR(ccw->length(), 10 * pi / 2, 0.01);  // cubic arcs are within 0.03% of a circle
+  expectPoint(ccw->pointAtFraction(0.5), 10 * std::cos(pi / 4), 10 * std::sin(pi / 4), 1e-3);
   // The same angles with clockwise = true go the long way round (3/4 of the circle).
   auto cw = CGPathCreateMutable();
-  CGPathAddArc(cw, nullptr, 0, 0, 10, 0, kPi / 2, true);
-  EXPECT_NEAR(cw->length(), 10 * 3 * kPi / 2, 1e-2);
-  expectPoint(cw->pointAtFraction(0.5), 10 * std::cos(-3 * kPi / 4), 10 * std::sin(-3 * kPi / 4), 1e-2);
+  CGPathAddArc(cw, nullptr, 0, 0, 10, 0, pi / 2, true);
+  EXPECT_NEAR(cw->length(), 10 * 3 * pi / 2, 1e-2);
+  expectPoint(cw->pointAtFraction(0.5), 10 * std::cos(-3 * pi / 4), 10 * std::sin(-3 * pi / 4), 1e-2);
 }
 
 TEST(CGPath, FullCircleSweepsOnceAndMoreThanATurnIsOneCircle) {
@@ -41,12 +42,12 @@ TEST(CGPath, FullCircleSweepsOnceAndMoreThanATurnIsOneCircle) {
     double start, end;
     bool clockwise;
     double turns;
-  } cases[] = {{0, 2 * kPi, false, 1}, {0, 5 * kPi, false, 1}, {2 * kPi, 0, true, 1}, {kPi, 0, false, 0.5},
-               {0, kPi, true, 0.5},    {1, 1, false, 0}};
+  } cases[] = {{0, 2 * pi, false, 1}, {0, 5 * pi, false, 1}, {2 * pi, 0, true, 1}, {pi, 0, false, 0.5},
+               {0, pi, true, 0.5},    {1, 1, false, 0}};
   for (const auto& c : cases) {
     auto p = CGPathCreateMutable();
     CGPathAddArc(p, nullptr, 0, 0, 10, c.start, c.end, c.clockwise);
-    EXPECT_NEAR(p->length(), c.turns * 2 * kPi * 10, 0.05) << c.start << " " << c.end << " " << c.clockwise;
+    EXPECT_NEAR(p->length(), c.turns * 2 * pi * 10, 0.05) << c.start << " " << c.end << " " << c.clockwise;
   }
 }
 
@@ -96,8 +97,8 @@ TEST(CGPath, TrimmedKeepsTheRequestedShareOfLength) {
   EXPECT_TRUE(p->trimmed(0.6, 0.4).isEmpty());
   // Curves trim too: half a circle of a circle.
   auto c = CGPathCreateMutable();
-  CGPathAddArc(c, nullptr, 0, 0, 10, 0, 2 * kPi, false);
-  EXPECT_NEAR(c->trimmed(0, 0.5).length(), kPi * 10, 0.05);
+  CGPathAddArc(c, nullptr, 0, 0, 10, 0, 2 * pi, false);
+  EXPECT_NEAR(c->trimmed(0, 0.5).length(), pi * 10, 0.05);
   expectPoint(c->trimmed(0, 0.5).currentPoint(), -10, 0, 0.05);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 class TextDelegate : public CALayerDelegate {
  public:
@@ -48,11 +49,11 @@ class GaugeLayer : public CALayer {
     CGContextSetLineWidth(ctx, 8);
     CGContextSetLineCap(ctx, kCGLineCapRound);
     CGContextSetRGBStrokeColor(ctx, 0.85, 0.85, 0.85, 1);
-    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r, 0.75 * kPi, 2.25 * kPi, 0);
+    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r, 0.75 * pi, 2.25 * pi, 0);
     CGContextStrokePath(ctx);
     CGContextSaveGState(ctx);
-    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r + 4, 0.75 * kPi, 1.8 * kPi, 0);
-    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r - 4, 1.8 * kPi, 0.75 * kPi, 1);
+    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r + 4, 0.75 * pi, 1.8 * pi, 0);
+    CGContextAddArc(ctx, CGRectGetMidX(b), CGRectGetMidY(b), r - 4, 1.8 * pi, 0.75 * pi, 1);
     CGContextClosePath(ctx);
     CGContextClip(ctx);
     auto g = CGGradientCreateWithColors(nullptr, {{0.23, 0.56, 0.75, 1}, {0.48, 0.71, 0.84, 1}});

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "platform/foundation/Clock.h"
 #include "platform/quartz/CAAnimation.h"
@@ -19,7 +20,7 @@ namespace {
 
 using namespace zv::test;
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kEye = 700;  // the dashboard's viewing distance
 
 CATransform3D tipped(double angle) {
@@ -88,7 +89,7 @@ struct Tipped : testing::Test {
 // The drawn card is the trapezoid the hand projection gives: its top edge
 // (the far one) shorter and lower, its bottom edge longer, for each angle.
 TEST_F(Tipped, DrawnCardMatchesTheProjectionAtEachAngle) {
-  for (double angle : {0.0, kPi / 6, kPi / 3, kPi * 5 / 12}) {
+  for (double angle : {0.0, pi / 6, pi / 3, pi * 5 / 12}) {
     SCOPED_TRACE(angle);
     card->setTransform(tipped(angle));
     const CGImageRef img = draw();
@@ -108,7 +109,7 @@ TEST_F(Tipped, DrawnCardMatchesTheProjectionAtEachAngle) {
 
 // Seen edge-on the card draws nothing and catches no touch; nothing breaks.
 TEST_F(Tipped, EdgeOnDrawsNothingAndCatchesNoTouch) {
-  card->setTransform(tipped(kPi / 2));
+  card->setTransform(tipped(pi / 2));
   const CGImageRef img = draw();
   EXPECT_EQ(whiteRows(img).first, -1);
   EXPECT_EQ(root->hitTest({150, 150}), root.get());
@@ -119,9 +120,9 @@ TEST_F(Tipped, EdgeOnDrawsNothingAndCatchesNoTouch) {
 TEST_F(Tipped, SublayersAndTouchesFollowTheTippedPlane) {
   auto corner = makeLayer(CGRectMake(180, 80, 20, 20), kRed);  // the card's bottom right corner
   card->addSublayer(corner);
-  card->setTransform(tipped(kPi / 3));
+  card->setTransform(tipped(pi / 3));
   const CGImageRef img = draw();
-  const CGPoint br = projected(100, 50, kPi / 3, anchor);
+  const CGPoint br = projected(100, 50, pi / 3, anchor);
   EXPECT_TRUE(colorNear(img->pixelAt(static_cast<int>(br.x) - 3, static_cast<int>(br.y) - 3), kRed));
   // The near edge is wider than the card: x = 252 lies outside it untipped.
   ASSERT_GT(br.x, 253);
@@ -133,8 +134,8 @@ TEST_F(Tipped, SublayersAndTouchesFollowTheTippedPlane) {
 
 // The frame is the box around the drawn trapezoid, as the platform gives it.
 TEST_F(Tipped, FrameIsTheBoxOfTheProjectedCorners) {
-  card->setTransform(tipped(kPi / 3));
-  const CGPoint tl = projected(-100, -50, kPi / 3, anchor), br = projected(100, 50, kPi / 3, anchor);
+  card->setTransform(tipped(pi / 3));
+  const CGPoint tl = projected(-100, -50, pi / 3, anchor), br = projected(100, 50, pi / 3, anchor);
   const CGRect f = card->frame();
   EXPECT_NEAR(CGRectGetMinX(f), 300 - br.x, 1e-6);
   EXPECT_NEAR(CGRectGetMaxX(f), br.x, 1e-6);
@@ -169,24 +170,24 @@ TEST_F(Tipped, AnimatedTurnKeepsPerspectiveAndTheRendererKeepsUp) {
   frame();
   auto turn = CABasicAnimation::animationWithKeyPath("transform");
   turn->setFromValue(CAValue(tipped(0)));
-  turn->setToValue(CAValue(tipped(kPi / 2)));
+  turn->setToValue(CAValue(tipped(pi / 2)));
   turn->setDuration(1.0);
   turn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
   CATransaction::begin();
   CATransaction::setDisableActions(true);
-  card->setTransform(tipped(kPi / 2));
+  card->setTransform(tipped(pi / 2));
   CATransaction::commit();
   card->addAnimation(turn, "turn");
   Clock::advance(0.5);
   const CATransform3D half = card->presentationLayer()->transform();
-  const CATransform3D want = tipped(kPi / 4);
+  const CATransform3D want = tipped(pi / 4);
   for (auto [got, expected] : {std::pair{half.m22, want.m22}, {half.m23, want.m23}, {half.m24, want.m24},
                                {half.m32, want.m32}, {half.m34, want.m34}, {half.m11, want.m11}})
     EXPECT_NEAR(got, expected, 1e-3);
   const CGImageRef mid = frame();
   const auto [top, bottom] = whiteRows(mid);
-  EXPECT_NEAR(top, projected(0, -50, kPi / 4, anchor).y, 1.0);
-  EXPECT_NEAR(bottom + 1, projected(0, 50, kPi / 4, anchor).y, 1.0);
+  EXPECT_NEAR(top, projected(0, -50, pi / 4, anchor).y, 1.0);
+  EXPECT_NEAR(bottom + 1, projected(0, 50, pi / 4, anchor).y, 1.0);
   const QImage& a = zv::detail::qimage(*mid);
   const CGImageRef whole = fresh();
   const QImage& b = zv::detail::qimage(*whole);
