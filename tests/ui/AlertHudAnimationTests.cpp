@@ -8,6 +8,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "ui/UIView+UIAnimationCatagory.h"
@@ -168,6 +170,43 @@ TEST_F(HudTest, FacadeCallsReachTheOverlay) {
   NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
 
+// Each notice shows its icon above the text (the light box its teal one);
+// a spinner shows none.
+TEST_F(HudTest, IconsStandAboveTheText) {
+  struct Case {
+    void (*show)(const std::string&);
+    const char* icon;
+  } cases[] = {
+      {ZVProgressHUD::showWarningWithStatus, "hud_info"},
+      {ZVProgressHUD::showSuccessWithStatus, "hud_success"},
+      {ZVProgressHUD::showSuccessWithStatus_light, "hud_success_light"},
+      {ZVProgressHUD::showErrorWithStatus, "hud_error"},
+      {ZVProgressHUD::showWithStatus, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icon ? c.icon : "spinner");
+    c.show("Speed limit 10.0km/h");
+    auto box = ProgressHUDOverlay::view();
+    std::shared_ptr<UIImageView> icon;
+    for (const auto& v : box->subviews())
+      if (auto i = std::dynamic_pointer_cast<UIImageView>(v)) icon = i;
+    ASSERT_TRUE(icon);
+    auto label = std::dynamic_pointer_cast<UILabel>(box->subviews().front());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Speed limit 10.0km/h");
+    if (!c.icon) {
+      EXPECT_TRUE(icon->isHidden());
+      continue;
+    }
+    ASSERT_TRUE(UIImage::imageNamed(c.icon));
+    EXPECT_EQ(icon->image(), UIImage::imageNamed(c.icon));
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_LE(CGRectGetMaxY(icon->frame()), label->frame().origin.y);
+    EXPECT_TRUE(CGRectContainsRect(box->bounds(), icon->frame()));
+  }
+  ZVProgressHUD::dismiss();
+}
+
 // The box holds its whole text: a short one on one line, a long one
 // wrapped onto more lines, never wider than the screen.
 TEST_F(HudTest, TheBoxFitsItsWholeText) {
@@ -175,9 +214,9 @@ TEST_F(HudTest, TheBoxFitsItsWholeText) {
     SCOPED_TRACE(status);
     ZVProgressHUD::showWarningWithStatus(status);
     auto box = ProgressHUDOverlay::view();
-    ASSERT_EQ(box->subviews().size(), 1u);
     auto label = std::dynamic_pointer_cast<UILabel>(box->subviews().front());
     ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), status);
     const CGRect text = label->frame();
     const CGSize needed = label->sizeThatFits({text.size.width, 0});
     EXPECT_LE(needed.height, text.size.height);

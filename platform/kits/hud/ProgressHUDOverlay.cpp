@@ -8,6 +8,8 @@
 #include "platform/foundation/ResetHooks.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -19,6 +21,9 @@ constexpr CGFloat kWidestText = 240;
 constexpr CGFloat kPadding = 14;
 constexpr CGSize kSmallest{100, 60};
 constexpr CGFloat kMargin = 20;
+// An icon's side and the gap between it and the text below.
+constexpr CGFloat kIcon = 28;
+constexpr CGFloat kIconGap = 8;
 
 struct Overlay {
   ProgressHUDOverlay::Kind kind = ProgressHUDOverlay::Kind::none;
@@ -28,6 +33,7 @@ struct Overlay {
   std::string status;
   std::shared_ptr<UIView> view;
   std::shared_ptr<UILabel> label;
+  std::shared_ptr<UIImageView> icon;
   std::shared_ptr<NSTimer> hideTimer;
 };
 
@@ -53,13 +59,16 @@ void hide() {
   o.duration = 0;
 }
 
-const char* glyph(ProgressHUDOverlay::Kind kind) {
+// The picture above the text; the light box takes the teal drawing.
+std::shared_ptr<UIImage> iconFor(ProgressHUDOverlay::Kind kind, bool light) {
+  const char* name = nullptr;
   switch (kind) {
-    case ProgressHUDOverlay::Kind::info: return "i ";
-    case ProgressHUDOverlay::Kind::success: return "\u2713 ";
-    case ProgressHUDOverlay::Kind::error: return "\u2717 ";
-    default: return "";
+    case ProgressHUDOverlay::Kind::info: name = "hud_info"; break;
+    case ProgressHUDOverlay::Kind::success: name = "hud_success"; break;
+    case ProgressHUDOverlay::Kind::error: name = "hud_error"; break;
+    default: return nullptr;
   }
+  return UIImage::imageNamed(std::string(name) + (light ? "_light" : ""));
 }
 
 void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
@@ -74,12 +83,16 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
     o.label->setNumberOfLines(0);
     o.label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
     o.view->addSubview(o.label);
+    o.icon = std::make_shared<UIImageView>(CGRectMake(0, 0, kIcon, kIcon));
+    o.view->addSubview(o.icon);
     o.view->layer()->setCornerRadius(10);
   }
   const bool light = o.style == ProgressHUDOverlay::Style::light;
   o.view->setBackgroundColor(UIColor::colorWithWhite(light ? 1.0 : 0.0, 0.8));
   o.label->setTextColor(light ? UIColor::blackColor() : UIColor::whiteColor());
-  o.label->setText(std::string(glyph(kind)) + status);
+  o.label->setText(status);
+  o.icon->setImage(iconFor(kind, light));
+  o.icon->setHidden(!o.icon->image());
   auto window = UIApplication::sharedApplication()->keyWindow();
   // The box fits its whole text: as wide as the text up to a limit within
   // the screen, and as many lines as that width needs.
@@ -87,8 +100,13 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   const CGFloat widest = std::clamp<CGFloat>(screenWidth - 2 * kMargin - 2 * kPadding, 60, kWidestText);
   const CGSize text = o.label->sizeThatFits(CGSizeMake(widest, 0));
   const CGFloat w = std::ceil(text.width), h = std::ceil(text.height);
-  o.view->setBounds(CGRectMake(0, 0, std::max(w + 2 * kPadding, kSmallest.width), std::max(h + 2 * kPadding, kSmallest.height)));
-  o.label->setFrame(CGRectMake((o.view->bounds().size.width - w) / 2, (o.view->bounds().size.height - h) / 2, w, h));
+  const CGFloat iconSpace = o.icon->isHidden() ? 0 : kIcon + (h > 0 ? kIconGap : 0);
+  o.view->setBounds(CGRectMake(0, 0, std::max(w + 2 * kPadding, kSmallest.width),
+                               std::max(iconSpace + h + 2 * kPadding, kSmallest.height)));
+  const CGSize box = o.view->bounds().size;
+  const CGFloat top = (box.height - iconSpace - h) / 2;
+  o.icon->setFrame(CGRectMake((box.width - kIcon) / 2, top, kIcon, kIcon));
+  o.label->setFrame(CGRectMake((box.width - w) / 2, top + iconSpace, w, h));
   if (window) {
     o.view->setCenter(CGPointMake(window->bounds().size.width / 2, window->bounds().size.height / 2));
     window->addSubview(o.view);
