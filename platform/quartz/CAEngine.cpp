@@ -14,6 +14,32 @@ namespace zv::detail {
 
 namespace {
 constexpr double kFrame = 1.0 / 60;
+
+// Lives as long as the process: windows may outlive the engine at exit.
+std::vector<const CALayer*>& shownRoots() {
+  static auto* roots = new std::vector<const CALayer*>;
+  return *roots;
+}
+}  // namespace
+
+void AnimationEngine::setShownRoot(const CALayer* root, bool shown) {
+  auto& roots = shownRoots();
+  roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+  if (shown && root) roots.push_back(root);
+}
+
+bool AnimationEngine::isShown(const CALayer& layer) {
+  const auto& roots = shownRoots();
+  if (roots.empty()) return true;  // no window: every tree counts as shown
+  const CALayer* root = &layer;
+  while (root->superlayer()) root = root->superlayer();
+  return std::find(roots.begin(), roots.end(), root) != roots.end();
+}
+
+void AnimationEngine::treeChanged() {
+  // Only parked animations (no frame due) need a look; the next tick sees the rest.
+  if (layers_.empty() || (timer_ && timer_->isValid())) return;
+  schedule(CACurrentMediaTime());
 }
 
 AnimationEngine& AnimationEngine::shared() {
@@ -50,6 +76,7 @@ void AnimationEngine::tick() {
   NSTimeInterval next = std::numeric_limits<double>::infinity();
   auto layers = layers_;
   layers_.clear();
+  bool shown = false;
   for (auto& w : layers) {
     auto layer = w.lock();
     if (!layer) continue;
@@ -57,18 +84,24 @@ void AnimationEngine::tick() {
     // Drawing may have added this layer again already.
     const bool listed = std::any_of(layers_.begin(), layers_.end(), [&](const auto& w2) { return w2.lock() == layer; });
     // A layer whose time stands still needs no frames until it moves again.
-    if (layer->hasLiveAnimations() && !listed && !layer->isTimeHeld()) layers_.push_back(layer);
+    if (layer->hasLiveAnimations() && !listed && !layer->isTimeHeld()) {
+      layers_.push_back(layer);
+      shown = shown || isShown(*layer);
+    }
   }
-  notifyLayerTreeChanged();
+  if (shown || !events.empty()) notifyLayerTreeChanged();
   for (auto& [anim, kind] : events) {
     if (kind == 0)
       deliverStart(anim);
     else
       deliverStop(anim, true);
   }
-  if (!layers_.empty()) {
+  if (layers_.empty()) return;
+  if (shown) {
     // Frames at 60 Hz, and a frame exactly when something starts or ends.
     schedule(std::min(now + kFrame, std::isfinite(next) ? next : now + kFrame));
+  } else if (std::isfinite(next)) {
+    schedule(next);  // off screen: only when something starts or ends
   }
 }
 

@@ -472,6 +472,7 @@ void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, unsig
   setNeedsLayout();
   // The tree changed, not this layer's look: the screen finds the new layer itself.
   zv::detail::notifyLayerTreeChanged();
+  zv::detail::AnimationEngine::shared().treeChanged();
 }
 
 void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {

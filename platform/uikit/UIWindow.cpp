@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/quartz/CALayer.h"
+#include "platform/quartz/detail/Engine.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -13,9 +14,11 @@
 
 UIWindow::UIWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {}
 
-UIWindow::UIWindow(CGRect frame) : UIView(frame) {}
+// A window's tree is on screen: its animations take frames.
+UIWindow::UIWindow(CGRect frame) : UIView(frame) { zv::detail::AnimationEngine::setShownRoot(layer().get(), true); }
 
 UIWindow::~UIWindow() {
+  zv::detail::AnimationEngine::setShownRoot(layer().get(), false);
   if (auto* app = UIApplication::sharedApplication()) app->windowGone(this);
 }
 

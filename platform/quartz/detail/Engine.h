@@ -30,6 +30,11 @@ class CompletionGroup {
 std::vector<std::shared_ptr<CompletionGroup>> currentTransactionGroups();
 
 // Ticks layers with animations on the main run loop.
+//
+// Roots of trees on screen (a window's layer) are registered. While any is,
+// an animation of a layer in no such tree (a screen under the one pushed over
+// it) takes no frames: nothing shows it. It still starts and ends on time, and
+// takes frames again as soon as its tree is shown (treeChanged).
 class AnimationEngine {
  public:
   static AnimationEngine& shared();
@@ -38,8 +43,13 @@ class AnimationEngine {
   bool running() const { return !layers_.empty(); }
   void reset();
 
+  static void setShownRoot(const CALayer* root, bool shown);
+  // A layer joined a tree: a parked animation may be on screen again.
+  void treeChanged();
+
  private:
   void tick();
+  static bool isShown(const CALayer& layer);
   std::vector<std::weak_ptr<CALayer>> layers_;
   std::shared_ptr<class NSTimer> timer_;
   NSTimeInterval timerAt_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,3 +113,38 @@ TEST_F(AnimationTest, RepeatingAutoreverseKeepsGoing) {
 }
 
 }  // namespace
+
+// A view out of every window (a screen under the one pushed over it) takes no
+// frames for its endless animation, yet a finite one still ends on time; back
+// in the window both move again, from the clock's time.
+TEST_F(AnimationTest, AnimationsOutOfTheWindowTakeNoFrames) {
+  int frames = 0;
+  zv::setLayerTreeChangeHandler([&frames] { ++frames; });
+  auto spin = CABasicAnimation::animationWithKeyPath("opacity");
+  spin->fromValue = 0.0;
+  spin->toValue = 1.0;
+  spin->duration = 1;
+  spin->repeatCount = HUGE_VALF;
+  v->layer()->addAnimation(spin, "spin");
+  Clock::advance(0.5);
+  EXPECT_GT(frames, 20) << "on screen: 60 frames a second";
+
+  v->removeFromSuperview();
+  bool ended = false;
+  auto other = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  v->addSubview(other);
+  UIView::animateWithDuration(0.5, [&] { other->setAlpha(0); }, [&](bool) { ended = true; });
+  Clock::advance(0.1);
+  frames = 0;
+  Clock::advance(1);
+  EXPECT_LE(frames, 2) << "only the finite animation's end";
+  EXPECT_TRUE(ended);
+  EXPECT_NEAR(v->layer()->presentationLayer()->opacity(), 0.6, 1e-6) << "its time went on";
+
+  window->addSubview(v);
+  frames = 0;
+  Clock::advance(0.5);
+  EXPECT_GT(frames, 20);
+  EXPECT_NEAR(v->layer()->presentationLayer()->opacity(), 0.1, 1e-6);
+  zv::setLayerTreeChangeHandler({});
+}
