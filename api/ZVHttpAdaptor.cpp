@@ -15,6 +15,26 @@ namespace {
 constexpr NSTimeInterval kPostTimeout = 30.0;
 constexpr NSTimeInterval kPostTotalTimeout = 60.0;
 
+// The login-state gate. It needs no adaptor, so the reply blocks hold none: a
+// block that held its adaptor would keep it, its manager and the queue that
+// keeps the operation alive in a ring that only a reply breaks.
+bool passesLoginGate(const std::shared_ptr<ZVBaseModel>& model) {
+  const int64_t code = model ? model->code : 0;
+  switch (code) {
+    case 1004:
+      ZVShowLoginStateAlert("s_haslogin");
+      return false;
+    case 1003:
+      ZVShowLoginStateAlert("t_not_login");
+      return false;
+    case 1001:
+    case 1002:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 ZVHttpAdaptor::ZVHttpAdaptor() : manager_(AFHTTPRequestOperationManager::manager()) {
@@ -35,10 +55,9 @@ void ZVHttpAdaptor::ZVPOSTWithoutLogin(const std::string& URLString, const nlohm
 
 void ZVHttpAdaptor::post(const std::string& URLString, const nlohmann::json& parameters, bool gated,
                          Success success, Failure failure) {
-  auto self = shared_from_this();
   manager_->POST(
       URLString, parameters,
-      [self, URLString, parameters, gated, success, failure](const std::shared_ptr<AFHTTPRequestOperation>&,
+      [URLString, parameters, gated, success, failure](const std::shared_ptr<AFHTTPRequestOperation>&,
                                                             const AFResponseObject& responseObject) {
         const NSData data = responseObject.data() ? *responseObject.data() : NSData();
         NSError error;
@@ -48,7 +67,7 @@ void ZVHttpAdaptor::post(const std::string& URLString, const nlohmann::json& par
           if (failure) failure(error);
           return;
         }
-        if (gated && !self->checkErrorCode(reply->model)) return;
+        if (gated && !passesLoginGate(reply->model)) return;
         if (success) success(data, reply->model, reply->object);
       },
       [URLString, parameters, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
@@ -92,22 +111,7 @@ void ZVHttpAdaptor::ZVPOST(const std::string& URLString, const nlohmann::json& p
 
 void ZVHttpAdaptor::ZVGET(const std::string&, const nlohmann::json&, Success, Failure) {}
 
-bool ZVHttpAdaptor::checkErrorCode(const std::shared_ptr<ZVBaseModel>& model) {
-  const int64_t code = model ? model->code : 0;
-  switch (code) {
-    case 1004:
-      ZVShowLoginStateAlert("s_haslogin");
-      return false;
-    case 1003:
-      ZVShowLoginStateAlert("t_not_login");
-      return false;
-    case 1001:
-    case 1002:
-      return false;
-    default:
-      return true;
-  }
-}
+bool ZVHttpAdaptor::checkErrorCode(const std::shared_ptr<ZVBaseModel>& model) { return passesLoginGate(model); }
 
 std::shared_ptr<AFHTTPRequestOperation> ZVHttpAdaptor::downloadFileWithOption(
     const nlohmann::json& option, const std::string& withInferface, const std::string& savedPath,

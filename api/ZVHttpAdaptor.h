@@ -22,8 +22,8 @@ class UIImage;
 // Anything else (no reply, an error status, a body that is cut, empty, not
 // JSON or not an object) reaches the failure block. The one exception: a
 // login-state code that the gate holds back calls neither. Every block runs on the main
-// queue. The reply blocks hold the adaptor, so a caller may drop it (and its
-// request object) right after the call.
+// queue. A started operation keeps itself alive until its blocks have run, so a
+// caller may drop the adaptor (and its request object) right after the call.
 class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
  public:
   // reply: the parsed reply, always a JSON object; endpoints read it instead

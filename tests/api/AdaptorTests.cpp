@@ -145,10 +145,12 @@ TEST_F(Adaptor, ADroppedRequestObjectStillDeliversItsReply) {
         },
         nullptr);
   }
+  // Nothing in flight holds the adaptor: a request that never ends keeps no
+  // adaptor, manager and queue alive with it.
+  EXPECT_TRUE(weakAdaptor.expired());
   ASSERT_TRUE(waitFor([&] { return !key.is_null(); }));
   EXPECT_EQ(key, "sample-server-key-0001");
   EXPECT_TRUE(onMain);
-  EXPECT_TRUE(waitFor([&] { return weakAdaptor.expired(); })) << "released after the reply";
 }
 
 TEST_F(Adaptor, LogLineMasksSecretsAndLeavesTheServerKeyOut) {
