@@ -10,13 +10,16 @@
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 
 namespace {
 
 using zv::gallery::Stage;
 
-constexpr int kSerial = 16, kStatus = 178;
+constexpr int kSerial = 16, kStatus = 178, kControllerVersion = 26;
+// A line-2 controller from before the unit moved beside the digits.
+constexpr int16_t kOldController = 0x0120;
 constexpr int16_t kLocked = 0x01, kFirstUse = 1 << 8;
 
 std::shared_ptr<UIAlertView> alertSaying(const std::string& key) {
@@ -102,19 +105,36 @@ Stage::Vehicle riding(Stage& stage, int line, int speed) {
   return v;
 }
 
+// An older controller: the unit under the digits, beside them once slid up.
 void slide(Stage& stage) {
-  riding(stage, 2, 12400);
+  auto v = riding(stage, 2, 12400);
   auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(stage.topScreen());
   if (!dashboard) return;
-  // Riding, the up button is off: the rider swipes.
+  v.vehicle->mainBoard().setWord(kControllerVersion, kOldController);
+  ZVRobotAdaptor::robotSendReadCmd(kControllerVersion, 1);
+  stage.advance(1);
   stage.drag({187, 560}, {187, 380}, 0.1);
   stage.advance(0.2);
-  stage.shot("half", "Swiped up: the table on its way, the ring tipping back");
+  stage.shot("half", "Swiped up while riding: the table on its way, the ring tipping back");
   stage.advance(1);
-  stage.shot("up", "The value table slid up over the ring");
+  stage.shot("up", "The value table slid up over the ring, the unit beside the digits");
   stage.drag({187, 90}, {187, 200}, 0.1);  // above the table
   stage.advance(1);
   stage.shot("down", "Swiped down: the ring is back");
+  stage.tap(dashboard->btnUp());
+  stage.advance(1);
+  stage.shot("up-by-handle", "The handle slides it up too, riding or not");
+}
+
+// A newer controller keeps the unit beside the digits, down and up.
+void slideNewLayout(Stage& stage) {
+  riding(stage, 3, 8300);
+  auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(stage.topScreen());
+  if (!dashboard) return;
+  stage.shot("down", "A newer controller: the unit beside the digits");
+  stage.tap(dashboard->btnUp());
+  stage.advance(1);
+  stage.shot("up", "Slid up: the unit stays beside the digits");
 }
 
 void cameraWithoutDevice(Stage& stage) {
@@ -150,6 +170,8 @@ const bool added = zv::gallery::addScenes({
     {.area = "Dashboard", .name = "dashboard-unread", .caption = "The information check failed",
      .run = informationUnread},
     {.area = "Dashboard", .name = "dashboard-slide", .caption = "The value table's slide", .run = slide},
+    {.area = "Dashboard", .name = "dashboard-slide-new", .caption = "The slide with a newer controller's layout",
+     .run = slideNewLayout},
     {.area = "Dashboard", .name = "dashboard-camera-none", .caption = "Camera mode without a camera",
      .run = cameraWithoutDevice},
     {.area = "Dashboard", .name = "dashboard-camera-refused", .caption = "The camera refused", .run = cameraRefused},

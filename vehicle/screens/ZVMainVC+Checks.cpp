@@ -102,8 +102,11 @@ void ZVMainVC::checkFirmUpdate() {
       [](const NSError&) {});
 }
 
+// A reply that comes after the dashboard has left its stack is dropped: the
+// rider is back at the search, which clears the mark before the next
+// dashboard, and an offer there would belong to no screen.
 void ZVMainVC::firmwareChecked(const std::shared_ptr<ZVFirmwareCheckModel>& model) {
-  if (!model || !model->isNeedToUpdate()) return;
+  if (!navigationController() || !model || !model->isNeedToUpdate()) return;
   NSUserDefaults::standardUserDefaults()->setBool(true, zv::dashboard::kFirmNewVersion);
   NSNotificationCenter::defaultCenter()->postNotificationName(zv::dashboard::kFirmNewVersion, nullptr);
   const std::string message = text(ZVRobotAdaptor::isLock() ? "s_is_up2" : "s_is_up");
@@ -177,19 +180,20 @@ void ZVMainVC::invitePairCodeChangeOnce() {
 // ---------------------------------------------------------------- buttons
 
 void ZVMainVC::buildSearchAgainButton() {
-  // Opposite the ring's help button, at the ring's top left.
+  // Opposite the ring's help button, at the ring's top left, and part of the
+  // ring as the help button is: it fades and tips back with the ring when the
+  // table slides up, and comes back with it.
   progressView_->layoutIfNeeded();
-  const CGRect ring = progressView_->frame();
+  const CGFloat side = progressView_->bounds().size.width;
   const CGRect help = progressView_->btnTip()->frame();
-  const CGRect frame = CGRectMake(ring.origin.x + ring.size.width - CGRectGetMaxX(help), ring.origin.y + help.origin.y,
-                                  help.size.width, help.size.height);
+  const CGRect frame = CGRectMake(side - CGRectGetMaxX(help), help.origin.y, help.size.width, help.size.height);
   btnRsearch_ = std::make_shared<UIButton>(frame);
   btnRsearch_->setImage(UIImage::imageNamed("ic_rsearch"), UIControlStateNormal);
   std::weak_ptr<ZVMainVC> weak = std::static_pointer_cast<ZVMainVC>(self());
   btnRsearch_->addTarget(this, [weak](UIControl*) {
     if (auto me = weak.lock()) me->btnRSearch();
   }, UIControlEventTouchUpInside);
-  view()->addSubview(btnRsearch_);
+  progressView_->addSubview(btnRsearch_);
 }
 
 void ZVMainVC::controlAction() { ZVRobotAdaptor::settingRobot_CtolVC(navigationController()); }

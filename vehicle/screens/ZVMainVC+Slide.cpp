@@ -1,7 +1,9 @@
 // The value table sliding up over the ring, which tips back in perspective
 // as it fades, and back down.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CATransform3D.h"
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr double kSlide = 0.5;
+// The slid-up digits keep this far above the table, and never shrink below
+// this scale.
+constexpr double kClearOfTable = 4, kSmallestDigits = 0.5;
 constexpr double kPi = 3.14159265358979323846;
 
 // The ring seen from 700 points away, turned about its x axis.
@@ -29,6 +34,24 @@ CATransform3D ringTipped(double angle) {
 }
 
 }  // namespace
+
+// Slid up, the digits sit over the table's top on a short screen: there they
+// shrink about their centre just enough to stay clear of it.
+CGFloat ZVMainVC::digitScaleUp() const {
+  const double H = UIScreen::mainScreen()->bounds().size.height;
+  const double half = ShowZVProgressViewNumber_->bounds().size.height * 0.5;
+  if (half <= 0) return 1;
+  const double room = tableFrameUp().origin.y - kClearOfTable - (H / 3 * 0.5 + 50);
+  return std::clamp(room / half, kSmallestDigits, 1.0);
+}
+
+// What fades with the ring: the bar under the navigation bar, the limit, the
+// lock button, and the range block under the ring, which the slid-up table's
+// nearly opaque background would otherwise show as a ghost.
+std::vector<std::shared_ptr<UIView>> ZVMainVC::viewsWithTheRing() const {
+  return {upView_,        lablimitMode_, lablimitSpeed_, progressView_->btnLock(), triangeView_, locationName_,
+          labremain_,     labKm_,        labtxtremain_,  zvview_};
+}
 
 bool ZVMainVC::usesNewLabelLayout() const {
   return zv::dashboard::usesNewLabelLayout(gRobotType.load(), ZVCmdMap[26]);
@@ -47,19 +70,12 @@ void ZVMainVC::TapUp() {
     auto number = me->ShowZVProgressViewNumber_;
     number->setAlpha(1);
     number->setCenter({me->view()->center().x, H / 3 * 0.5 + 50});
-    const double unitY = me->currentSpeedPoint_->center().y + 10;
-    if (me->usesNewLabelLayout())
-      me->labUnit_->setCenter({me->labUnit_->center().x, unitY});
-    else
-      me->labUnit_->setCenter({number->frame().size.width * 0.5 + 50, unitY});
+    const CGFloat scale = me->digitScaleUp();
+    number->setTransform(CGAffineTransformMakeScale(scale, scale));
+    me->layoutUnitLabel();
     me->tableView_->setFrame(me->tableFrameUp());
     ring->layer()->setTransform(ringTipped(kPi / 2));
-    for (const std::shared_ptr<UIView>& v : {me->upView_, std::static_pointer_cast<UIView>(me->lablimitMode_),
-                                            std::static_pointer_cast<UIView>(me->lablimitSpeed_),
-                                            std::static_pointer_cast<UIView>(ring->btnLock()),
-                                            std::static_pointer_cast<UIView>(me->triangeView_),
-                                            std::static_pointer_cast<UIView>(me->locationName_)})
-      v->setAlpha(ring->alpha());
+    for (const auto& v : me->viewsWithTheRing()) v->setAlpha(ring->alpha());
     me->labUnit_->setHidden(false);
     me->bottomLine_->setHidden(false);
     me->btnUp_->setHidden(true);
@@ -79,19 +95,12 @@ void ZVMainVC::TapDown() {
       me->labUnit_->setHidden(true);
     }
     number->setCenter(me->view()->center());
-    if (me->usesNewLabelLayout())
-      me->labUnit_->setCenter({me->labUnit_->center().x, me->currentSpeedPoint_->center().y + 10});
-    else
-      me->labUnit_->setCenter({number->frame().size.width * 0.5, me->currentSpeedPoint_->center().y + 40});
+    number->setTransform(CGAffineTransformIdentity);
+    me->layoutUnitLabel();
     me->tableView_->setFrame(me->tableFrameDown());
     me->tableView_->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionTop, false);
     ring->layer()->setTransform(ringTipped(0));
-    for (const std::shared_ptr<UIView>& v : {me->upView_, std::static_pointer_cast<UIView>(me->lablimitMode_),
-                                            std::static_pointer_cast<UIView>(me->lablimitSpeed_),
-                                            std::static_pointer_cast<UIView>(me->triangeView_),
-                                            std::static_pointer_cast<UIView>(me->locationName_),
-                                            std::static_pointer_cast<UIView>(ring->btnLock())})
-      v->setAlpha(ring->alpha());
+    for (const auto& v : me->viewsWithTheRing()) v->setAlpha(ring->alpha());
     me->bottomLine_->setHidden(true);
     me->btnUp_->setHidden(false);
   });

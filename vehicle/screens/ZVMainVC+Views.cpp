@@ -41,6 +41,8 @@ std::shared_ptr<UIButton> iconButton(CGRect frame, const char* image, const char
 constexpr CGFloat kBarBottom = 64;
 // The speed digits: two large ones, the point and a smaller tenths digit.
 constexpr CGFloat kDigitW = 46, kDigitH = 74, kTenthW = 28, kTenthH = 45;
+// Between the tenths digit and the unit beside it.
+constexpr CGFloat kUnitGap = 4;
 
 }  // namespace
 
@@ -100,8 +102,27 @@ void ZVMainVC::buildDigits() {
 
 void ZVMainVC::layoutDigits() {
   ShowZVProgressViewNumber_->setCenter(view()->center());
-  labUnit_->setCenter(CGPointMake(ShowZVProgressViewNumber_->bounds().size.width * 0.5,
-                                  currentSpeedPoint_->center().y + 40));
+  layoutUnitLabel();
+}
+
+// Beside: left-aligned just right of the tenths digit, its text low by the
+// digits' foot. Under: centred below the digits. Both are set in the digits'
+// own frame, so the label moves and scales with them.
+CGPoint ZVMainVC::unitLabelCentre(bool beside) const {
+  const CGPoint tenths = currentSpeedPoint_->center();
+  if (beside)
+    return CGPointMake(CGRectGetMaxX(currentSpeedPoint_->frame()) + kUnitGap + labUnit_->bounds().size.width * 0.5,
+                       tenths.y + 10);
+  return CGPointMake(ShowZVProgressViewNumber_->bounds().size.width * 0.5, tenths.y + 40);
+}
+
+// Slid up there is no room under the digits (the table is there), so the
+// unit goes beside them; a newer controller's layout has it there always.
+void ZVMainVC::layoutUnitLabel() {
+  const bool beside = is_MoveUp_ || usesNewLabelLayout();
+  unitBeside_ = beside;
+  labUnit_->setTextAlignment(beside ? NSTextAlignmentLeft : NSTextAlignmentCenter);
+  labUnit_->setCenter(unitLabelCentre(beside));
 }
 
 void ZVMainVC::buildLabels() {

@@ -225,6 +225,8 @@ void ZVMainVC::redraw() {
   setText(lablimitSpeed_, ZVRobotAdaptor::limitSpeedValue(navigationController()));
   setText(serialNumber_, ZVRobotAdaptor::nameFromSerial(ZVRobotAdaptor::robotSerialNumber()));
   if (zvview_->isHidden() != lablimitSpeed_->text().empty()) layoutLabels();
+  // The controller's version decides where the unit sits; it may come late.
+  if (unitBeside_ != (is_MoveUp_ || usesNewLabelLayout())) layoutUnitLabel();
   ZVRobotAdaptor::warningAndshake();
 }
 
@@ -323,15 +325,14 @@ void ZVMainVC::ZVChangeBatterySecondColor(const std::shared_ptr<UIColor>& color)
   progressView_->innerrightelectricSecond()->setTextColor(color);
 }
 
-// Riding fast, the controls that are no use on the move fade back.
+// Riding, the remote control is no use and fades back, off. The table's
+// handle stays as it is: the table slides on the move, by swipe or by handle.
 void ZVMainVC::changeAplhabySpeed(short speed) {
+  if (!btnRemoteControl_) return;
   const bool moving = std::abs(speed) >= 5;
   const CGFloat alpha = moving ? 0.3 : 1;
-  for (const auto& b : {btnRemoteControl_, btnUp_}) {
-    if (!b) continue;
-    if (b->alpha() != alpha) b->setAlpha(alpha);
-    b->setUserInteractionEnabled(!moving);
-  }
+  if (btnRemoteControl_->alpha() != alpha) btnRemoteControl_->setAlpha(alpha);
+  btnRemoteControl_->setUserInteractionEnabled(!moving);
 }
 
 // ---------------------------------------------------------------- lock display

@@ -85,6 +85,15 @@ class ZVMainVC : public ZVBaseVC,
   void handleSwipeFrom(UISwipeGestureRecognizer* recognizer);
   // Newer controllers keep the unit label beside the digits.
   bool usesNewLabelLayout() const;
+  // The unit label beside the digits (table up, or a newer controller) or
+  // under them, in the digits' frame.
+  void layoutUnitLabel();
+  CGPoint unitLabelCentre(bool beside) const;
+  // How far the digits shrink while the table is up: only as far as keeps
+  // them clear of the table's top edge.
+  CGFloat digitScaleUp() const;
+  // The views that take the ring's alpha as the table slides.
+  std::vector<std::shared_ptr<UIView>> viewsWithTheRing() const;
 
   // The work after a connection (ZVMainVC+Checks.cpp): the information check
   // with its two result blocks, the server's texts, the firmware offer, the
@@ -189,6 +198,7 @@ class ZVMainVC : public ZVBaseVC,
   const std::shared_ptr<UIButton>& btnLimitSpeed() const { return btnLimitSpeed_; }
   const std::shared_ptr<UIButton>& btnRemoteControl() const { return btnRemoteControl_; }
   const std::shared_ptr<UIButton>& btnUp() const { return btnUp_; }
+  const std::shared_ptr<UIButton>& btnRsearch() const { return btnRsearch_; }
   const std::shared_ptr<UIView>& line() const { return line_; }
   const std::shared_ptr<UIView>& bottomLine() const { return bottomLine_; }
   const std::shared_ptr<ZVTipVC>& tipVC() const { return tipVC_; }
@@ -245,6 +255,8 @@ class ZVMainVC : public ZVBaseVC,
   bool is_MoveUp_ = false, is_openCamera_ = false, is_showLock_ = false, prevBatteryStatus_ = false;
   // Whether the battery arcs are shown at their full size (not shrunk).
   bool arcsShown_ = false;
+  // Where layoutUnitLabel last put the unit: beside the digits or under them.
+  bool unitBeside_ = false;
   bool observing_ = false;
   int64_t pollCount_ = 0;
   bool tipWriteRunning_ = false;

@@ -288,6 +288,59 @@ TEST_F(DashboardChecks, FactoryPairCodeInvitesToChangeIt) {
   EXPECT_EQ(form->navigationItem()->title(), NSLocalizedString("s_changeBLE_name"));
 }
 
+// The firmware reply held back until after the request objects are gone: a
+// dashboard still up offers the update; one that left meanwhile shows and
+// marks nothing, and neither it nor the firmware screen left during its own
+// check is kept alive by the request in flight.
+TEST_F(DashboardChecks, AReplyAfterTheScreenLeftIsDroppedAndKeepsNothingAlive) {
+  connect(3, [](zv::sim::SimulatedVehicle& v) { v.mainBoard().setText(23, "908172", 6); });
+  openDashboard();
+  const auto asked = server.lastRequest("VersionCheck/check");
+  ASSERT_TRUE(asked);
+  const std::string offer = server.firmwareCatalogue().reply(*asked).dump();
+  press(topAlert(), "Cancel");
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves);
+    nav()->popToRootViewControllerAnimated(false);
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(zv::dashboard::kFirmNewVersion);
+    server.clearReceivedRequests();
+    server.scriptNextReply("VersionCheck/check", zv::sim::ScriptedReply::halves(offer, "application/json"));
+    dashboard = std::make_shared<ZVMainVC>();
+    nav()->pushViewController(dashboard, false);
+    for (int i = 0; i < 60 && !requested("VersionCheck/check"); ++i) Clock::advance(0.1);
+    ASSERT_TRUE(requested("VersionCheck/check"));
+    std::weak_ptr<ZVMainVC> weak = dashboard;
+    if (leaves) {
+      nav()->popToRootViewControllerAnimated(false);
+      dashboard.reset();
+    }
+    server.sendNextHalves();
+    server.sendNextHalves();
+    settle();
+    auto alert = topAlert();
+    if (leaves) {
+      EXPECT_EQ(alert, nullptr);
+      EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(zv::dashboard::kFirmNewVersion));
+      EXPECT_TRUE(weak.expired());
+    } else {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message(), NSLocalizedString("s_is_up"));
+      EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey(zv::dashboard::kFirmNewVersion));
+      press(alert, "Sure");
+      auto screen = std::dynamic_pointer_cast<ZVFirmwareUpdateVC>(nav()->topViewController());
+      ASSERT_TRUE(screen);
+      // Its own check is on its way; leaving now lets both go at once.
+      std::weak_ptr<ZVFirmwareUpdateVC> weakScreen = screen;
+      std::weak_ptr<ZVHttpAdaptor> weakAdaptor = screen->request().adaptor();
+      nav()->popViewControllerAnimated(false);
+      screen.reset();
+      EXPECT_TRUE(weakScreen.expired());
+      EXPECT_TRUE(weakAdaptor.expired());
+      settle();
+    }
+  }
+}
+
 TEST_F(DashboardChecks, ChangedPairCodeIsNotAskedAgain) {
   serverFirmwareCurrent(3);
   connect(3, [](zv::sim::SimulatedVehicle& v) { v.mainBoard().setText(23, "908172", 6); });

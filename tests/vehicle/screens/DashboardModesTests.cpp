@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ZVHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -199,22 +200,52 @@ TEST(DashboardRules, LabelLayoutByLineAndController) {
   EXPECT_FALSE(zv::dashboard::mustLeaveWithoutUpdate(3, 0x064));
 }
 
-// The unit label sits by the controller's layout once the table is up.
-TEST_F(DashboardModes, UnitLabelFollowsTheControllersLayout) {
-  connect(2);
-  Clock::advance(0.5);
-  for (const int word : {293, 294}) {
-    SCOPED_TRACE(word);
-    ZVCmdMap.set(26, static_cast<int16_t>(word));
-    const CGFloat ownX = dashboard->labUnit()->center().x;
-    dashboard->TapUp();
-    Clock::advance(0.6);
-    const CGPoint c = dashboard->labUnit()->center();
-    EXPECT_DOUBLE_EQ(c.y, dashboard->currentSpeedPoint()->center().y + 10);
-    const CGFloat oldX = dashboard->ShowZVProgressViewNumber()->frame().size.width * 0.5 + 50;
-    EXPECT_DOUBLE_EQ(c.x, word == 294 ? ownX : oldX);
-    dashboard->TapDown();
-    Clock::advance(0.6);
+// The unit label by the controller's layout, down and slid up, on a 480-point
+// screen and a taller one: never on the digits, beside them or under them as
+// the layout says, and slid up clear of the table with the digits.
+TEST_F(DashboardModes, UnitLabelSitsBesideOrUnderTheDigitsNeverOnThem) {
+  const struct {
+    int word;
+    bool newLayout;
+  } layouts[] = {{293, false}, {294, true}};
+  for (const CGSize screen : {CGSize{320, 480}, CGSize{375, 667}}) {
+    UIScreen::mainScreen()->setBoundsAndScale(screen, 2);
+    window->setFrame(CGRectMake(0, 0, screen.width, screen.height));
+    auto d = std::make_shared<ZVMainVC>();
+    ZVHelper::setRootVC(d);
+    Clock::advance(0.1);
+    ASSERT_EQ(d->view()->bounds().size.height, screen.height);
+    gRobotType = 2;
+    for (const auto& layout : layouts) {
+      ZVCmdMap.set(26, static_cast<int16_t>(layout.word));
+      for (const bool up : {false, true}) {
+        SCOPED_TRACE(std::to_string(screen.height) + (layout.newLayout ? " new" : " old") + (up ? " up" : " down"));
+        up ? d->TapUp() : d->TapDown();
+        Clock::advance(0.6);
+        // In the digits' own frame.
+        const CGRect unit = d->labUnit()->frame();
+        const CGRect tenths = d->currentSpeedPoint()->frame();
+        for (const CGRect digit : {d->currentSpeed_l()->frame(), d->currentSpeed_r()->frame(), tenths,
+                                   d->currentSpeedlabPoint()->frame()})
+          EXPECT_FALSE(CGRectIntersectsRect(unit, digit));
+        const CGPoint c = d->labUnit()->center();
+        EXPECT_DOUBLE_EQ(c.y, tenths.origin.y + tenths.size.height / 2 + (up || layout.newLayout ? 10 : 40));
+        if (up || layout.newLayout) {
+          EXPECT_GE(CGRectGetMinX(unit), CGRectGetMaxX(tenths));
+          EXPECT_EQ(d->labUnit()->textAlignment(), NSTextAlignmentLeft);
+        } else {
+          EXPECT_DOUBLE_EQ(c.x, d->ShowZVProgressViewNumber()->bounds().size.width * 0.5);
+          EXPECT_GE(CGRectGetMinY(unit), CGRectGetMaxY(d->currentSpeed_l()->frame()));
+        }
+        if (!up) continue;
+        // On the screen: above the table's top edge, label and digits alike.
+        const CGFloat tableTop = CGRectGetMinY(d->tableView()->frame());
+        EXPECT_LE(CGRectGetMaxY(d->labUnit()->convertRectToView(d->labUnit()->bounds(), nullptr)), tableTop);
+        auto number = d->ShowZVProgressViewNumber();
+        EXPECT_LE(CGRectGetMaxY(number->convertRectToView(number->bounds(), nullptr)), tableTop);
+        EXPECT_DOUBLE_EQ(number->center().y, screen.height / 3 * 0.5 + 50);
+      }
+    }
   }
 }
 
@@ -285,6 +316,48 @@ TEST_F(DashboardModes, TheRingTurnsOnTheClockAsTheTableSlides) {
   Clock::advance(0.5);
   EXPECT_TRUE(dashboard->is_MoveUp());
   shoot("dashboard-slid-up");
+}
+
+// The search-again button is part of the ring, as the help button it
+// mirrors: slid up it goes with the ring and no tap reaches it; back down it
+// answers again.
+TEST_F(DashboardModes, SearchAgainGoesAndComesBackWithTheRing) {
+  auto button = dashboard->btnRsearch();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->superview(), dashboard->progressView());
+  const CGRect r = button->convertRectToView(button->bounds(), nullptr);
+  const CGPoint centre = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
+  EXPECT_EQ(window->hitTest(centre, nullptr), button);
+  dashboard->TapUp();
+  Clock::advance(0.6);
+  EXPECT_NE(window->hitTest(centre, nullptr), button);
+  dashboard->TapDown();
+  Clock::advance(0.6);
+  EXPECT_EQ(window->hitTest(centre, nullptr), button);
+  g_inUserCenter = false;
+  tap(button);
+  EXPECT_TRUE(g_inUserCenter);  // leaving on purpose: the drop that follows is no loss
+}
+
+// Riding, the table slides by its handle as by a swipe; only the remote
+// control is off on the move.
+TEST_F(DashboardModes, RidingTheHandleSlidesTheTableAsTheSwipeDoes) {
+  connect(2);
+  vehicle->setCruiseSpeed(12300);
+  rider->standOn();
+  rider->ride(12300);
+  Clock::advance(6);
+  ASSERT_GT(ZVRobotAdaptor::speedValue(), 5);
+  EXPECT_FALSE(dashboard->btnRemoteControl()->isUserInteractionEnabled());
+  EXPECT_LT(dashboard->btnRemoteControl()->alpha(), 1);
+  EXPECT_EQ(dashboard->btnUp()->alpha(), 1);
+  tap(dashboard->btnUp());
+  Clock::advance(0.7);
+  EXPECT_TRUE(dashboard->is_MoveUp());
+  swipe(false);
+  EXPECT_FALSE(dashboard->is_MoveUp());
+  swipe(true);
+  EXPECT_TRUE(dashboard->is_MoveUp());
 }
 
 // The battery arcs' look while the lock display is up and after it, per
