@@ -99,27 +99,12 @@ void DataRequestManger::stickWithDictionary(const nlohmann::json& dictionary, st
       [](const NSError&) { ZVProgressHUD::showErrorWithStatus(NSLocalizedString("l_zfans_stick_fail")); });
 }
 
-namespace {
-
-void replyOrError(const std::string& path, const nlohmann::json& fields, DataRequestManger::ReplyBlock block) {
-  ZVHttpManager::HTTPRequest(
-      ZVHttpRequest::URLForPath(path), "POST", fields,
-      [block](const nlohmann::json& reply) {
-        if (block) block(reply, std::nullopt);
-      },
-      [block](const NSError& error) {
-        if (block) block(nullptr, error);
-      });
-}
-
-}  // namespace
-
 void DataRequestManger::requestUserInforWithNSDictionary(const nlohmann::json& dictionary, ReplyBlock BackUserData) {
-  replyOrError("Getinfo/userinfo_page", dictionary, std::move(BackUserData));
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Getinfo/userinfo_page"), dictionary, std::move(BackUserData));
 }
 
 void DataRequestManger::clearMessageWithDictionary(const nlohmann::json& dictionary, ReplyBlock ReturnData) {
-  replyOrError("News/type_del_news", dictionary, std::move(ReturnData));
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("News/type_del_news"), dictionary, std::move(ReturnData));
 }
 
 std::string DataRequestManger::imageListText(const nlohmann::json& entries) {

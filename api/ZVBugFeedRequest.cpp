@@ -12,23 +12,8 @@
 #include "platform/uikit/UIImage.h"
 #include "ui/ZVProgressHUD.h"
 
-namespace {
-
-void replyOrError(const std::string& path, const nlohmann::json& fields, const ZVBugFeedRequest::ReplyBlock& block) {
-  ZVHttpManager::HTTPRequest(
-      ZVHttpRequest::URLForPath(path), "POST", fields,
-      [block](const nlohmann::json& reply) {
-        if (block) block(reply, std::nullopt);
-      },
-      [block](const NSError& error) {
-        if (block) block(nullptr, error);
-      });
-}
-
-}  // namespace
-
 void ZVBugFeedRequest::requestBugTypeFinishedBlock(ReplyBlock block) {
-  replyOrError("Bug/type", {{"language", ZVHttpRequest::language()}}, block);
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Bug/type"), {{"language", ZVHttpRequest::language()}}, block);
 }
 
 std::string ZVBugFeedRequest::deviceName() const {
@@ -85,5 +70,5 @@ void ZVBugFeedRequest::sendActionFinishedBlock(ReplyBlock block) {
                                  {"img", DataRequestManger::imageListText(imgUrlArr)},
                                  {"device", deviceName()},
                                  {"language", ZVHttpRequest::language()}};
-  replyOrError("Bug/add", fields, block);
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Bug/add"), fields, block);
 }

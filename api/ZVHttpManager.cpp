@@ -86,6 +86,17 @@ void ZVHttpManager::HTTPRequest(const std::string& URLString, const std::string&
       });
 }
 
+void ZVHttpManager::POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block) {
+  HTTPRequest(
+      URLString, "POST", params,
+      [block](const nlohmann::json& reply) {
+        if (block) block(reply, std::nullopt);
+      },
+      [block](const NSError& error) {
+        if (block) block(nullptr, error);
+      });
+}
+
 void ZVHttpManager::loginStateReply(const NSData& data, const Success& success, const Failure& failure) {
   const nlohmann::json reply = NSJSONSerialization::JSONObjectWithData(data);
   if (!reply.is_object()) return loginStateFailure(notAnEnvelope(), failure);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,11 @@ class ZVHttpManager {
 
   static void HTTPRequest(const std::string& URLString, const std::string& response, const nlohmann::json& params,
                           Success success, Failure failure);
+
+  // A POST whose outcome reaches one block: the reply and no error, or null
+  // and the transport error.
+  using ReplyBlock = std::function<void(const nlohmann::json& reply, const std::optional<NSError>& error)>;
+  static void POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block);
 
   // Reads the address's contents off the main thread and hands the parsed
   // JSON to the block on the main queue (null when the text is not JSON). An

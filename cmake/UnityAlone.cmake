@@ -4,7 +4,6 @@
 # registers itself under the same file-local name.
 set(ZV_UNITY_ALONE
   gallery/scenes/
-  api/ZVBugFeedRequest.cpp
   api/ZVHttpRequest+IntegralShop.cpp
   api/ZVHttpRequest+UserInfo.cpp
   common/UIImage+ZVImageHandleManager.cpp
