@@ -61,15 +61,6 @@ class PairCodeForm : public AppWindowTest {
     Clock::advance(0.1);
   }
 
-  void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window());
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
-  }
-
   // Types the code into the field and taps OK; the HUD's answer stays up
   // for a while and is read here.
   void submit(const std::string& code) {

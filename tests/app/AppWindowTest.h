@@ -13,6 +13,7 @@
 #include "app/ZVSecondLevelBaseVC.h"
 #include "app/ZVUnreadReply.h"
 #include "common/ZVScreenMakers.h"
+#include "platform/foundation/Clock.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -58,6 +59,17 @@ class AppWindowTest : public testing::Test {
   // The stack that ZVHelper::setRootVC installed.
   std::shared_ptr<ZVNavigationController> nav() {
     return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
+  }
+
+  // A finger down and up at the centre of a view on the window, through the
+  // window's hit-testing.
+  void tap(const std::shared_ptr<UIView>& view) {
+    ASSERT_TRUE(view && view->window()) << "not on the window";
+    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
+    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
+    window->sendTouch(1, UITouchPhaseBegan, p);
+    Clock::advance(0.05);
+    window->sendTouch(1, UITouchPhaseEnded, p);
   }
 
   std::shared_ptr<WindowDelegate> delegate = std::make_shared<WindowDelegate>();

@@ -48,15 +48,6 @@ class DashboardPairCode : public AppWindowTest {
     AppWindowTest::TearDown();
   }
 
-  void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window());
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
-  }
-
   zv::sim::ApiServer server;
   std::shared_ptr<TopScreen> root = std::make_shared<TopScreen>();
   std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;

@@ -32,22 +32,15 @@ namespace {
 
 constexpr uint8_t kWrite = 3, kRead = 1;
 
-class ControlScreen : public testing::Test, public zv::test::FirmwareFixture {
+class ControlScreen : public zv::test::FirmwareFixture, public zv::test::AppWindowTest {
  public:
   void SetUp() override {
     UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
-    zv::test::registerStandInScreens();
+    window->setFrame(UIScreen::mainScreen()->bounds());
+    AppWindowTest::SetUp();
     ZVRegisterVehicleScreens();
     ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
     Clock::advance(0.1);
-  }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
-
-  std::shared_ptr<ZVNavigationController> nav() {
-    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
   }
 
   // Pushed as the dashboard's remote-control button does it; the push animation ends.
@@ -91,13 +84,9 @@ class ControlScreen : public testing::Test, public zv::test::FirmwareFixture {
     Clock::advance(0.3);
   }
 
+  // A tap, and the recognisers settle.
   void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window());
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
+    AppWindowTest::tap(view);
     Clock::advance(0.05);
   }
 
@@ -163,8 +152,6 @@ class ControlScreen : public testing::Test, public zv::test::FirmwareFixture {
     return nullptr;
   }
 
-  std::shared_ptr<zv::test::WindowDelegate> delegate = std::make_shared<zv::test::WindowDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
   CGPoint last_{};
 };
 

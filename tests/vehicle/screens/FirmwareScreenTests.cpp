@@ -42,22 +42,15 @@ namespace {
 
 std::string L(const char* key) { return NSLocalizedString(key); }
 
-class FirmwareScreen : public testing::Test, public zv::test::FirmwareFixture {
+class FirmwareScreen : public zv::test::FirmwareFixture, public zv::test::AppWindowTest {
  public:
   void SetUp() override {
     UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
-    delegate->window_ = window;
-    UIApplication::sharedApplication()->setDelegate(delegate);
-    window->makeKeyAndVisible();
-    zv::test::registerStandInScreens();
+    window->setFrame(UIScreen::mainScreen()->bounds());
+    AppWindowTest::SetUp();
     ZVRegisterVehicleScreens();
     ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
     Clock::advance(0.1);
-  }
-  void TearDown() override { UIApplication::sharedApplication()->setDelegate(nullptr); }
-
-  std::shared_ptr<ZVNavigationController> nav() {
-    return std::dynamic_pointer_cast<ZVNavigationController>(window->rootViewController());
   }
 
   // Opens the screen as the settings menu (or the dashboard) does and waits for the first check.
@@ -102,13 +95,9 @@ class FirmwareScreen : public testing::Test, public zv::test::FirmwareFixture {
     return out;
   }
 
+  // A tap, and the recognisers settle.
   void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window());
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
+    AppWindowTest::tap(view);
     Clock::advance(0.05);
   }
 
@@ -131,8 +120,6 @@ class FirmwareScreen : public testing::Test, public zv::test::FirmwareFixture {
 
   size_t checks = 0;
   std::shared_ptr<NSTimer> holdUnlocked;
-  std::shared_ptr<zv::test::WindowDelegate> delegate = std::make_shared<zv::test::WindowDelegate>();
-  std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
 };
 
 }  // namespace

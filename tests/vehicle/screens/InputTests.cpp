@@ -56,13 +56,9 @@ class InputForm : public zv::test::AppWindowTest {
     return form;
   }
 
+  // A tap, and the recognisers settle.
   void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window());
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
+    AppWindowTest::tap(view);
     Clock::advance(0.05);
   }
   void tapSaveItem(const std::shared_ptr<ZVInputVC>& form) { tap(form->saveItem()->viewForBar()); }

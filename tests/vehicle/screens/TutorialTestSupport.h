@@ -58,16 +58,6 @@ class TutorialTest : public AppWindowTest {
     Clock::advance(0.1);
   }
 
-  // A finger taps the middle of the view.
-  void tap(const std::shared_ptr<UIView>& view) {
-    ASSERT_TRUE(view && view->window()) << "not on the window";
-    const CGRect r = view->convertRectToView(view->bounds(), nullptr);
-    const CGPoint p = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
-    window->sendTouch(1, UITouchPhaseBegan, p);
-    Clock::advance(0.05);
-    window->sendTouch(1, UITouchPhaseEnded, p);
-  }
-
   // The alert on top, if any.
   std::shared_ptr<UIAlertView> topAlert() {
     auto alerts = UIAlertView::visibleAlerts();
