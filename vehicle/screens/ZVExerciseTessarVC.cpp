@@ -5,7 +5,6 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSString.h"
-#include "platform/foundation/ResetHooks.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/ProgressGradientView.h"
@@ -23,15 +22,7 @@ CGFloat pagerBottom(CGFloat width) { return kBarBottom + std::round(width * 9 / 
 
 }  // namespace
 
-std::atomic<int>& ZVExerciseTessarVC::startSamples() {
-  static std::atomic<int> counter{0};
-  static const bool hooked = [] {
-    zv::ResetHooks::add([] { counter = 0; });
-    return true;
-  }();
-  (void)hooked;
-  return counter;
-}
+std::atomic<int>& ZVExerciseTessarVC::startSamples() { return ZVTessarExercise::startSamplesOf<ZVExerciseTessarVC>(); }
 
 ZVExerciseTessarVC::ZVExerciseTessarVC() {
   exercise_ = std::make_shared<ZVTessarExercise>(kReadPause, &startSamples());

@@ -4,7 +4,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
-#include "platform/foundation/ResetHooks.h"
 #include "platform/media/MPMoviePlayerController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
@@ -28,15 +27,7 @@ CGRect videoFrame(CGFloat width) { return CGRectMake(0, kBarBottom, width, std::
 
 }  // namespace
 
-std::atomic<int>& ZVNewHandTessarVC::startSamples() {
-  static std::atomic<int> counter{0};
-  static const bool hooked = [] {
-    zv::ResetHooks::add([] { counter = 0; });
-    return true;
-  }();
-  (void)hooked;
-  return counter;
-}
+std::atomic<int>& ZVNewHandTessarVC::startSamples() { return ZVTessarExercise::startSamplesOf<ZVNewHandTessarVC>(); }
 
 ZVNewHandTessarVC::ZVNewHandTessarVC() {
   exercise_ = std::make_shared<ZVTessarExercise>(kReadPause, &startSamples());

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ResetHooks.h"
 
 // The Tessar riding exercise: every 0.2 s, on a worker queue of its own, asks
 // the vehicle for the distance counter and the status word, waits for the
@@ -19,6 +20,19 @@ class ZVTessarExercise : public std::enable_shared_from_this<ZVTessarExercise> {
   // readPause: the wait after each read. startSamples: the start-sample
   // counter of the screen class this exercise belongs to.
   ZVTessarExercise(NSTimeInterval readPause, std::atomic<int>* startSamples);
+
+  // The start-sample counter of a screen class: one for all its instances,
+  // zeroed by the reset hooks.
+  template <class Screen>
+  static std::atomic<int>& startSamplesOf() {
+    static std::atomic<int> counter{0};
+    static const bool hooked = [] {
+      zv::ResetHooks::add([] { counter = 0; });
+      return true;
+    }();
+    (void)hooked;
+    return counter;
+  }
 
   static constexpr float kInterval = 0.2f;
   static constexpr int kTarget = 5;
