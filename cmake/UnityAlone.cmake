@@ -26,9 +26,6 @@ set(ZV_UNITY_ALONE
   vehicle/screens/ZVExerciseTessarVC.cpp
   vehicle/screens/ZVFirmwareCheckModel.cpp
   vehicle/screens/ZVLightColorVC.cpp
-  vehicle/screens/ZVMainCell.cpp
-  vehicle/screens/ZVMainVC+Views.cpp
-  vehicle/screens/ZVMainVC.cpp
   vehicle/screens/ZVNewHandVC.cpp
   vehicle/screens/ZVOtherSettingsVC.cpp
   vehicle/screens/ZVSearchDeviceVC.cpp

@@ -1,12 +1,12 @@
 #include "ui/ZVSimpleGauge.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/quartz/CATransaction.h"
 #include "platform/uikit/UIColor.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr NSTimeInterval kGaugeAnimationDuration = 0.5;
 }  // namespace
 
@@ -16,7 +16,7 @@ ZVArcGauge::ZVArcGauge(CGRect frame, float thickness) : UIView(frame), arcThickn
   layer()->addSublayer(containerLayer_);
 }
 
-double ZVArcGauge::layerRadians(float degrees) { return (degrees + 180.0) * kPi / 180.0; }
+double ZVArcGauge::layerRadians(float degrees) { return (degrees + 180.0) * std::numbers::pi / 180.0; }
 
 float ZVArcGauge::angleForValue(float v) const {
   const float range = maxValue_ - minValue_;

@@ -22,6 +22,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/controls/UITableViewCell.h"
 #include "ui/ZVProgressHUD.h"
+#include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/FirmwareBoards.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -38,7 +39,7 @@ constexpr CGFloat kRingSide = 150;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kRowHeight = 56;
 
-std::shared_ptr<UIColor> rgb(int r, int g, int b) { return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, 1); }
+using ZVStyle::rgb;
 
 // "main controller" -> "Main controller" for the start of a row.
 std::string capitalised(std::string text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "platform/quartz/CALayer.h"
@@ -24,7 +25,6 @@ constexpr double kSlide = 0.5;
 // The slid-up digits keep this far above the table, and never shrink below
 // this scale.
 constexpr double kClearOfTable = 4, kSmallestDigits = 0.5;
-constexpr double kPi = 3.14159265358979323846;
 
 // The ring seen from 700 points away, turned about its x axis.
 CATransform3D ringTipped(double angle) {
@@ -74,7 +74,7 @@ void ZVMainVC::TapUp() {
     number->setTransform(CGAffineTransformMakeScale(scale, scale));
     me->layoutUnitLabel();
     me->tableView_->setFrame(me->tableFrameUp());
-    ring->layer()->setTransform(ringTipped(kPi / 2));
+    ring->layer()->setTransform(ringTipped(std::numbers::pi / 2));
     for (const auto& v : me->viewsWithTheRing()) v->setAlpha(ring->alpha());
     me->labUnit_->setHidden(false);
     me->bottomLine_->setHidden(false);

@@ -12,15 +12,14 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/controls/UITableView.h"
 #include "ui/ZVSimpleGauge.h"
+#include "ui/ZVStyle.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBackgroundCameraView.h"
 #include "vehicle/screens/ZVMainVC.h"
 
 namespace {
 
-std::shared_ptr<UIColor> rgb(int r, int g, int b, double a = 1) {
-  return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, a);
-}
+using ZVStyle::rgb;
 
 std::shared_ptr<UILabel> label(CGRect frame, CGFloat size, const std::shared_ptr<UIColor>& colour,
                                NSTextAlignment alignment = NSTextAlignmentCenter, bool bold = false) {

@@ -22,6 +22,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "ui/ZVSimpleGauge.h"
+#include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
@@ -32,9 +33,7 @@
 
 namespace {
 
-std::shared_ptr<UIColor> rgb(int r, int g, int b, double a = 1) {
-  return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, a);
-}
+using ZVStyle::rgb;
 
 std::shared_ptr<UIColor> speedColour() { return rgb(1, 220, 242); }
 std::shared_ptr<UIColor> overRedLineColour() { return rgb(250, 80, 0); }

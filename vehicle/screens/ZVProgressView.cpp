@@ -1,6 +1,7 @@
 #include "vehicle/screens/ZVProgressView.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CAMediaTimingFunction.h"
@@ -11,18 +12,16 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/ZVSimpleGauge.h"
+#include "ui/ZVStyle.h"
 #include "vehicle/screens/ZVTriangleView.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRingWidth = 12;
 constexpr NSTimeInterval kCompletedAnimation = 0.25;
 
-double radians(double degrees) { return degrees * kPi / 180; }
-std::shared_ptr<UIColor> rgb(int r, int g, int b, double a = 1) {
-  return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, a);
-}
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+using ZVStyle::rgb;
 
 CGColor cgOf(const std::shared_ptr<UIColor>& c) { return c ? c->CGColor() : CGColor{0, 0, 0, 0}; }
 
@@ -352,7 +351,7 @@ float ZVProgressView::angleForValue(float v) const {
 }
 
 CGPoint ZVProgressView::calcCircleCoordinateWithCenter(CGPoint center, float angle, float radius) {
-  const float a = static_cast<float>(angle * kPi / 180);
+  const float a = static_cast<float>(angle * std::numbers::pi / 180);
   return {center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
 }
 

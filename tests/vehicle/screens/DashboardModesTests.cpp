@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "common/ZVHelper.h"
@@ -33,7 +34,7 @@ namespace {
 
 using zv::test::TutorialTest;
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 // Colour as 0-255 channels and an alpha, as the screen's colours are given.
 struct Rgba {
@@ -268,7 +269,7 @@ TEST_F(DashboardModes, SlideUpAndDownWithTheRingTippedBack) {
     EXPECT_DOUBLE_EQ(d->ShowZVProgressViewNumber()->center().x, d->view()->center().x);
     EXPECT_DOUBLE_EQ(d->ShowZVProgressViewNumber()->center().y, H / 3 * 0.5 + 50);
     const CATransform3D up = ring->layer()->transform();
-    EXPECT_DOUBLE_EQ(up.m34, tipped(kPi / 2).m34);
+    EXPECT_DOUBLE_EQ(up.m34, tipped(pi / 2).m34);
     EXPECT_NEAR(up.m23, 1, 1e-9);
     EXPECT_NEAR(up.m22, 0, 1e-9);
     for (const std::shared_ptr<UIView>& v :
@@ -311,7 +312,7 @@ TEST_F(DashboardModes, TheRingTurnsOnTheClockAsTheTableSlides) {
   EXPECT_GT(shown.m34, -1.0 / 700 - 1e-12);
   const double angle = std::atan2(shown.m23, shown.m22);
   EXPECT_GT(angle, 0.2);
-  EXPECT_LT(angle, kPi / 2 - 0.2);
+  EXPECT_LT(angle, pi / 2 - 0.2);
   shoot("dashboard-slide-half");
   Clock::advance(0.5);
   EXPECT_TRUE(dashboard->is_MoveUp());
