@@ -47,6 +47,8 @@ void ZVMainVC::tapActionOpenVideo() {
 }
 
 void ZVMainVC::openCamera() {
+  // The ring's own colours, to give back when the camera closes.
+  if (!is_openCamera_) ringColours_ = {progressView_->color(), progressView_->completedColor()};
   is_openCamera_ = true;
   backgroundCamera_->setHidden(false);
   backgroundCamera_->openCamera();
@@ -86,6 +88,11 @@ void ZVMainVC::closeCamera() {
   backgroundCamera_->setHidden(true);
   backgroundCamera_->closeCamera();
   progressView_->setBackgroundColor(rgba(10, 55, 80, 1));
+  // The ring's track and completed arc come back too: the redraw recolours
+  // only the completed arc, so the track would stay clear.
+  if (ringColours_.first) progressView_->setColor(ringColours_.first);
+  if (ringColours_.second) progressView_->setCompletedColor(ringColours_.second);
+  ringColours_ = {};
   auto me = std::static_pointer_cast<ZVMainVC>(self());
   UIView::animateWithDuration(kCameraFade, 0, UIViewAnimationOptionCurveEaseOut, [me] {
     auto ring = me->progressView_;
@@ -100,6 +107,9 @@ void ZVMainVC::closeCamera() {
     me->labUnit_->setTextColor(rgba(88, 113, 132, 1));
     me->lablimitMode_->setTextColor(UIColor::redColor());
     me->labtxtremain_->setTextColor(rgba(141, 145, 147, 0.5));
+    // The range turned white with the camera: back to its own colours.
+    me->labremain_->setTextColor(rgba(1, 220, 242, 1));
+    me->labKm_->setTextColor(rgba(88, 113, 132, 1));
     me->zvview_->setBackgroundColor(rgba(141, 145, 147, 0.3));
     me->lablimitSpeed_->setTextColor(rgba(0, 240, 255, 1));
     if (ZVRobotAdaptor::isDoubleBattery()) {

@@ -40,7 +40,9 @@ void ZVMainVC::buildTable() {
   auto me = std::static_pointer_cast<ZVMainVC>(self());
   tableView_->setDataSource(me);
   tableView_->setDelegate(me);
-  line_ = std::make_shared<UIView>(CGRectZero);
+  // The table's top edge: a faint line in its one-point section header.
+  line_ = std::make_shared<UIView>(CGRectMake(20, 0, tableView_->bounds().size.width - 40, 1));
+  line_->setBackgroundColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 0.2));
   view()->addSubview(tableView_);
 }
 

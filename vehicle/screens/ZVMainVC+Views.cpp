@@ -157,14 +157,12 @@ void ZVMainVC::buildLabels() {
   lablimitMode_ = label(CGRectZero, 12, UIColor::redColor());
   zvview_ = std::make_shared<UIView>(CGRectZero);
   zvview_->setBackgroundColor(rgb(141, 145, 147, 0.3));
-  line_ = std::make_shared<UIView>(CGRectZero);
-  line_->setBackgroundColor(rgb(233, 233, 233, 0.2));
   bottomLine_ = std::make_shared<UIView>(CGRectZero);
   bottomLine_->setBackgroundColor(rgb(23, 30, 37));
   bottomLine_->setHidden(true);
   for (const auto& v : {std::static_pointer_cast<UIView>(labremain_), std::static_pointer_cast<UIView>(labKm_),
                         std::static_pointer_cast<UIView>(labtxtremain_), std::static_pointer_cast<UIView>(lablimitSpeed_),
-                        std::static_pointer_cast<UIView>(lablimitMode_), zvview_, line_, bottomLine_})
+                        std::static_pointer_cast<UIView>(lablimitMode_), zvview_, bottomLine_})
     root->addSubview(v);
 
   // The bottom row: speed limit, the table's handle, remote control.
@@ -207,7 +205,6 @@ void ZVMainVC::layoutLabels() {
   lablimitSpeed_->setFrame(CGRectMake(w / 2, top, w / 2, 32));
   lablimitMode_->setFrame(CGRectMake(w / 2, top + 32, w / 2, 16));
   zvview_->setFrame(CGRectMake(w / 2 - 0.5, top + 6, 1, 40));
-  line_->setFrame(CGRectMake(20, buttons - 6, w - 40, 1));
   bottomLine_->setFrame(CGRectMake(0, buttons - 6, w, 1));
   btnLimitSpeed_->setFrame(CGRectMake(28, buttons + 2, 44, 44));
   btnUp_->setFrame(CGRectMake(w / 2 - 22, buttons + 2, 44, 44));

@@ -214,6 +214,8 @@ void ZVMainVC::redraw() {
                                                  currentSpeedPoint_, currentSpeedlabPoint_, is_openCamera_);
     if (is_MoveUp_) {
       backgroundImg_->setImage(UIImage::imageNamed("background_guide"));
+      // The table's values are live while it is up (the poll reads them then).
+      tableView_->reloadData();
     } else {
       redrawGauge(s);
       redrawBatteries();

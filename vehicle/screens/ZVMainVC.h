@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ZVBaseVC.h"
@@ -257,6 +258,8 @@ class ZVMainVC : public ZVBaseVC,
   bool arcsShown_ = false;
   // Where layoutUnitLabel last put the unit: beside the digits or under them.
   bool unitBeside_ = false;
+  // The ring's track and completed-arc colours while camera mode has them clear.
+  std::pair<std::shared_ptr<UIColor>, std::shared_ptr<UIColor>> ringColours_;
   bool observing_ = false;
   int64_t pollCount_ = 0;
   bool tipWriteRunning_ = false;

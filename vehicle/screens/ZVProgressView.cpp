@@ -144,7 +144,9 @@ std::shared_ptr<WqSimpleGauge> ZVProgressView::batteryGauge(float startDegrees, 
   gauge->setStartAngle(startDegrees);
   gauge->setEndAngle(endDegrees);
   gauge->setBackgroundArcFillColor(rgb(1, 220, 242));
-  gauge->setFillArcFillColor(rgb(5, 35, 52));
+  // The spent part in the colour that leaving camera mode gives it.
+  gauge->setFillArcFillColor(rgb(81, 115, 132));
+  gauge->setFillArcStrokeColor(rgb(81, 115, 132));
   gauge->layer()->setShadowColor(rgb(1, 220, 242)->CGColor());
   gauge->layer()->setShadowOffset({0, 0});
   gauge->layer()->setShadowRadius(4);
@@ -156,7 +158,8 @@ std::shared_ptr<WqSimpleGauge> ZVProgressView::batteryGauge(float startDegrees, 
 std::shared_ptr<UILabel> ZVProgressView::batteryLabel(bool caption) {
   auto label = std::make_shared<UILabel>(CGRectZero);
   label->setFont(UIFont::systemFontOfSize(caption ? 11 : 14));
-  label->setTextColor(caption ? rgb(141, 145, 147) : rgb(1, 220, 242));
+  // The caption in the grey that leaving camera mode gives it.
+  label->setTextColor(caption ? UIColor::lightGrayColor() : rgb(1, 220, 242));
   label->setUserInteractionEnabled(false);
   addSubview(label);
   return label;

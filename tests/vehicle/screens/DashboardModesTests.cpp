@@ -26,6 +26,7 @@
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBackgroundCameraView.h"
+#include "vehicle/screens/ZVMainCell.h"
 #include "vehicle/screens/ZVMainVC+Rules.h"
 #include "vehicle/screens/ZVProgressView.h"
 #include "vehicle/screens/ZVTriangleView.h"
@@ -88,6 +89,8 @@ class DashboardModes : public TutorialTest {
         {"serialNumber", d->serialNumber()->textColor(), kLightGrey},
         {"locationName", d->locationName()->textColor(), kLightGrey},
         {"labUnit", d->labUnit()->textColor(), {88, 113, 132, 1}},
+        {"labremain", d->labremain()->textColor(), {1, 220, 242, 1}},
+        {"labKm", d->labKm()->textColor(), {88, 113, 132, 1}},
         {"lablimitMode", d->lablimitMode()->textColor(), kRed},
         {"labtxtremain", d->labtxtremain()->textColor(), {141, 145, 147, 0.5}},
         {"zvview", d->zvview()->backgroundColor(), {141, 145, 147, 0.3}},
@@ -125,6 +128,7 @@ class DashboardModes : public TutorialTest {
 TEST_F(DashboardModes, CameraModeTurnsTheTextsWhiteAndClosingRestoresTheOwnLook) {
   connect(2);
   Clock::advance(0.5);
+  const auto track = dashboard->progressView()->color();
   tap(dashboard->ShowZVProgressViewNumber());  // the tap on the speed digits
   Clock::advance(1.1);
   auto d = dashboard;
@@ -148,10 +152,13 @@ TEST_F(DashboardModes, CameraModeTurnsTheTextsWhiteAndClosingRestoresTheOwnLook)
   tap(dashboard->ShowZVProgressViewNumber());
   Clock::advance(1.1);
   expectOwnLook(true);
+  EXPECT_EQ(ring->color(), track) << "the ring's track is back";
 }
 
-// The look comes back even when the camera never opened.
+// The look comes back even when the camera never opened, and it is the look
+// the dashboard was built with.
 TEST_F(DashboardModes, ClosingACameraThatNeverOpenedGivesTheOwnLook) {
+  expectOwnLook(true);  // the percentage has its level's colour
   dashboard->labUnit()->setTextColor(UIColor::greenColor());
   dashboard->line()->setBackgroundColor(UIColor::greenColor());
   dashboard->closeCamera();
@@ -355,6 +362,16 @@ TEST_F(DashboardModes, RidingTheHandleSlidesTheTableAsTheSwipeDoes) {
   tap(dashboard->btnUp());
   Clock::advance(0.7);
   EXPECT_TRUE(dashboard->is_MoveUp());
+  // Up, the table's values follow the ride.
+  auto rideTime = [&] {
+    auto cell = std::dynamic_pointer_cast<ZVMainCell>(
+        dashboard->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    return cell ? cell->mZVDetail()->text() : std::string("no cell");
+  };
+  const std::string before = rideTime();
+  Clock::advance(2.5);
+  EXPECT_NE(rideTime(), before);
+  EXPECT_EQ(rideTime(), ZVRobotAdaptor::singleRidTime());
   swipe(false);
   EXPECT_FALSE(dashboard->is_MoveUp());
   swipe(true);
