@@ -1,5 +1,7 @@
 #include "vehicle/screens/ZVMainCell.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
@@ -30,17 +32,30 @@ void darkRow(UITableViewCell& cell) {
 
 CGFloat width() { return UIScreen::mainScreen()->bounds().size.width; }
 
+// Where the value column starts at the least: the longest row title fits
+// before it.
+constexpr CGFloat kTitleRoom = 176;
+
 }  // namespace
 
 ZVMainCell::ZVMainCell(UITableViewCellStyle style, const std::string& reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
   darkRow(*this);
   const CGFloat w = width();
-  mZVName_ = label(CGRectMake(20, 0, w / 2 - 20, kHeight), 15, rgb(141, 145, 147), NSTextAlignmentLeft);
-  mZVDetail_ = label(CGRectMake(w / 2, 0, w / 2 - 70, kHeight), 20, rgb(1, 220, 242), NSTextAlignmentRight);
+  // Title and value share the width, but a title keeps room for its words
+  // on a narrow phone (the value shrinks to fit instead).
+  const CGFloat split = std::max<CGFloat>(w / 2, kTitleRoom);
+  mZVName_ = label(CGRectMake(20, 0, split - 20, kHeight), 15, rgb(141, 145, 147), NSTextAlignmentLeft);
+  mZVDetail_ = label(CGRectMake(split, 0, w - split - 70, kHeight), 20, rgb(1, 220, 242), NSTextAlignmentRight);
   mZVUnit_ = label(CGRectMake(w - 66, 0, 46, kHeight), 12, rgb(88, 113, 132), NSTextAlignmentLeft);
   mZVTipImg_ = std::make_shared<UIImageView>(CGRectMake(w - 20, kHeight / 2 - 7, 14, 14));
   mZVTipImg_->setHidden(true);
+  // On a narrow phone a long title or a ride time shrinks a little rather
+  // than lose its end.
+  for (const auto& l : {mZVName_, mZVDetail_}) {
+    l->setAdjustsFontSizeToFitWidth(true);
+    l->setMinimumScaleFactor(0.6);
+  }
   for (const std::shared_ptr<UIView>& v : {std::static_pointer_cast<UIView>(mZVName_),
                                            std::static_pointer_cast<UIView>(mZVDetail_),
                                            std::static_pointer_cast<UIView>(mZVUnit_),
