@@ -15,7 +15,7 @@
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/AFNetworkReachabilityManager.h"
 #include "platform/network/NSURLError.h"
-#include "ui/ZVUIAlertView.h"
+#include "ui/ZVShowAlert.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ bool ZVHttpManager::ischeckNetWork() {
   // Monitoring reads the status at once; until then it is unknown.
   reachability->startMonitoring();
   if (reachability->isReachable()) return true;
-  ZVUIAlertView::initWithTitle("", NSLocalizedString("no_network"), NSLocalizedString("Sure"), "", [] {}, [] {});
+  ZVShowAlert("", NSLocalizedString("no_network"), NSLocalizedString("Sure"), "", [] {}, [] {});
   return false;
 }
 

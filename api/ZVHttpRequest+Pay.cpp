@@ -6,7 +6,7 @@
 #include "common/ZVLog.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/kits/wechat/WXApi.h"
-#include "ui/ZVUIAlertView.h"
+#include "ui/ZVShowAlert.h"
 
 void ZVHttpRequest::registerWX() { WXApi::registerApp(zv::buildSetting(zv::kSettingWechatPayAppId)); }
 
@@ -15,5 +15,5 @@ void ZVHttpRequest::wxPay() {
   const std::string answer = WXApiManager::requestPay();
   if (answer.empty()) return;  // handed to WeChat
   ZVLog("支付失败!");
-  ZVUIAlertView::initWithTitle("支付失败", answer, NSLocalizedString("Sure"), "", {}, {});
+  ZVShowAlert("支付失败", answer, NSLocalizedString("Sure"), "", {}, {});
 }

@@ -3,7 +3,7 @@
 #include "account/ZVAccountManager.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/ResetHooks.h"
-#include "ui/ZVUIAlertView.h"
+#include "ui/ZVShowAlert.h"
 
 std::atomic<bool> g_loginAlertShown{false};
 
@@ -15,8 +15,8 @@ const bool kResetHooked = [] {
 }  // namespace
 
 void ZVShowLoginStateAlertAlways(const std::string& messageKey) {
-  ZVUIAlertView::initWithTitle("", NSLocalizedString(messageKey), NSLocalizedString("Sure"), "", [] {},
-                               [] { ZVAccountManager::sharedManager()->logout(); });
+  ZVShowAlert("", NSLocalizedString(messageKey), NSLocalizedString("Sure"), "", [] {},
+              [] { ZVAccountManager::sharedManager()->logout(); });
 }
 
 void ZVShowLoginStateAlert(const std::string& messageKey) {

@@ -8,6 +8,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
+#include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
 ZVBaseVC::ZVBaseVC() = default;

@@ -6,7 +6,7 @@
 #include "app/ZVUnreadReply.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UIViewController.h"
-#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/BLEComunicationManagerDelegate.h"
 
 class UIImageView;
 class ZVUIAlertView;

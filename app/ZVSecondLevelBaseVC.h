@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/uikit/UIViewController.h"
-#include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/BLEComunicationManagerDelegate.h"
 
 // Base of the pushed screens: the back button pops, and the HUD goes away
 // with the screen.

@@ -1,6 +1,7 @@
 #include "ui/UIAlertView+quicksetting.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/controls/UIAlertView.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/controls/UIAlertView.h"
+class UIAlertView;
+class UIAlertViewDelegate;
 
 // Plain system alerts with one or two buttons, shown at once.
 struct UIAlertViewQuicksetting {

@@ -1,5 +1,7 @@
 #include "ui/ZVUIAlertView.h"
 
+#include "ui/ZVShowAlert.h"
+
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace {
@@ -47,4 +49,10 @@ void ZVUIAlertView::alertViewClickedButtonAtIndex(UIAlertView*, int64_t buttonIn
 void ZVUIAlertView::dismissAlertView() {
   NSNotificationCenter::defaultCenter()->removeObserver(this, kDismissAlertView);
   dismissWithClickedButtonIndex(0, true);
+}
+
+void ZVShowAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle,
+                 const std::string& otherButtonTitle, std::function<void()> OkBlock, std::function<void()> cancelBlock) {
+  ZVUIAlertView::initWithTitle(title, message, cancelButtonTitle, otherButtonTitle, std::move(OkBlock),
+                               std::move(cancelBlock));
 }

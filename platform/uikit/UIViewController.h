@@ -7,9 +7,9 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIResponder.h"
-#include "platform/uikit/UIView.h"
 
 class UINavigationController;
+class UIView;
 class UINavigationItem;
 
 enum class UIModalPresentationStyle : int64_t {

@@ -16,7 +16,6 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/network/APIBaseAddress.h"
-#include "platform/uikit/controls/UIAlertView.h"
 #include "sim/server/ApiServer.h"
 
 namespace zv::test {
@@ -26,11 +25,11 @@ inline bool waitFor(const std::function<bool()>& pred, double realSeconds = 20.0
 }
 
 // Messages of every alert on screen (system alerts and the app's block alerts).
-inline std::vector<std::string> visibleAlertMessages() {
-  std::vector<std::string> out;
-  for (const auto& alert : UIAlertView::visibleAlerts()) out.push_back(alert->message());
-  return out;
-}
+// Out of line, as is closeAlerts: tests that only read alerts then need no
+// view class.
+std::vector<std::string> visibleAlertMessages();
+// Closes every alert on screen, as if its first button were tapped.
+void closeAlerts();
 
 class ServerTest : public testing::Test {
  protected:

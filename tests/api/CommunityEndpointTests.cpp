@@ -31,9 +31,7 @@ class CommunityRequests : public zv::test::ServerTest {
   }
 
   void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  void closeAlerts() {
-    for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
-  }
+  void closeAlerts() { zv::test::closeAlerts(); }
 
   // A request of the older layer, as the community screens send comments,
   // praises and posts.

@@ -380,7 +380,7 @@ TEST_F(Mall, TransportFailuresShowTheNetworkAlert) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
-    for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    zv::test::closeAlerts();
     server.scriptNextReply(c.action, ScriptedReply::dropConnection());
     bool failed = false;
     c.call(request, [&failed](const NSError&) { failed = true; });

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/kits/pay/WXPayKit.h"
 #include "platform/kits/wechat/WXApi.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
 
@@ -113,7 +114,7 @@ TEST_F(Outside, PositionAndPushCodes) {
   finish();
   EXPECT_TRUE(failed);
   EXPECT_EQ(visibleAlertMessages().size(), 1u);
-  for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+  zv::test::closeAlerts();
   server.scriptNextReply("PushNumber/index", ScriptedReply::dropConnection());
   failed = false;
   testing::internal::CaptureStderr();
@@ -202,7 +203,7 @@ TEST(Pay, TheAlertShowsWhatThePaymentRequestAnswered) {
   ::unsetenv(zv::kSettingWechatPayAppId);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    zv::test::closeAlerts();
     zv::WXApiSimulator::setInstalled(c.installed);
     c.configure();
     const int sentBefore = zv::WXApiSimulator::sentRequests();

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/AFNetworkReachabilityManager.h"
 #include "platform/network/NSURLError.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "tests/api/ApiTestSupport.h"
 
 using nlohmann::json;

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/NSURLError.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/UIAlertView+quicksetting.h"
 

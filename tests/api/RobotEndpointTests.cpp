@@ -10,6 +10,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/network/NSURLError.h"
+#include "platform/uikit/controls/UIAlertView.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
 #include "vehicle/link/ZVRegisterMirror.h"

@@ -7,26 +7,13 @@
 
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSTimer.h"
+#include "vehicle/link/BLEComunicationManagerDelegate.h"
 #include "vehicle/link/SerialGATT.h"
 #include "vehicle/link/VehicleFrames.h"
 #include "vehicle/link/ZVBLEDevice.h"
 
 // Posted after each parsed vehicle frame, without object or payload.
 inline constexpr const char* kNotification_BLEInformation = "Notification_BLEInformation";
-
-// What the screen that listens to the link hears, always on the main queue.
-// Every method is optional.
-class BLEComunicationManagerDelegate {
- public:
-  virtual ~BLEComunicationManagerDelegate() = default;
-  virtual void discoverDevices(const std::shared_ptr<ZVBLEDeviceList>& devices) { (void)devices; }
-  virtual void discoverNoDevices() {}
-  virtual void reDiscover() {}
-  virtual void deviceWillConnect() {}
-  virtual void deviceDidConnected() {}
-  virtual void deviceDidDisconnected() {}
-  virtual void deviceFailedConnected() {}
-};
 
 // The single owner of the vehicle link: search, the list of vehicles found,
 // reconnection of the last one, the connection check, and the frame layer.
