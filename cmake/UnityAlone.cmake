@@ -1,9 +1,7 @@
 # Sources a unity build compiles on their own: each shares a file-local name
 # (a constant, a helper, a test fixture) with another source of its target.
-# A folder (ending in "/") names every source in it: each gallery scene
-# registers itself under the same file-local name.
+# A folder (ending in "/") names every source in it.
 set(ZV_UNITY_ALONE
-  gallery/scenes/
   api/ZVHttpRequest+IntegralShop.cpp
   api/ZVHttpRequest+UserInfo.cpp
   common/UIImage+ZVImageHandleManager.cpp

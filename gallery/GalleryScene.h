@@ -3,8 +3,11 @@
 // The screen gallery's scenes. A scene walks the app (launched afresh, on the
 // virtual clock, beside the stand-in server and the simulated vehicles) to one
 // or more states of its screens and takes a picture of each. Scenes live in
-// gallery/scenes, one small file per screen area, and register themselves:
+// gallery/scenes, one small file per screen area, and register themselves.
+// The scenes are compiled eight to a translation unit, so each file keeps its
+// names in a namespace of its own, named after the file:
 //
+//   namespace zv::gallery::login_scene {
 //   const bool added = zv::gallery::addScenes({
 //       {.area = "Base screens", .name = "login", .caption = "The login screen",
 //        .run = [](zv::gallery::Stage& stage) {
@@ -12,6 +15,7 @@
 //          stage.shot("login", "Top-level screen: user and More buttons");
 //        }},
 //   });
+//   }  // namespace zv::gallery::login_scene
 //
 // See gallery/README.md.
 #include <functional>

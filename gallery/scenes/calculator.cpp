@@ -17,7 +17,7 @@
 #include "ui/YxSheetMenu.h"
 #include "vehicle/screens/ZVCalculatorVC.h"
 
-namespace {
+namespace zv::gallery::calculator_scene {
 
 using zv::gallery::Stage;
 
@@ -91,4 +91,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Range calculator", .name = "calculator", .caption = "Estimating the range", .run = calculator},
 });
 
-}  // namespace
+}  // namespace zv::gallery::calculator_scene

@@ -14,7 +14,7 @@
 #include "vehicle/screens/ZVInputVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 
-namespace {
+namespace zv::gallery::control_scene {
 
 using zv::gallery::Stage;
 
@@ -126,4 +126,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Value input form", .name = "input-mileage", .caption = "The mileage form", .run = mileage},
 });
 
-}  // namespace
+}  // namespace zv::gallery::control_scene

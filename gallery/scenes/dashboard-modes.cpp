@@ -13,7 +13,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 
-namespace {
+namespace zv::gallery::dashboard_modes_scene {
 
 using zv::gallery::Stage;
 
@@ -177,4 +177,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Dashboard", .name = "dashboard-camera-refused", .caption = "The camera refused", .run = cameraRefused},
 });
 
-}  // namespace
+}  // namespace zv::gallery::dashboard_modes_scene

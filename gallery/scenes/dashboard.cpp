@@ -7,7 +7,7 @@
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "vehicle/screens/ZVMainVC.h"
 
-namespace {
+namespace zv::gallery::dashboard_scene {
 
 using zv::gallery::Stage;
 
@@ -86,4 +86,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Dashboard", .name = "dashboard-camera", .caption = "Camera mode", .run = camera},
 });
 
-}  // namespace
+}  // namespace zv::gallery::dashboard_scene

@@ -8,7 +8,7 @@
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 
-namespace {
+namespace zv::gallery::feedback_scene {
 
 using zv::gallery::Stage;
 
@@ -69,4 +69,4 @@ const bool added = zv::gallery::addScenes({
          }},
 });
 
-}  // namespace
+}  // namespace zv::gallery::feedback_scene

@@ -19,7 +19,7 @@
 #include "vehicle/screens/ZVFirmwareUpdateVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 
-namespace {
+namespace zv::gallery::firmware_scene {
 
 using zv::gallery::Stage;
 using State = ZVFirmwareUpdateVC::State;
@@ -124,4 +124,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Vehicle settings", .name = "firmware-failure", .caption = "Firmware update that a board refuses", .run = failure},
 });
 
-}  // namespace
+}  // namespace zv::gallery::firmware_scene

@@ -21,7 +21,7 @@
 #include "ui/ZVSuspensionTableView.h"
 #include "ui/ZVTipView.h"
 
-namespace {
+namespace zv::gallery::kit_scene {
 
 using zv::gallery::Stage;
 
@@ -131,4 +131,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "View kit", .name = "charts", .caption = "Charts", .run = charts},
 });
 
-}  // namespace
+}  // namespace zv::gallery::kit_scene

@@ -13,7 +13,7 @@
 #include "vehicle/screens/ZVMedalTableViewCell.h"
 #include "vehicle/screens/ZVMedalVC.h"
 
-namespace {
+namespace zv::gallery::medals_scene {
 
 using zv::gallery::Stage;
 
@@ -82,4 +82,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Medal wall", .name = "medals-short", .caption = "A short medal list", .run = noDetails},
 });
 
-}  // namespace
+}  // namespace zv::gallery::medals_scene

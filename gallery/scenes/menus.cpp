@@ -9,7 +9,7 @@
 #include "ui/YxActionView.h"
 #include "vehicle/screens/ZVMainVC.h"
 
-namespace {
+namespace zv::gallery::menus_scene {
 
 using zv::gallery::Stage;
 
@@ -48,4 +48,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Menus", .name = "menus-zh", .caption = "The shared menus in Chinese", .language = "zh-Hans", .run = menus},
 });
 
-}  // namespace
+}  // namespace zv::gallery::menus_scene

@@ -15,7 +15,7 @@
 #include "ui/KzPhotoToolbar.h"
 #include "ui/KzPhotoView.h"
 
-namespace {
+namespace zv::gallery::photos_scene {
 
 using zv::gallery::Stage;
 
@@ -90,4 +90,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Photo browser", .name = "photos", .caption = "Pictures of a post, full screen", .run = photos},
 });
 
-}  // namespace
+}  // namespace zv::gallery::photos_scene

@@ -17,7 +17,7 @@
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/screens/ZVSearchDeviceVC.h"
 
-namespace {
+namespace zv::gallery::search_scene {
 
 using zv::gallery::Stage;
 
@@ -181,4 +181,4 @@ const bool added = zv::gallery::addScenes({
      .run = chinese},
 });
 
-}  // namespace
+}  // namespace zv::gallery::search_scene

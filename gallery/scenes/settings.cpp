@@ -21,7 +21,7 @@
 #include "vehicle/screens/ZVTessarHandleCalibrateVC.h"
 #include "vehicle/screens/ZVTessarHandleSettingsVC.h"
 
-namespace {
+namespace zv::gallery::settings_scene {
 
 using zv::gallery::Stage;
 
@@ -146,4 +146,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Vehicle settings", .name = "handle", .caption = "Tessar handle settings and calibration", .run = handle},
 });
 
-}  // namespace
+}  // namespace zv::gallery::settings_scene

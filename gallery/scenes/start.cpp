@@ -5,7 +5,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIWindow.h"
 
-namespace {
+namespace zv::gallery::start_scene {
 
 using zv::gallery::Stage;
 
@@ -65,4 +65,4 @@ const bool added = zv::gallery::addScenes({
          }},
 });
 
-}  // namespace
+}  // namespace zv::gallery::start_scene

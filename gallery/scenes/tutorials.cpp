@@ -11,7 +11,7 @@
 #include "vehicle/screens/ZVNewHandTessarVC.h"
 #include "vehicle/screens/ZVNewHandVC.h"
 
-namespace {
+namespace zv::gallery::tutorials_scene {
 
 using zv::gallery::Stage;
 
@@ -107,4 +107,4 @@ const bool added = zv::gallery::addScenes({
     {.area = "Tutorials", .name = "instructions", .caption = "Riding instructions before the first ride", .run = instructions},
 });
 
-}  // namespace
+}  // namespace zv::gallery::tutorials_scene

@@ -24,7 +24,7 @@
 #include "vehicle/screens/ZVSpeedVC.h"
 #include "vehicle/screens/ZVUvarRidVC.h"
 
-namespace {
+namespace zv::gallery::vehicle_pages_scene {
 
 using zv::gallery::Stage;
 
@@ -207,4 +207,4 @@ const bool added = zv::gallery::addScenes({
      .run = other},
 });
 
-}  // namespace
+}  // namespace zv::gallery::vehicle_pages_scene
