@@ -252,8 +252,27 @@ std::shared_ptr<CALayer> CALayer::presentationCopy() const { return std::make_sh
 
 void CALayer::propertyChanged() {
   generation_ = zv::detail::nextLayerGeneration();
+  ++zv::detail::RenderAccess::cache(*this).look;
   zv::detail::notifyLayerTreeChanged();
 }
+
+void zv::detail::RenderAccess::contentChanged(CALayer& layer) {
+  layer.generation_ = nextLayerGeneration();
+  notifyLayerTreeChanged();
+}
+
+namespace {
+// Whether an animation sets only keys the layer draws itself.
+bool drawnKeysOnly(const CALayer& layer, const CAAnimation& anim) {
+  if (const auto* group = dynamic_cast<const CAAnimationGroup*>(&anim)) {
+    for (const auto& inner : group->animations)
+      if (inner && !drawnKeysOnly(layer, *inner)) return false;
+    return true;
+  }
+  const auto* p = dynamic_cast<const CAPropertyAnimation*>(&anim);
+  return p && !p->keyPath.empty() && layer.needsDisplayForKey(rootKey(p->keyPath));
+}
+}  // namespace
 
 void CALayer::changeProperty(const std::string& key, const std::function<void()>& apply) {
   if (isPresentation_) {
@@ -267,8 +286,12 @@ void CALayer::changeProperty(const std::string& key, const std::function<void()>
     if (action) old = presentationValueForKey(key);
   }
   apply();
-  propertyChanged();
-  if (needsDisplayForKey(key)) setNeedsDisplay();
+  if (needsDisplayForKey(key)) {
+    zv::detail::RenderAccess::contentChanged(*this);
+    needsDisplay_ = true;  // not counted as a request: the presentation compares the keys
+  } else {
+    propertyChanged();
+  }
   if (action) {
     actionOldValue_ = old;
     action->runActionForKey(key, *this);
@@ -385,11 +408,8 @@ void CALayer::setFrame(CGRect r) {
 
 void CALayer::setNeedsDisplay() {
   needsDisplay_ = true;
+  ++zv::detail::RenderAccess::cache(*this).displayRequests;
   zv::detail::notifyLayerTreeChanged();
-}
-
-void CALayer::displayIfNeeded() {
-  if (needsDisplay_) display();
 }
 
 void CALayer::display() {
@@ -658,7 +678,10 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& anim, const std::
   for (auto& g : zv::detail::currentTransactionGroups()) copy->runState().groups.push_back(g);
   if (!key.empty()) removeAnimationForKey(key);
   animations_.push_back({key, copy});
-  propertyChanged();
+  if (drawnKeysOnly(*this, *copy))
+    zv::detail::RenderAccess::contentChanged(*this);
+  else
+    propertyChanged();
   if (auto self = weak_from_this().lock()) zv::detail::AnimationEngine::shared().add(self);
 }
 
@@ -685,7 +708,10 @@ void CALayer::removeAnimationForKey(const std::string& key) {
   auto anim = it->animation;
   animations_.erase(it);
   stopLater(anim);
-  propertyChanged();
+  if (drawnKeysOnly(*this, *anim))
+    zv::detail::RenderAccess::contentChanged(*this);
+  else
+    propertyChanged();
 }
 
 void CALayer::removeAllAnimations() {
@@ -727,6 +753,9 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
   NSTimeInterval next = std::numeric_limits<double>::infinity();
   bool redraw = false;
   const bool held = isTimeHeld();
+  // Animations of drawn keys only change the contents.
+  const bool lookMoves = !std::all_of(animations_.begin(), animations_.end(),
+                                      [&](const Added& a) { return drawnKeysOnly(*this, *a.animation); });
   const NSTimeInterval local = convertTimeFromLayer(now, nullptr);
   std::vector<std::shared_ptr<CAAnimation>> finished;
   for (auto& a : animations_) {
@@ -767,6 +796,7 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
   }
   if (redraw) presentationLayer();
   generation_ = zv::detail::nextLayerGeneration();  // time moved: the presentation changes
+  if (lookMoves) ++zv::detail::RenderAccess::cache(*this).look;
   return next;
 }
 
@@ -800,7 +830,10 @@ void CALayer::timingChanged() {
   while (!stack.empty()) {
     CALayer* l = stack.back();
     stack.pop_back();
-    if (l != this) l->generation_ = zv::detail::nextLayerGeneration();  // its presentation moves
+    if (l != this) {
+      l->generation_ = zv::detail::nextLayerGeneration();  // its presentation moves
+      ++zv::detail::RenderAccess::cache(*l).look;
+    }
     if (l->hasLiveAnimations())
       if (auto shared = l->weak_from_this().lock()) zv::detail::AnimationEngine::shared().add(shared);
     for (auto& sub : l->sublayers_) stack.push_back(sub.get());
@@ -862,27 +895,60 @@ void CALayer::applyAnimations(CALayer& target, NSTimeInterval now) const {
   }
 }
 
+namespace {
+int64_t presentationStamp() { return gPinnedTime ? *gPinnedTime : Clock::nowNanos(); }
+}  // namespace
+
+bool zv::detail::RenderAccess::drawsFromPresentation(const CALayer& layer, NSTimeInterval now) {
+  if (layer.isPresentation_ || layer.animations_.empty()) return false;
+  bool drawn = false;
+  const NSTimeInterval local = layer.convertTimeFromLayer(now, nullptr);
+  for (const auto& a : layer.animations_)
+    forEachApplied(*a.animation, local, 0, [&](const CAPropertyAnimation& p, const CAAnimation::Sample&) {
+      if (layer.needsDisplayForKey(rootKey(p.keyPath))) drawn = true;
+    });
+  return drawn;
+}
+
+// While custom keys animate the presentation draws itself and shows; the
+// model draws once they end.
+void CALayer::displayIfNeeded() {
+  if (!needsDisplay_) return;
+  if (zv::detail::RenderAccess::drawsFromPresentation(*this, fromNanos(presentationStamp() - toNanos(Clock::kVirtualEpoch))))
+    return;
+  display();
+}
+
 std::shared_ptr<CALayer> CALayer::buildPresentation(NSTimeInterval now) {
   if (isPresentation_) return shared_from_this();
-  bool redraw = false;
-  const NSTimeInterval local = convertTimeFromLayer(now, nullptr);
-  for (const auto& a : animations_)
-    forEachApplied(*a.animation, local, 0, [&](const CAPropertyAnimation& p, const CAAnimation::Sample&) {
-      if (needsDisplayForKey(rootKey(p.keyPath))) redraw = true;
-    });
-  // While custom keys animate the presentation draws itself; the model draws once they end.
+  const bool redraw = zv::detail::RenderAccess::drawsFromPresentation(*this, now);
   if (!redraw) displayIfNeeded();
   auto p = presentationCopy();
   p->isPresentation_ = true;
   p->model_ = weak_from_this();
   applyAnimations(*p, now);
-  if (redraw) p->display();
+  auto& memo = zv::detail::RenderAccess::cache(*this);
+  if (!redraw) {
+    // The model's pixels, drawn for its keys as they are now.
+    memo.drawnForRequests = needsDisplay_ ? ~0ull : memo.displayRequests;
+  } else {
+    // The same drawing as the last presentation's (every key, the size and
+    // scale the same, no request to draw anew since): its pixels serve again.
+    const auto& last = presentation_;
+    if (last && last->contents_ && memo.drawnForRequests == memo.displayRequests && last->bounds_.size == p->bounds_.size &&
+        last->contentsScale_ == p->contentsScale_ && last->custom_ == p->custom_) {
+      p->contents_ = last->contents_;
+    } else {
+      p->display();
+    }
+    memo.drawnForRequests = memo.displayRequests;
+  }
   return p;
 }
 
 std::shared_ptr<CALayer> CALayer::presentationLayer() {
   if (isPresentation_) return shared_from_this();
-  const int64_t stamp = gPinnedTime ? *gPinnedTime : Clock::nowNanos();
+  const int64_t stamp = presentationStamp();
   if (presentation_ && presentationStamp_ == stamp && presentationGeneration_ == generation_) return presentation_;
   presentation_ = buildPresentation(fromNanos(stamp - toNanos(Clock::kVirtualEpoch)));
   presentationStamp_ = stamp;

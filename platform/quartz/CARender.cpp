@@ -21,6 +21,10 @@ using zv::detail::RenderAccess;
 namespace zv::detail {
 
 LayerRenderCache& RenderAccess::cache(const CALayer& layer) {
+  // A presentation copy (made anew each frame) draws with its model's memos,
+  // which check what they were made from.
+  if (layer.isPresentation_)
+    if (auto model = layer.model_.lock()) return cache(*model);
   if (!layer.renderCache_) layer.renderCache_ = std::make_unique<LayerRenderCache>();
   return *layer.renderCache_;
 }

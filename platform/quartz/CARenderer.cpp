@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,9 +25,55 @@ struct Entry {
   QRect clip;               // the clip of its ancestors
   QTransform toDevice;      // where it was drawn, exactly (a move of a fraction of a pixel counts)
   double alpha = 0;         // its opacity times its ancestors'
+  uint64_t look = 0;        // its change number of all but the contents
+  CGImageRef contents;      // the contents drawn
   std::vector<const CALayer*> children;  // in drawing order
   uint64_t frame = 0;       // the frame it was last seen in
 };
+
+// The device pixels where two drawings of a layer's contents differ (empty
+// when they are the same); nullopt when that can't be told: different sizes,
+// or contents not simply stretched over the bounds.
+std::optional<QRect> changedContents(const CGImageRef& before, const CGImageRef& after, const CALayer& v,
+                                     const QTransform& toDevice) {
+  if (!before || !after || v.contentsGravity() != kCAGravityResize) return std::nullopt;
+  if (before == after) return QRect();
+  const QImage& a = zv::detail::qimage(*before);
+  const QImage& b = zv::detail::qimage(*after);
+  if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32) return std::nullopt;
+  const int w = a.width(), h = a.height();
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  auto rowDiffers = [&](int y) { return std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0; };
+  int top = 0;
+  while (top < h && !rowDiffers(top)) ++top;
+  if (top == h) return QRect();
+  int bottom = h - 1;
+  while (bottom > top && !rowDiffers(bottom)) --bottom;
+  // Columns: only the parts of each row outside what is known to differ,
+  // compared in bulk first.
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const auto* pa = reinterpret_cast<const quint32*>(a.constScanLine(y));
+    const auto* pb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+    if (left > 0 && std::memcmp(pa, pb, static_cast<size_t>(left) * 4) != 0) {
+      int x = 0;
+      while (pa[x] == pb[x]) ++x;
+      left = x;
+    }
+    const int from = std::max(right + 1, left);
+    if (from < w && std::memcmp(pa + from, pb + from, static_cast<size_t>(w - from) * 4) != 0) {
+      int r = w - 1;
+      while (pa[r] == pb[r]) --r;
+      right = r;
+    }
+  }
+  if (right < left) return QRect();
+  const CGRect bounds = v.bounds();
+  const double sx = bounds.size.width / w, sy = bounds.size.height / h;
+  const QRectF inLayer(bounds.origin.x + left * sx, bounds.origin.y + top * sy, (right - left + 1) * sx, (bottom - top + 1) * sy);
+  // A pixel more each way for the smoothing of a drawing that is not one to one.
+  return toDevice.mapRect(inLayer).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
 
 std::vector<const CALayer*> drawingOrder(const CALayer& model) {
   std::vector<const CALayer*> order;
@@ -140,11 +188,25 @@ struct CARenderer::State {
     rect = rect.intersected(clip);
     Entry& e = entries[&model];
     const bool fresh = e.frame == 0;
+    const uint64_t look = RenderAccess::cache(model).look;
+    CGImageRef contents = v.contents();
     if (fresh || forced || e.generation != generation || e.rect != rect || e.alpha != a || e.clip != clip ||
         e.toDevice != toDevice) {
-      damageRect(e.rect);
-      damageRect(rect);
+      // Only the contents changed (the same look, place and extent): only
+      // their differing pixels, unless a shadow or mask follows them.
+      std::optional<QRect> part;
+      if (!fresh && !forced && e.look == look && e.rect == rect && e.alpha == a && e.clip == clip && e.toDevice == toDevice &&
+          reach == 0 && !model.mask() && !(v.shadowOpacity() > 0))
+        part = changedContents(e.contents, contents, v, toDevice);
+      if (part) {
+        damageRect(part->intersected(rect));
+      } else {
+        damageRect(e.rect);
+        damageRect(rect);
+      }
     }
+    e.look = look;
+    e.contents = std::move(contents);
     // The drawing order, built anew only when the sublayers are out of z order or changed.
     const auto& subs = model.sublayers();
     bool ordered = true;

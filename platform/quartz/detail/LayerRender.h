@@ -17,6 +17,15 @@ namespace zv::detail {
 
 // Kept by each layer, rebuilt only when what it depends on changes.
 struct LayerRenderCache {
+  // Calls of setNeedsDisplay from outside (not a drawn key's change), and the
+  // count the last presentation's pixels were drawn for: the next one reuses
+  // them only while the count and every drawn key stay the same.
+  uint64_t displayRequests = 0;
+  uint64_t drawnForRequests = ~0ull;
+  // Changes of everything but the drawn contents (a drawn key, or an
+  // animation of drawn keys only, leaves it): while it stays, the screen
+  // redraws only the pixels of the contents that differ.
+  uint64_t look = 0;
   // The bounds with rounded corners, in layer coordinates.
   bool pathValid = false;
   CGRect pathBounds{};
@@ -69,7 +78,13 @@ struct LayerRenderCache {
 
 struct RenderAccess {
   static uint64_t generation(const CALayer& layer) { return layer.generation_; }
+  // A presentation shares its model's.
   static LayerRenderCache& cache(const CALayer& layer);
+  // Whether an animation of a key the layer draws runs at this time: the
+  // presentation draws and shows, the model waits until it ends.
+  static bool drawsFromPresentation(const CALayer& layer, NSTimeInterval now);
+  // Only what the layer draws changed (its look stays).
+  static void contentChanged(CALayer& layer);
 };
 
 // A process-wide number for "this layer changed"; never repeats.

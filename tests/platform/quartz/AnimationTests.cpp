@@ -148,7 +148,9 @@ TEST(CAAnimation, CustomPropertyRedrawsFromPresentationValuesEachFrame) {
   Clock::advance(0.2);
   const auto& f = *l->frames;
   ASSERT_GE(f.size(), 5u);  // about six frames at 60 Hz in 0.1 s
-  EXPECT_NEAR(f.front(), 1, 0.05);
+  // From the first frame that differs from what is shown (1 is drawn already).
+  EXPECT_GT(f.front(), 1);
+  EXPECT_LT(f.front(), 1.25);
   for (size_t i = 1; i < f.size(); ++i) EXPECT_GE(f[i], f[i - 1]);
   EXPECT_TRUE(std::any_of(f.begin(), f.end(), [](double v) { return v > 1.2 && v < 1.8; }));
   EXPECT_TRUE(l->animationKeys().empty());

@@ -265,6 +265,71 @@ TEST_F(RendererTest, UpdateRectsAddToTheDamage) {
 
 // A layer that redraws draws over its last pixels when nobody else holds
 // them, instead of a new bitmap each time.
+template <class F>
+void noActions(F f) {
+  CATransaction::begin();
+  CATransaction::setDisableActions(true);
+  f();
+  CATransaction::commit();
+}
+
+// A bar as long as its drawn key "level".
+class LevelBar : public CALayer {
+ public:
+  LevelBar() = default;
+  LevelBar(const LevelBar&) = default;
+  std::shared_ptr<CALayer> presentationCopy() const override { return std::make_shared<LevelBar>(*this); }
+  bool needsDisplayForKey(const std::string& key) const override { return key == "level" || CALayer::needsDisplayForKey(key); }
+  void drawInContext(CGContextRef ctx) override {
+    ++draws;
+    CGContextSetFillColorWithColor(ctx, kBlue);
+    CGContextFillRect(ctx, CGRectMake(0, 0, valueForKey("level").toDouble(), bounds().size.height));
+  }
+  int draws = 0;
+};
+
+// A change of only what a layer draws redraws the pixels that differ, not the
+// whole layer; an animation of it draws nothing new at its first frame (the
+// picture is the one shown); anything else about the layer redraws all of it.
+TEST_F(RendererTest, ADrawnKeyRedrawsOnlyThePixelsThatChanged) {
+  auto bar = std::make_shared<LevelBar>();
+  bar->setFrame(CGRectMake(10, 60, 100, 20));
+  bar->setContentsScale(kScale);
+  noActions([&] { bar->setValueForKey("level", 40.0); });
+  root->addSublayer(bar);
+  frame();
+  const double barArea = 100 * 20 * kScale * kScale;
+
+  noActions([&] { bar->setValueForKey("level", 44.0); });
+  auto shown = frame();
+  EXPECT_GT(damagedArea, 0);
+  EXPECT_LT(damagedArea, barArea / 4) << "a strip of 4 points, not the bar";
+  EXPECT_LE(maxDifference(shown, fresh()), 2);
+
+  const int before = bar->draws;
+  auto grow = CABasicAnimation::animationWithKeyPath("level");
+  grow->fromValue = 44.0;
+  grow->toValue = 60.0;
+  grow->duration = 0.2;
+  noActions([&] { bar->setValueForKey("level", 60.0); });
+  bar->addAnimation(grow, "level");
+  frame();
+  EXPECT_EQ(damagedArea, 0) << "the first frame shows what is on screen";
+  EXPECT_EQ(bar->draws, before);
+  Clock::advance(0.1);
+  shown = frame();
+  EXPECT_GT(damagedArea, 0);
+  EXPECT_LT(damagedArea, barArea / 4);
+  EXPECT_LE(maxDifference(shown, fresh()), 2);
+  Clock::advance(0.2);
+  shown = frame();
+  EXPECT_LE(maxDifference(shown, fresh()), 2);
+
+  noActions([&] { bar->setBackgroundColor(kGreen); });
+  frame();
+  EXPECT_GE(damagedArea, barArea);
+}
+
 TEST(LayerContents, ARedrawReusesTheBitmapNobodyElseHolds) {
   auto painter = std::make_shared<Painted>();
   auto layer = CALayer::layer();
