@@ -17,6 +17,7 @@
 #include "ui/ZVStyle.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVSettingsPage.h"
 
 namespace {
 constexpr const char* kFirmNewVersion = "Notification_FirmNewVersion";
@@ -29,20 +30,11 @@ ZVMoreVC::~ZVMoreVC() { NSNotificationCenter::defaultCenter()->removeObserver(th
 void ZVMoreVC::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
   navigationItem()->setTitle(NSLocalizedString("s_more"));
-  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  const CGFloat height = UIScreen::mainScreen()->applicationFrame().size.height - 44;
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
-  auto me = self();
-  tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
-  tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
-  tableView_->setSeparatorInset(UIEdgeInsetsMake(10, 20, 10, 20));
-  tableView_->setBackgroundColor(UIColor::whiteColor());
-  tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
-  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
+  tableView_ = ZVMenuTable(this);
   view()->addSubview(tableView_);
 
   // The firmware mark changes while the menu is open or under another screen.
-  std::weak_ptr<ZVMoreVC> weak = std::static_pointer_cast<ZVMoreVC>(me);
+  std::weak_ptr<ZVMoreVC> weak = std::static_pointer_cast<ZVMoreVC>(self());
   NSNotificationCenter::defaultCenter()->addObserver(this, kFirmNewVersion, [weak](const NSNotification&) {
     if (auto s = weak.lock()) s->FirmVersionAction();
   });

@@ -5,6 +5,7 @@
 // control holds the page weakly and hands each change to the page's handler.
 #include <memory>
 
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/controls/UISlider.h"
 #include "platform/uikit/controls/UISwitch.h"
 #include "platform/uikit/controls/UITableView.h"
@@ -22,6 +23,23 @@ std::shared_ptr<UITableView> ZVSettingsTable(Page* page, UITableViewStyle style)
   table->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(page)));
   table->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(page)));
   table->setBackgroundColor(ZVStyle::pageBackground());
+  table->setSeparatorColor(ZVStyle::separator());
+  table->setTableFooterView(std::make_shared<UIView>(CGRectZero));
+  return table;
+}
+
+// The menu pages' list (the settings menu, the handle settings): grouped, on
+// white, its separators inset, above the tab bar's height.
+template <class Page>
+std::shared_ptr<UITableView> ZVMenuTable(Page* page) {
+  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
+  const CGFloat height = UIScreen::mainScreen()->applicationFrame().size.height - 44;
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
+  auto me = std::static_pointer_cast<Page>(page->self());
+  table->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(page)));
+  table->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(page)));
+  table->setSeparatorInset(UIEdgeInsetsMake(10, 20, 10, 20));
+  table->setBackgroundColor(UIColor::whiteColor());
   table->setSeparatorColor(ZVStyle::separator());
   table->setTableFooterView(std::make_shared<UIView>(CGRectZero));
   return table;

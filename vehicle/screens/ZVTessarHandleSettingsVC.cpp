@@ -40,17 +40,8 @@ void ZVTessarHandleSettingsVC::viewDidLoad() {
   navigationItem()->setTitle(NSLocalizedString("zv_robot_settings_handler_settings_tessar"));
   handArray_ = {NSLocalizedString("zv_robot_settings_handler_calibration_tessar"),
                 NSLocalizedString("zv_robot_settings_handler_mode_switch_tessar")};
-  const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  const CGFloat height = UIScreen::mainScreen()->applicationFrame().size.height - 44;
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, width, height), UITableViewStyle::Grouped);
+  tableView_ = ZVMenuTable(this);
   tableView_->setTableHeaderView(std::make_shared<UIView>(CGRectMake(0, 0, 0, DBL_MIN)));
-  tableView_->setTableFooterView(std::make_shared<UIView>(CGRectZero));
-  auto me = self();
-  tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
-  tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
-  tableView_->setSeparatorInset(UIEdgeInsetsMake(10, 20, 10, 20));
-  tableView_->setBackgroundColor(UIColor::whiteColor());
-  tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
   view()->addSubview(tableView_);
 
   carrySwitch_ = ZVSettingSwitch(this, &ZVTessarHandleSettingsVC::switchAction);
