@@ -12,6 +12,17 @@ constexpr size_t kReuseQueueLimit = 64;
 constexpr NSTimeInterval kRowAnimationDuration = 0.3;
 constexpr CGFloat kSwipeDistance = 30;
 constexpr CGFloat kSwipeSpeed = 300;
+
+// Every row of the sections, as the table now counts them.
+NSIndexPathArray rowsOfSections(const UITableView& table, const NSIndexSet& sections) {
+  NSIndexPathArray rows;
+  for (auto s : sections.indexes()) {
+    for (int64_t r = 0; r < table.numberOfRowsInSection(static_cast<int64_t>(s)); ++r) {
+      rows.push_back(NSIndexPath::indexPathForRow(r, static_cast<int64_t>(s)));
+    }
+  }
+  return rows;
+}
 }  // namespace
 
 // Header and footer views.
@@ -604,13 +615,7 @@ void UITableView::reloadSections(const NSIndexSet& sections, UITableViewRowAnima
       },
       [](int64_t s) -> std::optional<int64_t> { return s; });
   computeLayout();
-  NSIndexPathArray appearing;
-  for (auto s : sections.indexes()) {
-    for (int64_t r = 0; r < numberOfRowsInSection(static_cast<int64_t>(s)); ++r) {
-      appearing.push_back(NSIndexPath::indexPathForRow(r, static_cast<int64_t>(s)));
-    }
-  }
-  afterUpdate(appearing, animation);
+  afterUpdate(rowsOfSections(*this, sections), animation);
 }
 
 void UITableView::insertRowsAtIndexPaths(const NSIndexPathArray& indexPaths, UITableViewRowAnimation animation) {
@@ -661,13 +666,7 @@ void UITableView::insertSections(const NSIndexSet& sections, UITableViewRowAnima
   },
         [&](int64_t s) -> std::optional<int64_t> { return mapSection(s); });
   computeLayout();
-  NSIndexPathArray appearing;
-  for (auto s : sections.indexes()) {
-    for (int64_t r = 0; r < numberOfRowsInSection(static_cast<int64_t>(s)); ++r) {
-      appearing.push_back(NSIndexPath::indexPathForRow(r, static_cast<int64_t>(s)));
-    }
-  }
-  afterUpdate(appearing, animation);
+  afterUpdate(rowsOfSections(*this, sections), animation);
 }
 
 void UITableView::deleteSections(const NSIndexSet& sections, UITableViewRowAnimation animation) {
