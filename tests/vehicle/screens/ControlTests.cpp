@@ -32,17 +32,8 @@ namespace {
 
 constexpr uint8_t kWrite = 3, kRead = 1;
 
-class ControlScreen : public zv::test::FirmwareFixture, public zv::test::AppWindowTest {
+class ControlScreen : public zv::test::OverDashboardTest {
  public:
-  void SetUp() override {
-    UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
-    window->setFrame(UIScreen::mainScreen()->bounds());
-    AppWindowTest::SetUp();
-    ZVRegisterVehicleScreens();
-    ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
-    Clock::advance(0.1);
-  }
-
   // Pushed as the dashboard's remote-control button does it; the push animation ends.
   std::shared_ptr<ZVControlVC> open() {
     ZVRobotAdaptor::settingRobot_CtolVC(nav());

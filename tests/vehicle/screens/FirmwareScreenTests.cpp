@@ -42,17 +42,8 @@ namespace {
 
 std::string L(const char* key) { return NSLocalizedString(key); }
 
-class FirmwareScreen : public zv::test::FirmwareFixture, public zv::test::AppWindowTest {
+class FirmwareScreen : public zv::test::OverDashboardTest {
  public:
-  void SetUp() override {
-    UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
-    window->setFrame(UIScreen::mainScreen()->bounds());
-    AppWindowTest::SetUp();
-    ZVRegisterVehicleScreens();
-    ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
-    Clock::advance(0.1);
-  }
-
   // Opens the screen as the settings menu (or the dashboard) does and waits for the first check.
   std::shared_ptr<ZVFirmwareUpdateVC> open(bool fromMore) {
     if (fromMore) {

@@ -9,20 +9,25 @@
 #include <string>
 
 #include "api/ZVHttpRequest.h"
+#include "common/ZVHelper.h"
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/network/APIBaseAddress.h"
+#include "platform/uikit/UIScreen.h"
 #include "sim/server/ApiServer.h"
 #include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/sim/vehicle/SearchAndConnect.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVBLEDevice.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVFirmwareCheckModel.h"
+#include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVVehicleScreens.h"
 
 namespace zv::test {
 
@@ -86,6 +91,20 @@ class FirmwareFixture {
   zv::sim::ApiServer server;
   std::shared_ptr<BLEComunicationManager> manager;
   std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
+};
+
+// The fixture on a 375 x 667 phone whose stack is rooted at a dashboard, for
+// the screens the dashboard opens.
+class OverDashboardTest : public FirmwareFixture, public AppWindowTest {
+ protected:
+  void SetUp() override {
+    UIScreen::mainScreen()->setBoundsAndScale({375, 667}, 2);
+    window->setFrame(UIScreen::mainScreen()->bounds());
+    AppWindowTest::SetUp();
+    ZVRegisterVehicleScreens();
+    ZVHelper::setRootVC(std::make_shared<ZVMainVC>());
+    Clock::advance(0.1);
+  }
 };
 
 }  // namespace zv::test
