@@ -95,10 +95,22 @@ NSAttributedString UILabel::content() const {
 std::shared_ptr<UIFont> UILabel::effectiveFont(CGFloat width) const {
   if (!adjustsFontSize_ || numberOfLines_ != 1 || attributedText_ || width <= 0) return font_;
   // Shrinks the font, down to the minimum scale, until the line fits.
-  const CGFloat full = sizeWithAttributes(text_, {{NSFontAttributeName, font_}}).width;
+  auto widthAt = [&](const std::shared_ptr<UIFont>& font) {
+    return sizeWithAttributes(text_, {{NSFontAttributeName, font}}).width;
+  };
+  const CGFloat full = widthAt(font_);
   if (full <= width || full <= 0) return font_;
-  CGFloat scale = std::max(width / full, minimumScaleFactor_ > 0 ? minimumScaleFactor_ : 0.0);
-  return font_->fontWithSize(std::max<CGFloat>(1, std::floor(font_->pointSize() * scale * 2) / 2));
+  const CGFloat smallest = std::max<CGFloat>(1, font_->pointSize() * std::max<CGFloat>(0, minimumScaleFactor_));
+  // Text does not narrow in proportion to its size (glyphs snap to whole
+  // sizes), so the proportional guess is measured and stepped down until the
+  // text truly fits; short of that the smallest size is cut at its end.
+  CGFloat size = std::max(smallest, std::floor(font_->pointSize() * width / full * 2) / 2);
+  auto font = font_->fontWithSize(size);
+  while (size > smallest && widthAt(font) > width) {
+    size = std::max(smallest, size - 0.5);
+    font = font_->fontWithSize(size);
+  }
+  return font;
 }
 
 namespace {

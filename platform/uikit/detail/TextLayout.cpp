@@ -96,7 +96,7 @@ void TextLayout::build(const NSAttributedString& text, CGFloat width, int64_t ma
     return out;
   };
 
-  CGFloat y = 0, maxWidth = 0;
+  CGFloat y = 0;
   bool stopped = false;
   int paragraphStart = 0;
   while (!stopped && paragraphStart <= all.size()) {
@@ -131,8 +131,10 @@ void TextLayout::build(const NSAttributedString& text, CGFloat width, int64_t ma
         stopped = true;
         // What did not fit ends the last visible line with an ellipsis.
         if (truncate && !lines_.empty()) {
+          // From where the last line starts in the text, so the spaces it
+          // wrapped at stay between their words.
           Line& last = lines_.back();
-          const QString rest = last.text + paragraph.mid(start) + (paragraphEnd < all.size() ? all.mid(paragraphEnd) : QString());
+          const QString rest = all.mid(last.source);
           QFontMetricsF fm(qFont(*last.spans.front().font), measureDevice());
           const Qt::TextElideMode elide = mode == NSLineBreakMode::ByTruncatingHead     ? Qt::ElideLeft
                                           : mode == NSLineBreakMode::ByTruncatingMiddle ? Qt::ElideMiddle
@@ -155,17 +157,20 @@ void TextLayout::build(const NSAttributedString& text, CGFloat width, int64_t ma
       // Trailing spaces of a wrapped line take no room.
       while (length > 0 && paragraph.at(start + length - 1).isSpace()) --length;
       line.text = paragraph.mid(start, length);
+      line.source = paragraphStart + start;
       line.spans = spansIn(paragraphStart + start, length);
       line.width = length > 0 ? qline.cursorToX(start + length) - qline.cursorToX(start) : 0;
       line.top = top;
       y = top + line.height;
-      maxWidth = std::max(maxWidth, line.width);
       lines_.push_back(std::move(line));
     }
     layout.endLayout();
     if (paragraphEnd >= all.size()) break;
     paragraphStart = paragraphEnd + 1;
   }
+  // Measured at the end: truncating may change the last line.
+  CGFloat maxWidth = 0;
+  for (const auto& line : lines_) maxWidth = std::max(maxWidth, line.width);
   size_ = {maxWidth, y};
 }
 

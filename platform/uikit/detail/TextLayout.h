@@ -44,6 +44,7 @@ class TextLayout {
  private:
   struct Line {
     QString text;
+    int source = 0;  // where the line starts in the whole text
     std::vector<Span> spans;
     CGFloat width = 0;
     CGFloat ascent = 0;
