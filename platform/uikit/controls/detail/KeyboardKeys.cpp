@@ -63,7 +63,7 @@ std::vector<std::vector<Key>> padRows(UIKeyboardType type) {
   return rows;
 }
 
-std::vector<std::vector<Key>> letterRows() {
+std::vector<std::vector<Key>> letterRows(UIKeyboardType type) {
   std::vector<std::vector<Key>> rows;
   for (const char* row : {"qwertyuiop", "asdfghjkl", "zxcvbnm"}) {
     std::vector<Key> keys;
@@ -75,7 +75,13 @@ std::vector<std::vector<Key>> letterRows() {
   Key space = typing(" ");
   space.title = "space";
   space.width = 5;
-  rows.push_back({blank("123", 2), space, control("return", UIKeyPress::Return, 2.5)});
+  if (type == UIKeyboardType::EmailAddress) {
+    // An address needs its "@" and "." at hand, beside a shorter space bar.
+    space.width = 3;
+    rows.push_back({blank("123", 2), space, typing("@"), typing("."), control("return", UIKeyPress::Return, 2.5)});
+  } else {
+    rows.push_back({blank("123", 2), space, control("return", UIKeyPress::Return, 2.5)});
+  }
   return rows;
 }
 
@@ -97,7 +103,7 @@ void KeyboardKeys::layoutSubviews() {
 void KeyboardKeys::build() {
   built_ = true;
   const bool pad = isPad(type_);
-  const auto rows = pad ? padRows(type_) : letterRows();
+  const auto rows = pad ? padRows(type_) : letterRows(type_);
   const CGRect b = bounds();
   const CGFloat rowHeight = (b.size.height - kGap * (rows.size() + 1)) / rows.size();
   auto font = UIFont::systemFontOfSize(pad ? 24 : 18);

@@ -6,8 +6,9 @@
 namespace zv::detail {
 
 // The stand-in keyboard's face: the keys of its type (a number pad for the
-// number, decimal and phone pads, letters otherwise). A tapped key reaches the
-// first responder as the key press a hardware key would make.
+// number, decimal and phone pads, letters otherwise, with "@" and "." for an
+// e-mail address). A tapped key reaches the first responder as the key press
+// a hardware key would make.
 class KeyboardKeys : public UIView {
  public:
   explicit KeyboardKeys(UIKeyboardType type);

@@ -157,6 +157,23 @@ TEST_F(FieldFixture, TheKeysOnTheKeyboardTypeWhereTheFingerTaps) {
   EXPECT_EQ(other->text(), "q 5");
 }
 
+TEST_F(FieldFixture, AnEmailKeyboardTypesAnAddress) {
+  field->setKeyboardType(UIKeyboardTypeEmailAddress);
+  field->becomeFirstResponder();
+  Clock::advance(zv::Keyboard::kAnimationDuration);
+  const CGRect keyboard = zv::Keyboard::shared().frame();
+  for (const char* title : {"z", "v", "@", "m", "a", "i", "l", ".", "c", "n"}) {
+    const CGPoint at = keyAt(window, title);
+    ASSERT_TRUE(CGRectContainsPoint(keyboard, at)) << title;
+    tap(window, at);
+  }
+  EXPECT_EQ(field->text(), "zv@mail.cn");
+  // The plain letters keep their wide space bar and no "@".
+  field->setKeyboardType(UIKeyboardTypeDefault);
+  EXPECT_EQ(keyAt(window, "@").x, -1);
+  EXPECT_NE(keyAt(window, "space").x, -1);
+}
+
 TEST_F(FieldFixture, ClearButtonPlaceholderAndSecureEntry) {
   field->setPlaceholder("Phone");
   EXPECT_TRUE(field->isShowingPlaceholder());
