@@ -2,11 +2,16 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 
 namespace {
@@ -21,6 +26,54 @@ size_t costOf(const std::shared_ptr<UIImage>& image) {
     if (frame) cost += static_cast<size_t>(frame->pixelWidth()) * static_cast<size_t>(frame->pixelHeight()) * 4;
   }
   return cost;
+}
+
+// A file's age counts on the process's one clock, so it is stamped with it.
+void stampWritten(const std::string& path) {
+  using namespace std::chrono;
+  std::error_code error;
+  std::filesystem::last_write_time(path, file_clock::from_sys(sys_time<nanoseconds>(nanoseconds(Clock::nowNanos()))),
+                                   error);
+}
+
+struct DiskEntry {
+  std::string path;
+  uint64_t size = 0;
+  NSTimeInterval written = 0;
+};
+
+std::vector<DiskEntry> diskEntries(const std::string& folder) {
+  auto* files = NSFileManager::defaultManager();
+  std::vector<DiskEntry> out;
+  for (const auto& name : files->contentsOfDirectoryAtPath(folder)) {
+    const std::string path = stringByAppendingPathComponent(folder, name);
+    const auto attributes = files->attributesOfItemAtPath(path);
+    if (!attributes || attributes->isDirectory) continue;
+    out.push_back({path, attributes->fileSize, attributes->modificationDate.timeIntervalSince1970()});
+  }
+  return out;
+}
+
+// Expired files first, then the oldest while over the size.
+void sweep(const std::string& folder, NSTimeInterval maxAge, uint64_t maxSize, NSTimeInterval now) {
+  auto* files = NSFileManager::defaultManager();
+  std::vector<DiskEntry> kept;
+  uint64_t total = 0;
+  for (auto& entry : diskEntries(folder)) {
+    if (now - entry.written > maxAge) {
+      files->removeItemAtPath(entry.path);
+      continue;
+    }
+    total += entry.size;
+    kept.push_back(std::move(entry));
+  }
+  if (maxSize == 0 || total <= maxSize) return;
+  std::sort(kept.begin(), kept.end(), [](const DiskEntry& a, const DiskEntry& b) { return a.written < b.written; });
+  const uint64_t target = maxSize / 2;
+  for (const auto& entry : kept) {
+    if (total <= target) break;
+    if (files->removeItemAtPath(entry.path)) total -= entry.size;
+  }
 }
 
 }  // namespace
@@ -49,7 +102,14 @@ std::shared_ptr<UIImage> WebImageCache::decodeImage(const NSData& data) {
   return UIImage::imageWithData(data);
 }
 
-WebImageCache::WebImageCache(std::string path) : path_(std::move(path)) {}
+WebImageCache::WebImageCache(std::string path)
+    : path_(std::move(path)), ioQueue_(dispatch_queue_create("com.zelvane.webimage.io")) {
+  auto* center = NSNotificationCenter::defaultCenter();
+  for (const auto& name : {UIApplicationDidEnterBackgroundNotification, UIApplicationWillTerminateNotification})
+    center->addObserver(this, name, [this](const NSNotification&) { cleanDisk(); });
+}
+
+WebImageCache::~WebImageCache() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
 std::string WebImageCache::filePath(const std::string& key) const {
   const QByteArray digest =
@@ -104,6 +164,7 @@ void WebImageCache::setImage(const std::shared_ptr<UIImage>& image, const NSData
         return;
       }
     }
+    stampWritten(temporary);
     std::filesystem::rename(temporary, target, error);
     if (error) std::filesystem::remove(temporary, error);
   }
@@ -157,6 +218,47 @@ void WebImageCache::setMemoryCountLimit(size_t count) {
   std::lock_guard lock(mutex_);
   countLimit_ = count;
   trim();
+}
+
+NSTimeInterval WebImageCache::maxCacheAge() const {
+  std::lock_guard lock(mutex_);
+  return maxAge_;
+}
+
+void WebImageCache::setMaxCacheAge(NSTimeInterval seconds) {
+  std::lock_guard lock(mutex_);
+  maxAge_ = seconds;
+}
+
+uint64_t WebImageCache::maxCacheSize() const {
+  std::lock_guard lock(mutex_);
+  return maxSize_;
+}
+
+void WebImageCache::setMaxCacheSize(uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  maxSize_ = bytes;
+}
+
+uint64_t WebImageCache::diskSize() const {
+  uint64_t total = 0;
+  for (const auto& entry : diskEntries(path_)) total += entry.size;
+  return total;
+}
+
+void WebImageCache::cleanDisk(std::function<void()> completion) {
+  NSTimeInterval maxAge;
+  uint64_t maxSize;
+  {
+    std::lock_guard lock(mutex_);
+    maxAge = maxAge_;
+    maxSize = maxSize_;
+  }
+  // Only values go along: the sweep needs no cache alive.
+  dispatch_async(ioQueue_, [path = path_, maxAge, maxSize, completion = std::move(completion)] {
+    sweep(path, maxAge, maxSize, Clock::now());
+    if (completion) dispatch_async(dispatch_get_main_queue(), completion);
+  });
 }
 
 size_t WebImageCache::memoryTotalCost() const {

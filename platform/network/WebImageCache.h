@@ -1,20 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSData.h"
 
 class UIImage;
 
 // The image loader's cache: decoded pictures in memory, the bytes as they
 // arrived on disk (one file per address, under the Caches folder). The
-// memory part keeps the least recently used pictures out beyond its limits.
-// Every call may come from any thread.
+// memory part keeps the least recently used pictures out beyond its limits;
+// the disk part is swept off the main thread whenever the app goes to the
+// background or ends. Every call may come from any thread.
 class WebImageCache {
  public:
   enum Type { memory = 1, disk = 2, all = 3 };
@@ -22,6 +27,9 @@ class WebImageCache {
   // <Caches>/com.zelvane.webimage
   static std::shared_ptr<WebImageCache> sharedCache();
   explicit WebImageCache(std::string path);
+  ~WebImageCache();
+  WebImageCache(const WebImageCache&) = delete;
+  WebImageCache& operator=(const WebImageCache&) = delete;
 
   const std::string& path() const { return path_; }
 
@@ -41,12 +49,27 @@ class WebImageCache {
   size_t memoryTotalCost() const;
   size_t memoryTotalCount() const;
 
+  // Disk limits: files written longer ago than the age go; then, while the
+  // rest is over the size (0: no limit), the oldest go until it is down to
+  // half of it, so the next few pictures do not set off another sweep.
+  NSTimeInterval maxCacheAge() const;
+  void setMaxCacheAge(NSTimeInterval seconds);
+  uint64_t maxCacheSize() const;
+  void setMaxCacheSize(uint64_t bytes);
+  // Bytes of the pictures on disk.
+  uint64_t diskSize() const;
+  // Sweeps the disk on the cache's own queue; the completion runs on the main
+  // queue afterwards.
+  void cleanDisk(std::function<void()> completion = nullptr);
+
   // The picture in the bytes: every frame of an animated GIF, else the
   // platform's decoder; null for bytes that are no picture.
   static std::shared_ptr<UIImage> decodeImage(const NSData& data);
 
   static constexpr size_t kDefaultMemoryCostLimit = 64 * 1024 * 1024;
   static constexpr size_t kDefaultMemoryCountLimit = 200;
+  static constexpr NSTimeInterval kDefaultMaxCacheAge = 7 * 24 * 60 * 60;
+  static constexpr uint64_t kDefaultMaxCacheSize = 100ull * 1024 * 1024;
 
  private:
   struct Entry {
@@ -65,4 +88,7 @@ class WebImageCache {
   size_t totalCost_ = 0;
   size_t costLimit_ = kDefaultMemoryCostLimit;
   size_t countLimit_ = kDefaultMemoryCountLimit;
+  NSTimeInterval maxAge_ = kDefaultMaxCacheAge;
+  uint64_t maxSize_ = kDefaultMaxCacheSize;
+  const dispatch_queue_t ioQueue_;
 };

@@ -188,6 +188,65 @@ TEST(WebImageCacheMemory, KeepsTheMostRecentlyUsedWithinItsLimits) {
   EXPECT_EQ(cache.memoryTotalCost(), 0u);
 }
 
+namespace {
+
+// A disk-only cache whose pictures are a kilobyte of bytes each.
+struct DiskCache {
+  WebImageCache cache{NSTemporaryDirectory() + "/disk-sweep"};
+  void put(const std::string& key) { cache.setImage(nullptr, NSData(1024, 'x'), key, WebImageCache::disk); }
+  bool has(const std::string& key) { return cache.containsImageForKey(key, WebImageCache::disk); }
+};
+
+}  // namespace
+
+TEST(WebImageCacheDisk, SweepsWeekOldPicturesThenTheOldestBeyondItsSize) {
+  DiskCache disk;
+  disk.put("old");
+  Clock::advance(WebImageCache::kDefaultMaxCacheAge - 3600);
+  for (const char* key : {"a", "b", "c", "d"}) {
+    disk.put(key);
+    Clock::advance(60);
+  }
+  Clock::advance(2 * 3600);  // "old" is now over a week old, the rest not
+  bool done = false;
+  disk.cache.cleanDisk([&] { done = true; });
+  Clock::flush();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(disk.has("old"));
+  for (const char* key : {"a", "b", "c", "d"}) EXPECT_TRUE(disk.has(key)) << key;
+  EXPECT_EQ(disk.cache.diskSize(), 4u * 1024);
+
+  // Over the size, the oldest go until half of it is left.
+  disk.cache.setMaxCacheSize(3 * 1024);
+  done = false;
+  disk.cache.cleanDisk([&] { done = true; });
+  Clock::flush();
+  EXPECT_TRUE(done);
+  for (const char* key : {"a", "b", "c"}) EXPECT_FALSE(disk.has(key)) << key;
+  EXPECT_TRUE(disk.has("d"));
+  EXPECT_EQ(disk.cache.diskSize(), 1024u);
+}
+
+TEST(WebImageCacheDisk, GoingToTheBackgroundOrEndingSweepsTheDisk) {
+  DiskCache disk;
+  auto* app = UIApplication::sharedApplication();
+  app->becomeActive();
+  disk.put("seen");
+  Clock::advance(8 * 24 * 3600);
+  disk.put("fresh");
+  app->enterBackground();
+  Clock::flush();
+  EXPECT_FALSE(disk.has("seen"));
+  EXPECT_TRUE(disk.has("fresh"));
+
+  app->enterForeground();
+  app->becomeActive();
+  Clock::advance(8 * 24 * 3600);
+  app->terminate();
+  Clock::flush();
+  EXPECT_FALSE(disk.has("fresh"));
+}
+
 TEST_F(WebImage, AnImageViewShowsItsLatestLoadOnly) {
   server.scriptNextReply("/files/first.png", ScriptedReply::hold());
   server.scriptNextReply("/files/second.png", ScriptedReply::rawBody(pngOf({12, 7}), "image/png"));
