@@ -720,7 +720,9 @@ void CAShapeLayer::renderContent(CGContextRef ctx) {
   QRect area;
   if (!isPresentation() && s.g.blend == CGBlendMode::normal && axisAligned(ctm)) {
     const double pad = lineWidth_ * std::max(1.0, miterLimit_) / 2 + 1;
-    area = ctm.mapRect(qrect(CGPathGetBoundingBox(path_)).adjusted(-pad, -pad, pad, pad)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Nonsense geometry is drawn directly, never kept.
+    if (auto pixels = zv::detail::alignedPixels(ctm.mapRect(qrect(CGPathGetBoundingBox(path_)).adjusted(-pad, -pad, pad, pad))))
+      area = pixels->adjusted(-1, -1, 1, 1);
   }
   constexpr qint64 kLargestKept = 2048 * 2048;
   if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > kLargestKept) {

@@ -72,7 +72,9 @@ std::optional<QRect> changedContents(const CGImageRef& before, const CGImageRef&
   const double sx = bounds.size.width / w, sy = bounds.size.height / h;
   const QRectF inLayer(bounds.origin.x + left * sx, bounds.origin.y + top * sy, (right - left + 1) * sx, (bottom - top + 1) * sy);
   // A pixel more each way for the smoothing of a drawing that is not one to one.
-  return toDevice.mapRect(inLayer).toAlignedRect().adjusted(-1, -1, 1, 1);
+  const auto pixels = zv::detail::alignedPixels(toDevice.mapRect(inLayer));
+  if (!pixels) return std::nullopt;
+  return pixels->adjusted(-1, -1, 1, 1);
 }
 
 std::vector<const CALayer*> drawingOrder(const CALayer& model) {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -86,6 +87,15 @@ struct RenderAccess {
   // Only what the layer draws changed (its look stays).
   static void contentChanged(CALayer& layer);
 };
+
+// The whole pixels covering r, or nullopt for nonsense geometry (infinite,
+// NaN, or beyond what int pixel rectangles hold with room to grow).
+inline std::optional<QRect> alignedPixels(const QRectF& r) {
+  constexpr double kFar = 1 << 24;
+  for (double v : {r.left(), r.right(), r.top(), r.bottom()})
+    if (!(std::fabs(v) < kFar)) return std::nullopt;
+  return r.toAlignedRect();
+}
 
 // A process-wide number for "this layer changed"; never repeats.
 uint64_t nextLayerGeneration();
