@@ -6,6 +6,7 @@
 
 #include "gallery/GalleryScene.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "sim/server/ApiServer.h"
@@ -82,8 +83,10 @@ void photos(Stage& stage) {
   stage.shot("saved", "Saved to the phone's photos");
   stage.advance(2);
 
+  // The single tap waits out a possible second tap before the browser fades.
   stage.tap({screen.width / 2, screen.height / 3});
-  stage.advance(KzPhotoBrowser::kFadeDuration + 0.2);
+  stage.advance(UITapGestureRecognizer::kMaximumTapInterval + KzPhotoBrowser::kFadeDuration + 0.2);
+  if (browser->isShown()) throw std::runtime_error("a single tap left the browser open");
 }
 
 const bool added = zv::gallery::addScenes({
