@@ -307,8 +307,13 @@ TEST_F(DashboardChecks, AReplyAfterTheScreenLeftIsDroppedAndKeepsNothingAlive) {
     server.scriptNextReply("VersionCheck/check", zv::sim::ScriptedReply::halves(offer, "application/json"));
     dashboard = std::make_shared<ZVMainVC>();
     nav()->pushViewController(dashboard, false);
-    for (int i = 0; i < 60 && !requested("VersionCheck/check"); ++i) Clock::advance(0.1);
-    ASSERT_TRUE(requested("VersionCheck/check"));
+    // The check goes out on the clock; the server sees it in real time.
+    bool asked = false;
+    for (int i = 0; i < 60 && !asked; ++i) {
+      Clock::advance(0.1);
+      asked = NSRunLoop::mainRunLoop()->runUntil([&] { return requested("VersionCheck/check"); }, 0.2);
+    }
+    ASSERT_TRUE(asked);
     std::weak_ptr<ZVMainVC> weak = dashboard;
     if (leaves) {
       nav()->popToRootViewControllerAnimated(false);
