@@ -10,6 +10,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/controls/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 #include "ui/UIView+UIAnimationCatagory.h"
@@ -171,7 +172,7 @@ TEST_F(HudTest, FacadeCallsReachTheOverlay) {
 }
 
 // Each notice shows its icon above the text (the light box its teal one);
-// a spinner shows none.
+// a spinner turns there instead, until the HUD goes.
 TEST_F(HudTest, IconsStandAboveTheText) {
   struct Case {
     void (*show)(const std::string&);
@@ -194,10 +195,21 @@ TEST_F(HudTest, IconsStandAboveTheText) {
     auto label = std::dynamic_pointer_cast<UILabel>(box->subviews().front());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "Speed limit 10.0km/h");
+    std::shared_ptr<UIActivityIndicatorView> spinner;
+    for (const auto& v : box->subviews())
+      if (auto a = std::dynamic_pointer_cast<UIActivityIndicatorView>(v)) spinner = a;
+    ASSERT_TRUE(spinner);
     if (!c.icon) {
       EXPECT_TRUE(icon->isHidden());
+      EXPECT_TRUE(spinner->isAnimating());
+      EXPECT_FALSE(spinner->isHidden());
+      EXPECT_LE(CGRectGetMaxY(spinner->frame()), label->frame().origin.y);
+      EXPECT_TRUE(CGRectContainsRect(box->bounds(), spinner->frame()));
+      ZVProgressHUD::dismiss();
+      EXPECT_FALSE(spinner->isAnimating()) << "no spinner turns behind a gone HUD";
       continue;
     }
+    EXPECT_TRUE(spinner->isHidden());
     ASSERT_TRUE(UIImage::imageNamed(c.icon));
     EXPECT_EQ(icon->image(), UIImage::imageNamed(c.icon));
     EXPECT_FALSE(icon->isHidden());

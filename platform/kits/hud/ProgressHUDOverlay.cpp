@@ -12,6 +12,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/UIActivityIndicatorView.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Overlay {
   std::shared_ptr<UIView> view;
   std::shared_ptr<UILabel> label;
   std::shared_ptr<UIImageView> icon;
+  std::shared_ptr<UIActivityIndicatorView> spinner;
   std::shared_ptr<NSTimer> hideTimer;
 };
 
@@ -54,6 +56,7 @@ void hide() {
   if (o.hideTimer) o.hideTimer->invalidate();
   o.hideTimer.reset();
   if (o.view) o.view->removeFromSuperview();
+  if (o.spinner) o.spinner->stopAnimating();
   o.kind = ProgressHUDOverlay::Kind::none;
   o.status.clear();
   o.duration = 0;
@@ -85,6 +88,9 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
     o.view->addSubview(o.label);
     o.icon = std::make_shared<UIImageView>(CGRectMake(0, 0, kIcon, kIcon));
     o.view->addSubview(o.icon);
+    o.spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::WhiteLarge);
+    o.spinner->setHidesWhenStopped(true);
+    o.view->addSubview(o.spinner);
     o.view->layer()->setCornerRadius(10);
   }
   const bool light = o.style == ProgressHUDOverlay::Style::light;
@@ -93,6 +99,10 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   o.label->setText(status);
   o.icon->setImage(iconFor(kind, light));
   o.icon->setHidden(!o.icon->image());
+  // The spinner turns in the icon's place until the HUD goes.
+  const bool spinning = kind == ProgressHUDOverlay::Kind::spinner;
+  o.spinner->setColor(light ? UIColor::darkGrayColor() : UIColor::whiteColor());
+  if (spinning) o.spinner->startAnimating();
   auto window = UIApplication::sharedApplication()->keyWindow();
   // The box fits its whole text: as wide as the text up to a limit within
   // the screen, and as many lines as that width needs.
@@ -100,12 +110,14 @@ void show(ProgressHUDOverlay::Kind kind, const std::string& status) {
   const CGFloat widest = std::clamp<CGFloat>(screenWidth - 2 * kMargin - 2 * kPadding, 60, kWidestText);
   const CGSize text = o.label->sizeThatFits(CGSizeMake(widest, 0));
   const CGFloat w = std::ceil(text.width), h = std::ceil(text.height);
-  const CGFloat iconSpace = o.icon->isHidden() ? 0 : kIcon + (h > 0 ? kIconGap : 0);
+  const CGFloat iconSide = spinning ? o.spinner->sizeThatFits(CGSizeZero).width : o.icon->isHidden() ? 0 : kIcon;
+  const CGFloat iconSpace = iconSide > 0 ? iconSide + (h > 0 ? kIconGap : 0) : 0;
   o.view->setBounds(CGRectMake(0, 0, std::max(w + 2 * kPadding, kSmallest.width),
                                std::max(iconSpace + h + 2 * kPadding, kSmallest.height)));
   const CGSize box = o.view->bounds().size;
   const CGFloat top = (box.height - iconSpace - h) / 2;
   o.icon->setFrame(CGRectMake((box.width - kIcon) / 2, top, kIcon, kIcon));
+  o.spinner->setFrame(CGRectMake((box.width - iconSide) / 2, top, iconSide, iconSide));
   o.label->setFrame(CGRectMake((box.width - w) / 2, top + iconSpace, w, h));
   if (window) {
     o.view->setCenter(CGPointMake(window->bounds().size.width / 2, window->bounds().size.height / 2));
