@@ -49,7 +49,9 @@ void photos(Stage& stage) {
   browser->show();
   stage.advance(KzPhotoBrowser::kFadeDuration);
   auto first = page(browser, 0);
-  if (!stage.waitFor([&] { return !server.receivedRequests().empty(); }, 30)) throw std::runtime_error("no request");
+  // The neighbour's picture may be asked first; the halves go to the first one's.
+  if (!stage.waitFor([&] { return server.lastRequest("/files/ride_mountains.png").has_value(); }, 30))
+    throw std::runtime_error("no request");
   server.sendNextHalves();
   stage.waitFor([&] { return first->loadingView()->progress() >= 0.49f; }, 30);
   stage.advance(0.1);
