@@ -155,9 +155,11 @@ TEST_F(OlderLayer, RepliesThatAreNoObjectAndTransportFailuresReachTheFailureBloc
   // Slow past the time-out.
   server.scriptNextReply("Circle/n_status", ScriptedReply::hold());
   auto seen = std::make_shared<Seen>();
+  // Counted before sending: the server may have the request before the next line runs.
+  const size_t before = server.requestCount();
   ZVHttpManager::HTTPRequest(url("Circle/n_status"), "POST", nullptr, nullptr,
                              [seen](const NSError& e) { ++seen->failures, seen->error = e; });
-  ASSERT_TRUE(waitForRequests(server.requestCount() + 1));
+  ASSERT_TRUE(waitForRequests(before + 1));
   Clock::advance(ZVHttpManager::kTimeout + 1);
   ASSERT_TRUE(waitFor([&] { return seen->failures == 1; }));
   EXPECT_EQ(seen->error->code(), NSURLErrorTimedOut);
