@@ -371,7 +371,9 @@ TEST_F(ServerPhotoTest, LoadingAndLoadedPictures) {
   }();
   ASSERT_TRUE(first);
   // Half the picture has come: the progress shows half.
-  ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil([&] { return !server.receivedRequests().empty(); }, 10));
+  // The neighbour's picture may be asked first; the halves go to the first one's.
+  ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil(
+      [&] { return server.lastRequest("/files/ride_mountains.png").has_value(); }, 10));
   server.sendNextHalves();
   ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil([&] { return first->loadingView()->progress() >= 0.49f; }, 10));
   EXPECT_LT(first->loadingView()->progress(), 0.51f);
