@@ -26,15 +26,6 @@ std::shared_ptr<T> committed() {
   return l;
 }
 
-// Changes without implicit animations.
-template <class F>
-void quietly(F f) {
-  CATransaction::begin();
-  CATransaction::setDisableActions(true);
-  f();
-  CATransaction::commit();
-}
-
 TEST(CAAnimation, ModelChangesAtOncePresentationMovesOnTheClock) {
   auto l = committed();
   auto a = CABasicAnimation::animationWithKeyPath("position");
@@ -42,10 +33,7 @@ TEST(CAAnimation, ModelChangesAtOncePresentationMovesOnTheClock) {
   a->toValue = CGPointMake(100, 0);
   a->duration = 1;
   l->addAnimation(a, "move");
-  CATransaction::begin();
-  CATransaction::setDisableActions(true);
-  l->setPosition({100, 0});
-  CATransaction::commit();
+  quietly([&] { l->setPosition({100, 0}); });
   EXPECT_EQ(l->position(), CGPointMake(100, 0));
   Clock::advance(0.5);
   EXPECT_NEAR(l->presentationLayer()->position().x, 50, 1e-6);
@@ -69,11 +57,10 @@ TEST(CAAnimation, ImplicitActionsAndDisabledTransactions) {
   Clock::advance(0.2);
   EXPECT_TRUE(l->animationKeys().empty());
 
-  CATransaction::begin();
-  CATransaction::setDisableActions(true);
-  l->setOpacity(1);
-  l->setPosition({40, 40});
-  CATransaction::commit();
+  quietly([&] {
+    l->setOpacity(1);
+    l->setPosition({40, 40});
+  });
   EXPECT_TRUE(l->animationKeys().empty());
   EXPECT_EQ(l->presentationLayer()->opacity(), 1);
 

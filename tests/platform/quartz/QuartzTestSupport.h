@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/quartz/CATransaction.h"
 #include "platform/quartz/CGContext.h"
 
 namespace zv::test {
@@ -24,6 +25,15 @@ inline ::testing::AssertionResult colorNear(const CGColor& actual, const CGColor
   return ::testing::AssertionFailure() << "got (" << actual.red << ", " << actual.green << ", " << actual.blue << ", "
                                        << actual.alpha << ") want (" << expected.red << ", " << expected.green << ", "
                                        << expected.blue << ", " << expected.alpha << ")";
+}
+
+// Changes without implicit animations.
+template <class F>
+void quietly(F f) {
+  CATransaction::begin();
+  CATransaction::setDisableActions(true);
+  f();
+  CATransaction::commit();
 }
 
 inline CGColor pixel(const std::shared_ptr<CGContext>& ctx, int x, int y) { return ctx->makeImage()->pixelAt(x, y); }

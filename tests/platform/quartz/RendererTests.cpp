@@ -153,10 +153,7 @@ TEST_F(RendererTest, EachChangeRedrawsItsPartAndTheResultMatchesAFullDrawing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    c.change();
-    CATransaction::commit();
+    quietly(c.change);
     auto picture = frame();
     EXPECT_GT(damagedArea, 0);
     EXPECT_LE(damagedArea, c.mostArea * fullArea());
@@ -198,10 +195,7 @@ TEST_F(RendererTest, KeptShapesAndRoundedFillsFollowEveryChange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CATransaction::begin();
-    CATransaction::setDisableActions(true);
-    c.change();
-    CATransaction::commit();
+    quietly(c.change);
     auto picture = frame();
     EXPECT_GT(damagedArea, 0);
     auto twin = twinOf(*ring);
@@ -265,13 +259,6 @@ TEST_F(RendererTest, UpdateRectsAddToTheDamage) {
 
 // A layer that redraws draws over its last pixels when nobody else holds
 // them, instead of a new bitmap each time.
-template <class F>
-void noActions(F f) {
-  CATransaction::begin();
-  CATransaction::setDisableActions(true);
-  f();
-  CATransaction::commit();
-}
 
 // A bar as long as its drawn key "level".
 class LevelBar : public CALayer {
@@ -295,12 +282,12 @@ TEST_F(RendererTest, ADrawnKeyRedrawsOnlyThePixelsThatChanged) {
   auto bar = std::make_shared<LevelBar>();
   bar->setFrame(CGRectMake(10, 60, 100, 20));
   bar->setContentsScale(kScale);
-  noActions([&] { bar->setValueForKey("level", 40.0); });
+  quietly([&] { bar->setValueForKey("level", 40.0); });
   root->addSublayer(bar);
   frame();
   const double barArea = 100 * 20 * kScale * kScale;
 
-  noActions([&] { bar->setValueForKey("level", 44.0); });
+  quietly([&] { bar->setValueForKey("level", 44.0); });
   auto shown = frame();
   EXPECT_GT(damagedArea, 0);
   EXPECT_LT(damagedArea, barArea / 4) << "a strip of 4 points, not the bar";
@@ -311,7 +298,7 @@ TEST_F(RendererTest, ADrawnKeyRedrawsOnlyThePixelsThatChanged) {
   grow->fromValue = 44.0;
   grow->toValue = 60.0;
   grow->duration = 0.2;
-  noActions([&] { bar->setValueForKey("level", 60.0); });
+  quietly([&] { bar->setValueForKey("level", 60.0); });
   bar->addAnimation(grow, "level");
   frame();
   EXPECT_EQ(damagedArea, 0) << "the first frame shows what is on screen";
@@ -325,7 +312,7 @@ TEST_F(RendererTest, ADrawnKeyRedrawsOnlyThePixelsThatChanged) {
   shown = frame();
   EXPECT_LE(maxDifference(shown, fresh()), 2);
 
-  noActions([&] { bar->setBackgroundColor(kGreen); });
+  quietly([&] { bar->setBackgroundColor(kGreen); });
   frame();
   EXPECT_GE(damagedArea, barArea);
 }

@@ -173,10 +173,7 @@ TEST_F(Tipped, AnimatedTurnKeepsPerspectiveAndTheRendererKeepsUp) {
   turn->setToValue(CAValue(tipped(pi / 2)));
   turn->setDuration(1.0);
   turn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
-  CATransaction::begin();
-  CATransaction::setDisableActions(true);
-  card->setTransform(tipped(pi / 2));
-  CATransaction::commit();
+  quietly([&] { card->setTransform(tipped(pi / 2)); });
   card->addAnimation(turn, "turn");
   Clock::advance(0.5);
   const CATransform3D half = card->presentationLayer()->transform();
