@@ -97,10 +97,18 @@ void fillBounds(CGContextRef ctx, const CALayer& v, CGColor color) {
       memo = {ctm, area, v.bounds(), clampedRadius(v), color, std::move(image)};
     }
     p.setTransform(QTransform());
-    p.drawImage(area.topLeft(), memo.image);
+    zv::detail::drawPixelsAligned(p, area.topLeft(), memo.image);
   } else if (axisAligned(ctm)) {
     p.setTransform(QTransform());
-    p.fillRect(ctm.mapRect(qrect(v.bounds())), zv::detail::toQColor(color));
+    const QRectF device = ctm.mapRect(qrect(v.bounds()));
+    if (const QRect whole = device.toRect(); QRectF(whole) == device) {
+      // On whole pixels: no antialiased edges, which Qt fills far more slowly.
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(whole, zv::detail::toQColor(color));
+      p.setRenderHint(QPainter::Antialiasing, true);
+    } else {
+      p.fillRect(device, zv::detail::toQColor(color));
+    }
   } else {
     p.fillRect(qrect(v.bounds()), zv::detail::toQColor(color));
   }
@@ -246,7 +254,7 @@ void paintShadow(zv::detail::CGContextState& s, const QRect& area, const QImage&
   p.setTransform(QTransform());
   p.setOpacity(std::clamp(opacity, 0.0, 1.0));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  p.drawImage(area.topLeft(), color);
+  zv::detail::drawPixelsAligned(p, area.topLeft(), color);
 }
 
 void drawShadow(CGContextRef ctx, const CALayer& v, double alpha) {
@@ -364,7 +372,9 @@ void returnScratch(CGContext& ctx) {
 
 struct Walk {
   bool presentation;
-  const QRegion* cull;  // device pixels to draw; null for everything
+  const QRegion* cull;       // device pixels to draw; null for everything
+  uint64_t extentFrame = 0;  // the frame whose subtree extents hold, or 0
+  QPoint origin;             // where the drawing's pixels lie on the device the extents were measured on
 };
 
 void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGContextRef ctx,
@@ -528,12 +538,17 @@ void drawAlphaShadowGroup(const Walk& w, CALayer& model, CALayer& v, CGContextRe
   s.painter.setTransform(QTransform());
   s.painter.setOpacity(layerAlpha);
   s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(area.topLeft(), memo.image);
+  zv::detail::drawPixelsAligned(s.painter, area.topLeft(), memo.image);
   s.painter.restore();
 }
 
 void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGContextRef ctx,
                 const QTransform& parentToDevice, double alpha, bool root) {
+  if (w.cull && w.extentFrame) {
+    // A subtree wholly outside the damage is not even visited.
+    const auto& c = RenderAccess::cache(model);
+    if (c.extentFrame == w.extentFrame && !w.cull->intersects(c.subtreeExtent.translated(-w.origin))) return;
+  }
   model.displayIfNeeded();
   CALayer* vp = &model;
   std::shared_ptr<CALayer> keep;
@@ -576,6 +591,7 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
   if (w.cull) {
     shiftedCull = w.cull->translated(-area.x(), -area.y());
     inner.cull = &shiftedCull;
+    inner.origin = w.origin + area.topLeft();
   }
   auto tmp = scratchContext(area.size());
   drawBody(inner, model, v, tmp.get(), toDevice * shift, 1, drawOwn);
@@ -590,7 +606,7 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     p.setClipping(false);
     p.setOpacity(1);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, mtmp->state().image);
+    zv::detail::drawPixelsAligned(p, QPoint(0, 0), mtmp->state().image);
     p.restore();
     returnScratch(*mtmp);
   }
@@ -599,7 +615,7 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
   s.painter.setTransform(QTransform());
   s.painter.setOpacity(layerAlpha);
   s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(area.topLeft(), tmp->state().image);
+  zv::detail::drawPixelsAligned(s.painter, area.topLeft(), tmp->state().image);
   s.painter.restore();
   returnScratch(*tmp);
 }
@@ -649,11 +665,11 @@ QRect drawnExtent(const CALayer& v, const QTransform& toDevice) {
   return out;
 }
 
-void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull) {
+void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull, uint64_t extentFrame) {
   if (!ctx || !ctx->state().painter.isActive()) return;
   layer.layoutIfNeeded();
   auto& s = ctx->state();
-  const Walk w{presentation, cull};
+  const Walk w{presentation, cull, extentFrame, QPoint()};
   renderTree(w, layer, nullptr, ctx, s.g.ctm, std::clamp(s.g.alpha, 0.0, 1.0), true);
 }
 
@@ -744,7 +760,7 @@ void CAShapeLayer::renderContent(CGContextRef ctx) {
   s.painter.setTransform(QTransform());
   s.painter.setOpacity(std::clamp(s.g.alpha, 0.0, 1.0));
   s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  s.painter.drawImage(area.topLeft(), memo.image);
+  zv::detail::drawPixelsAligned(s.painter, area.topLeft(), memo.image);
   s.painter.restore();
 }
 

@@ -137,6 +137,7 @@ struct CARenderer::State {
   std::shared_ptr<CGContext> context;
   std::unordered_map<const CALayer*, Entry> entries;
   uint64_t frame = 0;
+  uint64_t frameNumber = 0;  // process-wide: tells this renderer's extents from another's
   QRegion damage;
   bool everything = true;
   bool pinned = false;
@@ -162,8 +163,13 @@ struct CARenderer::State {
 
   // reach: how far an ancestor's shadow that follows its sublayers reaches
   // beyond what each of them draws.
-  void walk(CALayer& model, const CALayer* parentValues, const QTransform& parentToDevice, double alpha, const QRect& clip,
-            bool root, bool forced, int reach = 0) {
+  // Returns what the subtree covers, which is also kept for render() to skip
+  // the subtrees a damaged rectangle misses.
+  QRect walk(CALayer& model, const CALayer* parentValues, const QTransform& parentToDevice, double alpha, const QRect& clip,
+             bool root, bool forced, int reach = 0) {
+    auto& cache = RenderAccess::cache(model);
+    cache.extentFrame = frameNumber;
+    cache.subtreeExtent = QRect();
     model.displayIfNeeded();
     CALayer* vp = &model;
     std::shared_ptr<CALayer> keep;
@@ -172,9 +178,9 @@ struct CARenderer::State {
       vp = keep.get();
     }
     CALayer& v = *vp;
-    if (v.isHidden() || v.opacity() <= 0) return;
+    if (v.isHidden() || v.opacity() <= 0) return {};
     const QTransform toDevice = root ? parentToDevice : zv::detail::layerToSuperlayer(v, parentValues) * parentToDevice;
-    if (!toDevice.isInvertible()) return;
+    if (!toDevice.isInvertible()) return {};
     const double a = alpha * std::clamp(static_cast<double>(v.opacity()), 0.0, 1.0);
     QRect rect = zv::detail::drawnExtent(v, toDevice);
     reach = std::max(reach, zv::detail::alphaShadowReach(v, model, toDevice));
@@ -190,7 +196,7 @@ struct CARenderer::State {
     rect = rect.intersected(clip);
     Entry& e = entries[&model];
     const bool fresh = e.frame == 0;
-    const uint64_t look = RenderAccess::cache(model).look;
+    const uint64_t look = cache.look;
     CGImageRef contents = v.contents();
     if (fresh || forced || e.generation != generation || e.rect != rect || e.alpha != a || e.clip != clip ||
         e.toDevice != toDevice) {
@@ -230,10 +236,13 @@ struct CARenderer::State {
     e.alpha = a;
     e.frame = frame;
     const QRect childClip = v.masksToBounds() ? clip.intersected(zv::detail::deviceBounds(v, toDevice)) : clip;
+    QRect extent = rect;
     for (size_t i = 0; i < e.children.size(); ++i) {
       // Nothing here changes the tree, so the raw pointers stay valid.
-      walk(const_cast<CALayer&>(*e.children[i]), &v, toDevice, a, childClip, false, reordered, reach);
+      extent |= walk(const_cast<CALayer&>(*e.children[i]), &v, toDevice, a, childClip, false, reordered, reach);
     }
+    cache.subtreeExtent = extent;
+    return extent;
   }
 };
 
@@ -288,6 +297,7 @@ void CARenderer::beginFrameAtTime(NSTimeInterval time) {
     d.everything = true;
   }
   ++d.frame;
+  d.frameNumber = zv::detail::nextLayerGeneration();
   d.damage = QRegion();
   const QRect all = d.pixelRect();
   if (d.layer) {
@@ -351,7 +361,7 @@ void CARenderer::render() {
     s.painter.fillRect(r, background);
     s.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRegion cull(r);
-    if (d.layer) zv::detail::renderLayerTree(*d.layer, d.context.get(), true, &cull);
+    if (d.layer) zv::detail::renderLayerTree(*d.layer, d.context.get(), true, &cull, d.frameNumber);
     s.painter.restore();
   }
 }

@@ -168,6 +168,16 @@ QColor NativePainter::fillColor() const { return toQColor(ctx_->state().g.fill);
 
 void ensureGuiApplication() { ensureQtApplication(); }
 
+void drawPixelsAligned(QPainter& painter, QPoint at, const QImage& image) {
+  const bool antialias = painter.testRenderHint(QPainter::Antialiasing);
+  const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(at, image);
+  painter.setRenderHint(QPainter::Antialiasing, antialias);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
 }  // namespace zv::detail
 
 CGContext::CGContext() : state_(std::make_unique<CGContextState>()) {}
@@ -594,7 +604,7 @@ void CGContextDrawImageUpright(CGContextRef c, CGRect r, const CGImageRef& image
     if (std::fabs(dev.width() - pixels.width()) < 1e-6 && std::fabs(dev.height() - pixels.height()) < 1e-6 &&
         whole(dev.x()) && whole(dev.y())) {
       setupPainter(*s, QTransform());
-      s->painter.drawImage(QPoint(static_cast<int>(std::lround(dev.x())), static_cast<int>(std::lround(dev.y()))), pixels);
+      zv::detail::drawPixelsAligned(s->painter, QPoint(static_cast<int>(std::lround(dev.x())), static_cast<int>(std::lround(dev.y()))), pixels);
       return;
     }
   }

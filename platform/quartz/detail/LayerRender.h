@@ -27,6 +27,11 @@ struct LayerRenderCache {
   // animation of drawn keys only, leaves it): while it stays, the screen
   // redraws only the pixels of the contents that differ.
   uint64_t look = 0;
+  // What the layer and its sublayers covered (device pixels) in one frame of
+  // a renderer, and that frame's number: redrawing a part of that frame skips
+  // the subtree where it lies outside the part.
+  uint64_t extentFrame = 0;
+  QRect subtreeExtent;
   // The bounds with rounded corners, in layer coordinates.
   bool pathValid = false;
   CGRect pathBounds{};
@@ -118,7 +123,9 @@ QRect deviceBounds(const CALayer& values, const QTransform& toDevice);
 int alphaShadowReach(const CALayer& values, const CALayer& model, const QTransform& toDevice);
 
 // Draws the tree (from presentation values or model values) into ctx. With a
-// cull region (device pixels) only layers touching it are drawn.
-void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull);
+// cull region (device pixels) only layers touching it are drawn; with a frame
+// number too, subtrees whose extent in that frame misses the cull are not
+// visited at all.
+void renderLayerTree(CALayer& layer, CGContextRef ctx, bool presentation, const QRegion* cull, uint64_t extentFrame = 0);
 
 }  // namespace zv::detail

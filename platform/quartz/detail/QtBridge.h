@@ -40,6 +40,11 @@ QPainterPath toQPainterPath(const CGPath& path);
 QTransform toQTransform(const CGAffineTransform& t);
 QColor toQColor(const CGColor& c);
 
+// Draws pixels that land one to one on whole device pixels (the painter's
+// transform is the identity): without smoothing or antialiasing, which change
+// nothing here but make Qt's raster engine take a path several times slower.
+void drawPixelsAligned(QPainter& painter, QPoint at, const QImage& image);
+
 // Gives the context's painter set up for drawing in the current user space:
 // transform = CTM, clip, opacity = alpha, antialiasing, composition mode.
 // The painter's state is restored when this object goes, so the text and

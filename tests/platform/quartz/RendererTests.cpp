@@ -147,6 +147,8 @@ TEST_F(RendererTest, EachChangeRedrawsItsPartAndTheResultMatchesAFullDrawing) {
       {"z position", [&] { box->setZPosition(5); }, 0.75},
       {"removed", [&] { added->removeFromSuperlayer(); }, 0.2},
       {"group opacity", [&] { box->setOpacity(0.5); }, 0.5},
+      {"inside a translucent group", [&] { inner->setBackgroundColor(kRed); }, 0.1},
+      {"two places at once", [&] { card->setBorderColor(kGreen); ring->setStrokeColor(kRed); }, 0.6},
       {"clipped child", [&] { box->setMasksToBounds(true); inner->setPosition({0, 0}); }, 0.5},
       {"mask", [&] { card->setMask(mask); }, 0.4},
       {"turned", [&] { ring->setAffineTransform(CGAffineTransformMakeRotation(0.7)); }, 0.45},

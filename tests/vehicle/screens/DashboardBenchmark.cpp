@@ -7,6 +7,8 @@
 //                           at rest at 10 Hz: counter cpu_percent (of one core),
 //                           over 20 s of the clock with a frame whenever
 //                           something on screen changed
+// The redraws count the whole process's CPU time: Qt's raster engine hands
+// large fills to helper threads.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -92,7 +94,7 @@ void BM_DashboardFullRedraw(benchmark::State& state) {
   }
   state.SetLabel("750x1334, every pixel");
 }
-BENCHMARK(BM_DashboardFullRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DashboardFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DashboardSpeedOnly(benchmark::State& state) {
   auto d = dashboard();
@@ -109,7 +111,7 @@ void BM_DashboardSpeedOnly(benchmark::State& state) {
   }
   state.SetLabel("750x1334, what changed");
 }
-BENCHMARK(BM_DashboardSpeedOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DashboardSpeedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DashboardAtRest(benchmark::State& state) {
   auto d = dashboard();
