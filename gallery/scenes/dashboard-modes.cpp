@@ -2,14 +2,19 @@
 // the ring, and camera mode without a camera and with the camera refused.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gallery/GalleryScene.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/controls/UIAlertView.h"
+#include "sim/server/ApiServer.h"
+#include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "vehicle/link/FirmwareBoards.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 
@@ -77,8 +82,38 @@ void tutorialOffer(Stage& stage) {
   stage.shot("tutorial-offer", "A first use: the tutorial is offered");
 }
 
+// While it lives, the server's releases for the line are what the vehicle
+// runs: no firmware offer comes to cover the prompt pictured (its reply would
+// race the picture). The catalogue is the gallery's for every scene, so the
+// releases come back after.
+class NothingNewer {
+ public:
+  NothingNewer(Stage& stage, zv::sim::SimulatedVehicle& v, int line) : catalogue_(stage.server().firmwareCatalogue()), line_(line) {
+    for (const auto& board : zv::firmware::boardsOfLine(line)) {
+      const std::string key = zv::firmware::keyOfChannel(board.channel);
+      auto release = catalogue_.release(line, key);
+      if (!release) continue;
+      kept_.emplace_back(key, *release);
+      release->official = static_cast<uint16_t>(v.mainBoard().word(board.versionRegister));
+      release->test = 0;
+      catalogue_.setRelease(line, key, *release);
+    }
+  }
+  ~NothingNewer() {
+    for (const auto& [key, release] : kept_) catalogue_.setRelease(line_, key, release);
+  }
+  NothingNewer(const NothingNewer&) = delete;
+  NothingNewer& operator=(const NothingNewer&) = delete;
+
+ private:
+  zv::sim::FirmwareCatalogue& catalogue_;
+  int line_;
+  std::vector<std::pair<std::string, zv::sim::FirmwareCatalogue::Release>> kept_;
+};
+
 void pairCodeInvitation(Stage& stage) {
-  connectedDashboard(stage, 3);
+  std::unique_ptr<NothingNewer> nothingNewer;
+  connectedDashboard(stage, 3, [&](zv::sim::SimulatedVehicle& v) { nothingNewer = std::make_unique<NothingNewer>(stage, v, 3); });
   waitForPrompt(stage, "s_conn_tip");
   stage.shot("pair-code-invitation", "The vehicle still has the factory pairing code");
   if (auto invitation = alertSaying("s_conn_tip")) invitation->tapButtonAtIndex(1);
