@@ -72,7 +72,6 @@ void ZVMainVC::TapUp() {
     number->setCenter({me->view()->center().x, H / 3 * 0.5 + 50});
     const CGFloat scale = me->digitScaleUp();
     number->setTransform(CGAffineTransformMakeScale(scale, scale));
-    me->layoutUnitLabel();
     me->tableView_->setFrame(me->tableFrameUp());
     ring->layer()->setTransform(ringTipped(std::numbers::pi / 2));
     for (const auto& v : me->viewsWithTheRing()) v->setAlpha(ring->alpha());
@@ -80,6 +79,7 @@ void ZVMainVC::TapUp() {
     me->bottomLine_->setHidden(false);
     me->btnUp_->setHidden(true);
   });
+  moveUnitLabel();
 }
 
 void ZVMainVC::TapDown() {
@@ -96,7 +96,6 @@ void ZVMainVC::TapDown() {
     }
     number->setCenter(me->view()->center());
     number->setTransform(CGAffineTransformIdentity);
-    me->layoutUnitLabel();
     me->tableView_->setFrame(me->tableFrameDown());
     me->tableView_->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionTop, false);
     ring->layer()->setTransform(ringTipped(0));
@@ -104,6 +103,23 @@ void ZVMainVC::TapDown() {
     me->bottomLine_->setHidden(true);
     me->btnUp_->setHidden(false);
   });
+  moveUnitLabel();
+}
+
+// On an older layout the unit changes sides with the slide. Moved with the
+// rest it would cross the digits half-way, so it fades out, moves unseen and
+// fades back in; where it stays it just goes along with the digits.
+void ZVMainVC::moveUnitLabel() {
+  if (unitMoving_ || unitBeside_ == (is_MoveUp_ || usesNewLabelLayout())) return;
+  unitMoving_ = true;
+  auto me = std::static_pointer_cast<ZVMainVC>(self());
+  UIView::animateWithDuration(
+      kSlide / 2, [me] { me->labUnit_->setAlpha(0); },
+      [me](bool) {
+        me->unitMoving_ = false;
+        me->layoutUnitLabel();  // where the slide ended up, should it have turned meanwhile
+        UIView::animateWithDuration(kSlide / 2, [me] { me->labUnit_->setAlpha(1); });
+      });
 }
 
 // A swipe up brings the table over the ring, a swipe down takes it away.

@@ -227,7 +227,7 @@ void ZVMainVC::redraw() {
   setText(serialNumber_, ZVRobotAdaptor::nameFromSerial(ZVRobotAdaptor::robotSerialNumber()));
   if (zvview_->isHidden() != lablimitSpeed_->text().empty()) layoutLabels();
   // The controller's version decides where the unit sits; it may come late.
-  if (unitBeside_ != (is_MoveUp_ || usesNewLabelLayout())) layoutUnitLabel();
+  if (!unitMoving_ && unitBeside_ != (is_MoveUp_ || usesNewLabelLayout())) layoutUnitLabel();
   ZVRobotAdaptor::warningAndshake();
 }
 

@@ -89,6 +89,7 @@ class ZVMainVC : public ZVBaseVC,
   // The unit label beside the digits (table up, or a newer controller) or
   // under them, in the digits' frame.
   void layoutUnitLabel();
+  void moveUnitLabel();
   CGPoint unitLabelCentre(bool beside) const;
   // How far the digits shrink while the table is up: only as far as keeps
   // them clear of the table's top edge.
@@ -258,6 +259,8 @@ class ZVMainVC : public ZVBaseVC,
   bool arcsShown_ = false;
   // Where layoutUnitLabel last put the unit: beside the digits or under them.
   bool unitBeside_ = false;
+  // While the unit fades out to change sides (moveUnitLabel).
+  bool unitMoving_ = false;
   // The ring's track and completed-arc colours while camera mode has them clear.
   std::pair<std::shared_ptr<UIColor>, std::shared_ptr<UIColor>> ringColours_;
   bool observing_ = false;

@@ -257,6 +257,32 @@ TEST_F(DashboardModes, UnitLabelSitsBesideOrUnderTheDigitsNeverOnThem) {
   }
 }
 
+// On an older layout the unit changes sides as the table slides: at no frame
+// of the slide, either way, is it seen over the digits, and it ends seen.
+TEST_F(DashboardModes, TheUnitChangesSidesWithoutCrossingTheDigits) {
+  auto d = std::make_shared<ZVMainVC>();
+  ZVHelper::setRootVC(d);
+  Clock::advance(0.1);
+  gRobotType = 2;
+  ZVCmdMap.set(26, static_cast<int16_t>(293));
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    up ? d->TapUp() : d->TapDown();
+    for (double t = 0; t < 0.6; t += 0.02) {
+      Clock::advance(0.02);
+      const auto shown = d->labUnit()->layer()->presentationLayer();
+      if (shown->opacity() < 0.05) continue;
+      const CGSize size = shown->bounds().size;
+      const CGRect unit = CGRectMake(shown->position().x - size.width / 2, shown->position().y - size.height / 2, size.width, size.height);
+      for (const CGRect digit : {d->currentSpeed_l()->frame(), d->currentSpeed_r()->frame(), d->currentSpeedPoint()->frame(),
+                                 d->currentSpeedlabPoint()->frame()})
+        EXPECT_FALSE(CGRectIntersectsRect(unit, digit)) << "at " << t << " s";
+    }
+    EXPECT_DOUBLE_EQ(d->labUnit()->alpha(), 1);
+    EXPECT_EQ(d->labUnit()->textAlignment(), up ? NSTextAlignmentLeft : NSTextAlignmentCenter);
+  }
+}
+
 // Up and down on a 480-point screen and a taller one: the table's frames,
 // the ring faded and tipped back edge-on, the handle and the labels.
 TEST_F(DashboardModes, SlideUpAndDownWithTheRingTippedBack) {
