@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/controls/UIKeyboard.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVControlVC.h"
@@ -100,6 +101,11 @@ void email(Stage& stage) {
 void name(Stage& stage) {
   form(stage, ZVInputVC::kTypeBLEName, "s_input_bleName_placeholder", "Keld-Home");
   stage.shot("name", "Bluetooth name");
+  // The "123" key: first in the keyboard's bottom row.
+  const CGRect keys = zv::Keyboard::shared().frame();
+  stage.tap(CGPointMake(CGRectGetMinX(keys) + keys.size.width * 0.17, CGRectGetMaxY(keys) - keys.size.height * 0.13));
+  stage.advance(0.1);
+  stage.shot("name-symbols", "Bluetooth name: the keyboard's digits and symbols");
 }
 
 void pairing(Stage& stage) {

@@ -174,6 +174,32 @@ TEST_F(FieldFixture, AnEmailKeyboardTypesAnAddress) {
   EXPECT_NE(keyAt(window, "space").x, -1);
 }
 
+// The letters type a capital after the shift (one only) and the digits and
+// symbols on their own page; a web address gets its separators.
+TEST_F(FieldFixture, TheLetterKeysReachCapitalsDigitsAndSymbols) {
+  field->becomeFirstResponder();
+  Clock::advance(zv::Keyboard::kAnimationDuration);
+  for (const char* title : {"\u21E7", "B", "e", "x", "a", "123", "2", "!", "ABC", "\u21E7", "\u2B06", "q"}) {
+    const CGPoint at = keyAt(window, title);
+    ASSERT_NE(at.x, -1) << title;
+    tap(window, at);
+  }
+  EXPECT_EQ(field->text(), "Bexa2!q");
+  EXPECT_EQ(keyAt(window, "Q").x, -1);  // the shift was let go again
+  field->setText("");
+  field->setKeyboardType(UIKeyboardTypeURL);
+  for (const char* title : {"z", ".", "c", "n", "/", "123", "1", "ABC", ".com"}) {
+    const CGPoint at = keyAt(window, title);
+    ASSERT_NE(at.x, -1) << title;
+    tap(window, at);
+  }
+  EXPECT_EQ(field->text(), "z.cn/1.com");
+  // Numbers and punctuation open on the digits.
+  field->setKeyboardType(UIKeyboardTypeNumbersAndPunctuation);
+  EXPECT_NE(keyAt(window, "7").x, -1);
+  EXPECT_EQ(keyAt(window, "q").x, -1);
+}
+
 TEST_F(FieldFixture, ClearButtonPlaceholderAndSecureEntry) {
   field->setPlaceholder("Phone");
   EXPECT_TRUE(field->isShowingPlaceholder());
