@@ -1,5 +1,6 @@
 #include "tests/api/ApiTestSupport.h"
 
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/controls/UIAlertView.h"
 
 namespace zv::test {
@@ -12,6 +13,25 @@ std::vector<std::string> visibleAlertMessages() {
 
 void closeAlerts() {
   for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+}
+
+void RequestTest::SetUp() {
+  ServerTest::SetUp();
+  NSUserDefaults::standardUserDefaults()->setObject(nlohmann::json{"en-GB"}, "AppleLanguages");
+}
+
+void RequestTest::expectOnDroppedConnection(const std::vector<Dropped>& requests) {
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const Dropped& r = requests[i];
+    SCOPED_TRACE(testing::Message() << r.action << " (row " << i << ")");
+    closeAlerts();
+    server.scriptNextReply(r.action, zv::sim::ScriptedReply::dropConnection());
+    bool failed = false;
+    r.call(request, [&failed](const NSError&) { failed = true; });
+    finish();
+    EXPECT_EQ(failed, r.failureCalled);
+    EXPECT_EQ(visibleAlertMessages().size(), r.alert ? 1u : 0u);
+  }
 }
 
 }  // namespace zv::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/ZVHttpAdaptor.h"
+#include "api/ZVHttpRequest.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
@@ -81,6 +82,32 @@ class ServerTest : public testing::Test {
   }
 
   zv::sim::ApiServer server;
+};
+
+// A case of the app's requests: one request object, and the app's texts in
+// English so that alerts and the HUD read alike on every machine.
+class RequestTest : public ServerTest {
+ protected:
+  void SetUp() override;
+
+  // Waits for the exchanges of the request (or of another one) to end.
+  void finish() { finish(request); }
+  void finish(const ZVHttpRequest& other) { ASSERT_TRUE(waitIdle(other.adaptor())); }
+  static void closeAlerts() { zv::test::closeAlerts(); }
+
+  // A request whose connection drops: `call` sends it, handing on the failure
+  // block it is given or none; `alert` is whether the network alert shows and
+  // `failureCalled` whether that block runs.
+  struct Dropped {
+    const char* action;
+    std::function<void(ZVHttpRequest&, ZVHttpRequest::Failure)> call;
+    bool alert;
+    bool failureCalled;
+  };
+  // Sends each in turn with its connection dropped, from a screen without alerts.
+  void expectOnDroppedConnection(const std::vector<Dropped>& requests);
+
+  ZVHttpRequest request;
 };
 
 // What the HUD shows now.

@@ -7,12 +7,10 @@
 #include "community/ZVMessageContactModel.h"
 #include "community/ZVMessageDataModel.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/NSURLError.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
 
-using nlohmann::json;
 using zv::sim::ScriptedReply;
 using zv::test::hudState;
 using zv::test::HUDState;
@@ -22,13 +20,8 @@ using Fields = std::map<std::string, std::string>;
 
 namespace {
 
-class Letters : public zv::test::ServerTest {
+class Letters : public zv::test::RequestTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    NSUserDefaults::standardUserDefaults()->setObject(json{"en-GB"}, "AppleLanguages");
-  }
-  void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
   std::shared_ptr<ZVMessageContactModel> contacts() {
     std::shared_ptr<ZVMessageContactModel> got;
     request.loadContactsWithPage(1, [&](const auto& m) { got = m; }, nullptr);
@@ -42,8 +35,6 @@ class Letters : public zv::test::ServerTest {
     }
     return names;
   }
-
-  ZVHttpRequest request;
 };
 
 // The lists carry "language"; sending, deleting and read marks don't.
@@ -157,17 +148,10 @@ TEST_F(Letters, ARefusedLetterIsReported) {
 // The network alert only for callers with a failure block.
 TEST_F(Letters, TransportFailuresAlertOnlyCallersThatWait) {
   ASSERT_TRUE(signIn());
-  server.scriptNextReply("Letter/pagecontact_lst", ScriptedReply::dropConnection());
-  request.loadContactsWithPage(1, nullptr, nullptr);
-  finish();
-  EXPECT_TRUE(visibleAlertMessages().empty());
-
-  server.scriptNextReply("Letter/pagecontact_lst", ScriptedReply::dropConnection());
-  bool failed = false;
-  request.loadContactsWithPage(1, nullptr, [&](const NSError&) { failed = true; });
-  finish();
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(visibleAlertMessages().size(), 1u);
+  expectOnDroppedConnection({
+      {"Letter/pagecontact_lst", [](ZVHttpRequest& r, auto) { r.loadContactsWithPage(1, nullptr, nullptr); }, false, false},
+      {"Letter/pagecontact_lst", [](ZVHttpRequest& r, auto f) { r.loadContactsWithPage(1, nullptr, f); }, true, true},
+  });
 }
 
 // Send a letter, list the conversations on both sides, read them, delete one.

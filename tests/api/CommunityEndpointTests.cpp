@@ -23,16 +23,8 @@ using Fields = std::map<std::string, std::string>;
 
 namespace {
 
-class CommunityRequests : public zv::test::ServerTest {
+class CommunityRequests : public zv::test::RequestTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    NSUserDefaults::standardUserDefaults()->setObject(json{"en-GB"}, "AppleLanguages");
-  }
-
-  void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  void closeAlerts() { zv::test::closeAlerts(); }
-
   // A request of the older layer, as the community screens send comments,
   // praises and posts.
   json older(const std::string& action, const json& fields) {
@@ -43,8 +35,6 @@ class CommunityRequests : public zv::test::ServerTest {
     EXPECT_TRUE(zv::test::waitFor([&] { return done; })) << action;
     return reply;
   }
-
-  ZVHttpRequest request;
 };
 
 TEST_F(CommunityRequests, EachRequestSendsItsFields) {
@@ -244,13 +234,7 @@ TEST_F(CommunityRequests, LanguagePartitionsOnlyForCodeOne) {
 // network alert first; the read mark and the feed never reach the caller.
 TEST_F(CommunityRequests, TransportFailures) {
   ASSERT_TRUE(signIn());
-  struct Case {
-    const char* action;
-    std::function<void(ZVHttpRequest&, ZVHttpRequest::Failure)> call;
-    bool alert;
-    bool failureCalled;
-  };
-  const std::vector<Case> cases = {
+  expectOnDroppedConnection({
       {"Circle/Zsearch", [](ZVHttpRequest& r, auto f) { r.ZFansSearchWithSearchText("a", nullptr, f); }, false, true},
       {"Circle/view_one", [](ZVHttpRequest& r, auto f) { r.MessageRequestDetailVCWithPID("1", nullptr, f); }, false, true},
       {"News/remindpage",
@@ -260,17 +244,7 @@ TEST_F(CommunityRequests, TransportFailures) {
       {"Circle/Newslstpage", [](ZVHttpRequest& r, auto f) { r.ZFansDataRequestWithType(2, "1", nullptr, f); }, true, false},
       {"News/type_view_news", [](ZVHttpRequest& r, auto f) { r.MessageMarkReadWithDataType(0, "1", nullptr, f); }, false,
        false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.action);
-    closeAlerts();
-    server.scriptNextReply(c.action, ScriptedReply::dropConnection());
-    bool failed = false;
-    c.call(request, [&failed](const NSError&) { failed = true; });
-    finish();
-    EXPECT_EQ(failed, c.failureCalled);
-    EXPECT_EQ(visibleAlertMessages().size(), c.alert ? 1u : 0u);
-  }
+  });
 }
 
 // A post goes up; another member comments and praises it; the post reads

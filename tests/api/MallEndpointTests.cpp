@@ -29,15 +29,9 @@ using Fields = std::map<std::string, std::string>;
 
 namespace {
 
-class Mall : public zv::test::ServerTest {
+class Mall : public zv::test::RequestTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    defaults()->setObject(json{"en-GB"}, "AppleLanguages");
-  }
-
   static NSUserDefaults* defaults() { return NSUserDefaults::standardUserDefaults(); }
-  void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
 
   size_t requestsOf(const std::string& action) {
     size_t n = 0;
@@ -62,8 +56,6 @@ class Mall : public zv::test::ServerTest {
     });
     return id;
   }
-
-  ZVHttpRequest request;
 };
 
 // Every request's form, exactly, and the model it hands over.
@@ -361,13 +353,7 @@ TEST_F(Mall, TheKeyAddressesAndExchangesAreNotLogged) {
 // failure block; a failed address save shows nothing.
 TEST_F(Mall, TransportFailuresShowTheNetworkAlert) {
   ASSERT_TRUE(signIn());
-  struct Case {
-    const char* action;
-    std::function<void(ZVHttpRequest&, ZVHttpRequest::Failure)> call;
-    bool alert;
-    bool failureCalled;
-  };
-  const std::vector<Case> cases = {
+  expectOnDroppedConnection({
       {"Zpointstore/index", [](ZVHttpRequest& r, auto f) { r.integralGoodsListWithPage("1", nullptr, f); }, true, true},
       {"Zpointstore/productdetail", [](ZVHttpRequest& r, auto f) { r.integralGoodsDetailedWithproductID("1", nullptr, f); },
        true, false},
@@ -377,17 +363,7 @@ TEST_F(Mall, TransportFailuresShowTheNetworkAlert) {
       {"Zpointstore/add_address",
        [](ZVHttpRequest& r, auto f) { r.modifyAddressWithProvince("P", "C", "A", "N", "1", "", "0", nullptr, f); }, false,
        false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.action);
-    zv::test::closeAlerts();
-    server.scriptNextReply(c.action, ScriptedReply::dropConnection());
-    bool failed = false;
-    c.call(request, [&failed](const NSError&) { failed = true; });
-    finish();
-    EXPECT_EQ(failed, c.failureCalled);
-    EXPECT_EQ(visibleAlertMessages().size(), c.alert ? 1u : 0u);
-  }
+  });
 }
 
 // Save an address, order goods with it and see the points fall; a prize won

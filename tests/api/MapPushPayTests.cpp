@@ -7,14 +7,12 @@
 #include "community/ZVPublicNumberTotalModel.h"
 #include "community/ZVPushModel.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/kits/pay/WXPayKit.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
 
-using nlohmann::json;
 using zv::sim::ScriptedReply;
 using zv::test::visibleAlertMessages;
 using Fields = std::map<std::string, std::string>;
@@ -22,15 +20,7 @@ using Text = ZVHttpRequest::Text;
 
 namespace {
 
-class Outside : public zv::test::ServerTest {
- protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    NSUserDefaults::standardUserDefaults()->setObject(json{"en-GB"}, "AppleLanguages");
-  }
-  void finish() { ASSERT_TRUE(waitIdle(request.adaptor())); }
-  ZVHttpRequest request;
-};
+using Outside = zv::test::RequestTest;
 
 // A position goes only with both coordinates; missing texts go empty.
 TEST_F(Outside, APositionIsSentOnlyWithBothCoordinates) {
@@ -108,21 +98,15 @@ TEST_F(Outside, PositionAndPushCodes) {
 
   // A failed position shows the network alert and reaches the error block; a
   // failed push registration is only logged.
-  server.scriptNextReply("Position/position", ScriptedReply::dropConnection());
-  bool failed = false;
-  request.uploadRobotLocationWithNationality("", "", "1", "2", "en", "", nullptr, [&](const NSError&) { failed = true; });
-  finish();
-  EXPECT_TRUE(failed);
-  EXPECT_EQ(visibleAlertMessages().size(), 1u);
-  zv::test::closeAlerts();
-  server.scriptNextReply("PushNumber/index", ScriptedReply::dropConnection());
-  failed = false;
+  expectOnDroppedConnection({{"Position/position",
+                              [](ZVHttpRequest& r, auto f) {
+                                r.uploadRobotLocationWithNationality("", "", "1", "2", "en", "", nullptr, f);
+                              },
+                              true, true}});
   testing::internal::CaptureStderr();
-  request.pushNotificationWithRobotType("2", nullptr, [&](const NSError&) { failed = true; });
-  finish();
+  expectOnDroppedConnection(
+      {{"PushNumber/index", [](ZVHttpRequest& r, auto f) { r.pushNotificationWithRobotType("2", nullptr, f); }, false, false}});
   EXPECT_NE(testing::internal::GetCapturedStderr().find("上传车辆型号错误"), std::string::npos);
-  EXPECT_FALSE(failed);
-  EXPECT_TRUE(visibleAlertMessages().empty());
   const size_t before = server.requestCount();
   request.pushNotificationWithRobotType(std::nullopt, nullptr, nullptr);
   finish();

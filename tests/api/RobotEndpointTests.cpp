@@ -37,23 +37,18 @@ namespace {
 
 constexpr const char* kSerial = "ZV2A0000000001";
 
-class RobotEndpoints : public zv::test::ServerTest {
+class RobotEndpoints : public zv::test::RequestTest {
  protected:
   void SetUp() override {
-    ServerTest::SetUp();
+    RequestTest::SetUp();
     gRobotType = 2;
     const std::string serial = kSerial;
     ZVCmdMap.storeBytes(16, reinterpret_cast<const uint8_t*>(serial.data()), serial.size());
-    defaults()->setObject(json{"en-GB"}, "AppleLanguages");
   }
 
   static NSUserDefaults* defaults() { return NSUserDefaults::standardUserDefaults(); }
   static std::string stored(const std::string& key) { return defaults()->stringForKey(key); }
 
-  // Waits for the request's exchange to end.
-  void finish(const ZVHttpRequest& r) { ASSERT_TRUE(waitIdle(r.adaptor())); }
-
-  ZVHttpRequest request;
   int successes = 0;
   int failures = 0;
   ZVHttpRequest::Success countSuccess() {
@@ -84,7 +79,7 @@ TEST_F(RobotEndpoints, CodeTextsAreStoredAndTheirTimeStampGoesBack) {
     SCOPED_TRACE(kind.action);
     successes = 0;
     (request.*kind.call)(2, countSuccess(), countFailure());
-    finish(request);
+    finish();
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(lastFields(kind.action),
               (std::map<std::string, std::string>{{"wnumber", kSerial}, {"language", "en-GB"}, {"is_small", "2"},
@@ -105,7 +100,7 @@ TEST_F(RobotEndpoints, CodeTextsAreStoredAndTheirTimeStampGoesBack) {
                                                  .dump(),
                                              "application/json"));
     (request.*kind.call)(3, countSuccess(), countFailure());
-    finish(request);
+    finish();
     EXPECT_EQ(successes, 2);
     EXPECT_EQ(lastFields(kind.action)["time"], "1767225600");
     EXPECT_EQ(lastFields(kind.action)["is_small"], "3");
@@ -142,7 +137,7 @@ TEST_F(RobotEndpoints, CodeTextRepliesThatAreRefusedOrOddStoreWhatTheyMay) {
     successes = failures = 0;
     server.scriptNextReply("Errorcode/error", c.reply);
     request.errorCodeWithType(2, countSuccess(), countFailure());
-    finish(request);
+    finish();
     EXPECT_EQ(successes, c.successes);
     EXPECT_EQ(failures, c.failures);
     EXPECT_EQ(stored(ZVRobotAdaptor::errorCodeTimestampKey()), c.uptime);
@@ -152,7 +147,7 @@ TEST_F(RobotEndpoints, CodeTextRepliesThatAreRefusedOrOddStoreWhatTheyMay) {
 
 TEST_F(RobotEndpoints, DashboardHelpStoresBothTipsAndItsTimeStamp) {
   request.dashboardHelpWithType(4, countSuccess(), countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(successes, 1);
   EXPECT_EQ(lastFields("Dashboardhelp/dashboardhelp"),
             (std::map<std::string, std::string>{{"status", "-1"}, {"language", "en-GB"}, {"is_small", "4"}, {"time", ""}}));
@@ -164,7 +159,7 @@ TEST_F(RobotEndpoints, DashboardHelpStoresBothTipsAndItsTimeStamp) {
   server.scriptNextReply("Dashboardhelp/dashboardhelp",
                          ScriptedReply::rawBody(R"({"code":"01","uptime":"20","data":["only one"]})", "application/json"));
   request.dashboardHelpWithType(4, countSuccess(), countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(lastFields("Dashboardhelp/dashboardhelp")["time"], "1767225600");
   EXPECT_EQ(successes, 2);
   EXPECT_EQ(ZVRobotAdaptor::dashboardTip().value_or("").substr(0, 9), "The gauge");
@@ -173,7 +168,7 @@ TEST_F(RobotEndpoints, DashboardHelpStoresBothTipsAndItsTimeStamp) {
   server.scriptNextReply("Dashboardhelp/dashboardhelp",
                          ScriptedReply::rawBody(R"({"code":"02","uptime":"21","data":["a","b"]})", "application/json"));
   request.dashboardHelpWithType(4, countSuccess(), countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(successes, 2);
   EXPECT_EQ(ZVRobotAdaptor::dashboardHelpTimestamp(), "20");
 }
@@ -181,9 +176,9 @@ TEST_F(RobotEndpoints, DashboardHelpStoresBothTipsAndItsTimeStamp) {
 TEST_F(RobotEndpoints, IsSmallIsANumberEverywhereButTheFirmwareRecord) {
   testing::internal::CaptureStderr();
   request.errorCodeWithType(2, nullptr, nullptr);
-  finish(request);
+  finish();
   request.firmwareUploadWithNewVersion("1.2.4", "1.2.3", nullptr, nullptr);
-  finish(request);
+  finish();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("\"is_small\":2,"), std::string::npos) << log;
   EXPECT_NE(log.find("\"is_small\":\"2\""), std::string::npos) << log;
@@ -197,7 +192,7 @@ TEST_F(RobotEndpoints, MileageUploadSendsLocationTextsAndAcceptsCodesOneToThree)
     reply = r;
   };
   request.updateMileage("123.4", success, nullptr);
-  finish(request);
+  finish();
   EXPECT_EQ(lastFields("ConnectMedal/areaconnect"),
             (std::map<std::string, std::string>{{"wnumber", kSerial},
                                                 {"is_small", "2"},
@@ -215,7 +210,7 @@ TEST_F(RobotEndpoints, MileageUploadSendsLocationTextsAndAcceptsCodesOneToThree)
   for (const char* code : {"02", "03", "04"}) {
     server.scriptNextReply("ConnectMedal/areaconnect", ScriptedReply::withCode(code));
     request.updateMileage("1.0", success, nullptr);
-    finish(request);
+    finish();
   }
   EXPECT_EQ(calls, 3) << "code 4 is refused";
   const auto fields = lastFields("ConnectMedal/areaconnect");
@@ -242,7 +237,7 @@ TEST_F(RobotEndpoints, FirmwareCheckSendsTheBoardVersionsOfTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     request.checkFirmwareWithType<CatalogueModel>(c.type, c.type == 3, true, nullptr, nullptr);
-    finish(request);
+    finish();
     auto expected = common;
     expected.insert(c.battery.begin(), c.battery.end());
     expected["is_small"] = std::to_string(c.type);
@@ -261,7 +256,7 @@ TEST_F(RobotEndpoints, FirmwareCheckHandsTheCatalogueOrShowsWhyNot) {
   ZVProgressHUD::show();
   request.checkFirmwareWithType<CatalogueModel>(
       2, false, false, [&](const std::shared_ptr<CatalogueModel>& m) { model = m; }, countFailure());
-  finish(request);
+  finish();
   ASSERT_TRUE(model);
   EXPECT_EQ(dismissals, 1);
   const json catalogue = ZVBSSDK::deCheckCode(model->dic["data"].get<std::string>());
@@ -272,14 +267,14 @@ TEST_F(RobotEndpoints, FirmwareCheckHandsTheCatalogueOrShowsWhyNot) {
   server.scriptNextReply("VersionCheck/check", ScriptedReply::withCode("03", "This vehicle is up to date"));
   request.checkFirmwareWithType<CatalogueModel>(
       2, false, false, [&](const std::shared_ptr<CatalogueModel>& m) { model = m; }, countFailure());
-  finish(request);
+  finish();
   EXPECT_FALSE(model);
   EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
   EXPECT_EQ(ProgressHUDOverlay::status(), "This vehicle is up to date");
 
   server.scriptNextReply("VersionCheck/check", ScriptedReply::dropConnection());
   request.checkFirmwareWithType<CatalogueModel>(2, false, false, nullptr, countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
   EXPECT_EQ(ProgressHUDOverlay::status(), ZVHelper::networkError(NSError(NSURLErrorDomain, NSURLErrorNetworkConnectionLost)));
@@ -288,7 +283,7 @@ TEST_F(RobotEndpoints, FirmwareCheckHandsTheCatalogueOrShowsWhyNot) {
   ZVProgressHUD::dismiss();
   server.scriptNextReply("VersionCheck/check", ScriptedReply::dropConnection());
   request.checkFirmwareWithType<CatalogueModel>(2, false, false, nullptr, nullptr);
-  finish(request);
+  finish();
   EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
   NSNotificationCenter::defaultCenter()->removeObserver(this);
 }
@@ -307,7 +302,7 @@ TEST_F(RobotEndpoints, FirmwareRecordSendsItsFieldsAndAlwaysHandsNull) {
           got = value;
         },
         nullptr);
-    finish(request);
+    finish();
     EXPECT_TRUE(got.is_null()) << code;
   }
   EXPECT_EQ(calls, 2);
@@ -327,19 +322,19 @@ TEST_F(RobotEndpoints, FirmwareRecordSendsItsFieldsAndAlwaysHandsNull) {
 TEST_F(RobotEndpoints, ServerKeyReachesTheCallerAndAFailureIsNeverSilent) {
   json key;
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(key, "sample-server-key-0001");
   EXPECT_TRUE(server.lastRequest("App/app")->form.empty());
 
   key = nullptr;
   server.scriptNextReply("App/app", ScriptedReply::withCode("02", "", "other-key"));
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
-  finish(request);
+  finish();
   EXPECT_TRUE(key.is_null()) << "code 2 is refused";
 
   server.scriptNextReply("App/app", ScriptedReply::dropConnection());
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
-  finish(request);
+  finish();
   EXPECT_EQ(failures, 1) << "the caller hears of it";
   EXPECT_EQ(visibleAlertMessages(),
             std::vector<std::string>{ZVHelper::networkError(NSError(NSURLErrorDomain, NSURLErrorNetworkConnectionLost))});
@@ -349,7 +344,7 @@ TEST_F(RobotEndpoints, ServerKeyReachesTheCallerAndAFailureIsNeverSilent) {
   Clock::advance(1.0);
   server.scriptNextReply("App/app", ScriptedReply::dropConnection());
   request.getServerKeySuccess([&](const json& value) { key = value; }, nullptr);
-  finish(request);
+  finish();
   EXPECT_TRUE(visibleAlertMessages().empty());
 }
 
