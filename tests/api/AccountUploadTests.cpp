@@ -9,7 +9,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/network/NSURLError.h"
-#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
@@ -18,18 +17,12 @@ using nlohmann::json;
 using zv::sim::ScriptedReply;
 using zv::test::hudState;
 using zv::test::HUDState;
+using zv::test::photo;
 using zv::test::waitFor;
 
 namespace {
 
 using Kind = ProgressHUDOverlay::Kind;
-
-std::shared_ptr<UIImage> photo() {
-  UIGraphicsBeginImageContextWithOptions({6, 4}, true, 1);
-  auto made = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return made;
-}
 
 class Uploads : public zv::test::ServerTest {
  protected:
@@ -54,7 +47,7 @@ TEST_F(Uploads, EachTypeGoesToItsAddressAndCompletes) {
     SCOPED_TRACE(t.action);
     int completions = 0;
     std::vector<std::string> errors;
-    request.uploadImages(std::vector<std::shared_ptr<UIImage>>(t.photos, photo()), t.type, {{"note", "x"}},
+    request.uploadImages(std::vector<std::shared_ptr<UIImage>>(t.photos, photo({6, 4})), t.type, {{"note", "x"}},
                          [&] { ++completions; }, [&](const std::string& e) { errors.push_back(e); });
     finish();
     EXPECT_EQ(completions, 1);
@@ -87,7 +80,7 @@ TEST_F(Uploads, EachTypeGoesToItsAddressAndCompletes) {
     server.scriptNextReply(r.action, server.replyForCode(r.action, r.code));
     int completions = 0;
     std::vector<std::string> errors;
-    request.uploadImage(photo(), r.type, nullptr, [&] { ++completions; },
+    request.uploadImage(photo({6, 4}), r.type, nullptr, [&] { ++completions; },
                         [&](const std::string& e) { errors.push_back(e); });
     finish();
     EXPECT_EQ(completions, 0);
@@ -100,7 +93,7 @@ TEST_F(Uploads, EachTypeGoesToItsAddressAndCompletes) {
 
   // Another type has no address: its error block hears of it.
   std::vector<std::string> errors;
-  request.uploadImage(photo(), static_cast<ZVUploadImageType>(7), nullptr, nullptr,
+  request.uploadImage(photo({6, 4}), static_cast<ZVUploadImageType>(7), nullptr, nullptr,
                       [&](const std::string& e) { errors.push_back(e); });
   ASSERT_TRUE(waitFor([&] { return errors.size() == 1; }));
 }
@@ -218,7 +211,7 @@ TEST_F(Uploads, BadRepliesToEveryLayer) {
        Until::spinnerGone},
       {"photo upload", "Circle/upload_new",
        [](ZVHttpRequest& r, auto called) {
-         r.uploadImage(photo(), ZVUploadImageTypeCircle, nullptr, [called] { called(); },
+         r.uploadImage(photo({6, 4}), ZVUploadImageTypeCircle, nullptr, [called] { called(); },
                        [called](const std::string&) { called(); });
        }},
       {"older layer", "Circle/n_status",

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "api/ZVHttpAdaptor.h"
 #include "api/ZVHttpRequest.h"
@@ -15,13 +14,14 @@
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/network/NSURLError.h"
-#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
 #include "tests/api/ApiTestSupport.h"
 #include "tests/harness/TestSupport.h"
 
 using nlohmann::json;
 using zv::sim::ScriptedReply;
+using zv::test::fileContents;
+using zv::test::photo;
 using zv::test::visibleAlertMessages;
 using zv::test::waitFor;
 
@@ -55,20 +55,6 @@ struct Calls {
     };
   }
 };
-
-std::shared_ptr<UIImage> smallImage() {
-  UIGraphicsBeginImageContextWithOptions({8, 8}, true, 1);
-  auto image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -228,7 +214,7 @@ TEST_F(Adaptor, MultipartSendsEveryImageAsFiledataWithTheTimeAsFileName) {
   json parsed;
   int calls = 0;
   adaptor->ZVPOST(
-      url("Avatar/avatar"), {{"uid", "10001"}}, {smallImage(), smallImage()},
+      url("Avatar/avatar"), {{"uid", "10001"}}, {photo({8, 8}), photo({8, 8})},
       [&](const NSData& data, const json& object) {
         ++calls;
         reply = data;
@@ -298,7 +284,7 @@ class Download : public Adaptor {
   }
 
   std::filesystem::path target = zv::test::dataFolder() / "firmware.bin";
-  std::string sample = readFile(std::filesystem::path(server.fixturesDirectory()) / "files" / "sample.bin");
+  std::string sample = fileContents(std::filesystem::path(server.fixturesDirectory()) / "files" / "sample.bin");
 };
 
 TEST_F(Download, ReplacesTheFileAndReportsProgress) {
@@ -307,7 +293,7 @@ TEST_F(Download, ReplacesTheFileAndReportsProgress) {
   const Outcome outcome = download(target, {{"v", "1.2.3"}});
   EXPECT_EQ(outcome.successes, 1);
   EXPECT_EQ(outcome.failures, 0);
-  EXPECT_EQ(readFile(target), sample);
+  EXPECT_EQ(fileContents(target), sample);
   ASSERT_FALSE(outcome.progress.empty());
   EXPECT_FLOAT_EQ(outcome.progress.back(), 1.0f);
   for (float f : outcome.progress) EXPECT_GT(f, 0.0f);
@@ -323,7 +309,7 @@ TEST_F(Download, UnknownSizeGivesNegativeProgress) {
   EXPECT_EQ(outcome.successes, 1);
   ASSERT_FALSE(outcome.progress.empty());
   for (float f : outcome.progress) EXPECT_LT(f, 0.0f);
-  EXPECT_EQ(readFile(target), sample);
+  EXPECT_EQ(fileContents(target), sample);
 }
 
 TEST_F(Download, AFailedDownloadKeepsTheEarlierFile) {
@@ -335,7 +321,7 @@ TEST_F(Download, AFailedDownloadKeepsTheEarlierFile) {
     const Outcome outcome = download(target);
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.failures, 1);
-    EXPECT_EQ(readFile(target), "earlier firmware");
+    EXPECT_EQ(fileContents(target), "earlier firmware");
   }
   // No partial file left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {

@@ -1,6 +1,11 @@
 #include "tests/api/ApiTestSupport.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/controls/UIAlertView.h"
 
 namespace zv::test {
@@ -13,6 +18,20 @@ std::vector<std::string> visibleAlertMessages() {
 
 void closeAlerts() {
   for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+}
+
+std::shared_ptr<UIImage> photo(CGSize size) {
+  UIGraphicsBeginImageContextWithOptions(size, true, 1);
+  auto made = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return made;
+}
+
+std::string fileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 void RequestTest::SetUp() {

@@ -4,6 +4,7 @@
 // address pointed at it, and small helpers to wait for replies.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -17,7 +18,10 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/network/APIBaseAddress.h"
+#include "platform/quartz/CGGeometry.h"
 #include "sim/server/ApiServer.h"
+
+class UIImage;
 
 namespace zv::test {
 
@@ -31,6 +35,11 @@ inline bool waitFor(const std::function<bool()>& pred, double realSeconds = 20.0
 std::vector<std::string> visibleAlertMessages();
 // Closes every alert on screen, as if its first button were tapped.
 void closeAlerts();
+
+// A blank, opaque photo of `size` points at scale 1.
+std::shared_ptr<UIImage> photo(CGSize size);
+// A file's bytes ("" when it cannot be read).
+std::string fileContents(const std::filesystem::path& path);
 
 class ServerTest : public testing::Test {
  protected:

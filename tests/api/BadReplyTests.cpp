@@ -10,17 +10,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "api/ZVHttpAdaptor.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/network/NSURLError.h"
+#include "tests/api/ApiTestSupport.h"
 #include "tests/harness/TestSupport.h"
 #include "tests/platform/network/MisbehavingServer.h"
 
 using nlohmann::json;
 using Server = zv::test::MisbehavingServer;
+using zv::test::fileContents;
 
 namespace {
 
@@ -40,13 +41,6 @@ std::string gzip(const std::string& text) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // An address of this machine that is not loopback, when it has one.
@@ -207,7 +201,7 @@ TEST_F(BadReplies, EndInExactlyOneBlockKeepTheEarlierFileAndNeverLeakThePassword
     EXPECT_EQ(downloaded.successes + downloaded.failures, 1);
     if (c.downloadFails) {
       EXPECT_EQ(downloaded.failures, 1);
-      EXPECT_EQ(readFile(target), "earlier firmware");
+      EXPECT_EQ(fileContents(target), "earlier firmware");
     }
     for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
       EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
@@ -235,7 +229,7 @@ TEST_F(BadReplies, RedirectsWithinTheServerKeepTheMethod) {
   server.script({Server::send(Server::reply("200 OK", "Content-Length: 8\r\n", "new file"))});
   const Outcome downloaded = download(server.base() + "files/v1.bin");
   EXPECT_EQ(downloaded.successes, 1);
-  EXPECT_EQ(readFile(target), "new file");
+  EXPECT_EQ(fileContents(target), "new file");
 }
 
 // A reply that keeps trickling never trips the idle time-out (30 s without

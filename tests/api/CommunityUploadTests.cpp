@@ -10,7 +10,6 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/network/NSURLError.h"
-#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
 #include "tests/api/ApiTestSupport.h"
 #include "ui/ZVProgressHUD.h"
@@ -19,18 +18,12 @@ using nlohmann::json;
 using zv::sim::ScriptedReply;
 using zv::test::hudState;
 using zv::test::HUDState;
+using zv::test::photo;
 using zv::test::waitFor;
 
 namespace {
 
 using Kind = ProgressHUDOverlay::Kind;
-
-std::shared_ptr<UIImage> photo(CGSize size) {
-  UIGraphicsBeginImageContextWithOptions(size, true, 1);
-  auto made = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return made;
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> out;

@@ -10,7 +10,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/network/NSURLError.h"
-#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIImage.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/api/ApiTestSupport.h"
@@ -21,6 +20,7 @@
 
 using nlohmann::json;
 using zv::sim::ScriptedReply;
+using zv::test::photo;
 using zv::test::waitFor;
 
 namespace {
@@ -122,13 +122,6 @@ TEST_F(MileageCheck, AnUnknownVehicleIsNotUploaded) {
   EXPECT_EQ(server.lastRequest()->action, "App/app");
 }
 
-std::shared_ptr<UIImage> image(CGSize size) {
-  UIGraphicsBeginImageContextWithOptions(size, true, 1);
-  auto made = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return made;
-}
-
 class HelperRequests : public zv::test::ServerTest {
  protected:
   void SetUp() override {
@@ -150,7 +143,7 @@ class HelperRequests : public zv::test::ServerTest {
 };
 
 TEST_F(HelperRequests, PostImagesToServerWaitsForTheReplyOfEveryPhoto) {
-  const json reply = upload({image({4, 4}), image({6, 3}), image({2, 2})});
+  const json reply = upload({photo({4, 4}), photo({6, 3}), photo({2, 2})});
   ASSERT_TRUE(reply.is_object());
   EXPECT_EQ(reply["code"], "01");
   for (const char* key : {"Filedata0", "Filedata1", "Filedata2"}) EXPECT_TRUE(reply["data"].contains(key)) << key;
@@ -168,7 +161,7 @@ TEST_F(HelperRequests, PostImagesToServerWaitsForTheReplyOfEveryPhoto) {
 
 TEST_F(HelperRequests, PostImagesToServerGivesNullWithoutAUsableReply) {
   server.scriptNextReply("Circle/upload_new", ScriptedReply::dropConnection());
-  EXPECT_TRUE(upload({image({4, 4})}).is_null());
+  EXPECT_TRUE(upload({photo({4, 4})}).is_null());
   server.scriptNextReply("Circle/upload_new", ScriptedReply::rawBody("<html>"));
   EXPECT_TRUE(upload({}).is_null());
   EXPECT_TRUE(server.lastRequest("Circle/upload_new")->fileParts().empty());
