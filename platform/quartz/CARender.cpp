@@ -101,10 +101,11 @@ void fillBounds(CGContextRef ctx, const CALayer& v, CGColor color) {
   } else if (axisAligned(ctm)) {
     p.setTransform(QTransform());
     const QRectF device = ctm.mapRect(qrect(v.bounds()));
-    if (const QRect whole = device.toRect(); QRectF(whole) == device) {
+    // Nonsense geometry (beyond int pixels) is filled as it comes.
+    if (const auto whole = zv::detail::alignedPixels(device); whole && QRectF(*whole) == device) {
       // On whole pixels: no antialiased edges, which Qt fills far more slowly.
       p.setRenderHint(QPainter::Antialiasing, false);
-      p.fillRect(whole, zv::detail::toQColor(color));
+      p.fillRect(*whole, zv::detail::toQColor(color));
       p.setRenderHint(QPainter::Antialiasing, true);
     } else {
       p.fillRect(device, zv::detail::toQColor(color));
