@@ -105,8 +105,18 @@ std::shared_ptr<UIImage> WebImageCache::decodeImage(const NSData& data) {
 WebImageCache::WebImageCache(std::string path)
     : path_(std::move(path)), ioQueue_(dispatch_queue_create("com.zelvane.webimage.io")) {
   auto* center = NSNotificationCenter::defaultCenter();
-  for (const auto& name : {UIApplicationDidEnterBackgroundNotification, UIApplicationWillTerminateNotification})
-    center->addObserver(this, name, [this](const NSNotification&) { cleanDisk(); });
+  center->addObserver(this, UIApplicationDidEnterBackgroundNotification, [this](const NSNotification&) { cleanDisk(); });
+  // The process ends right after: a sweep left on the queue would never run,
+  // and the desktop app ends without ever going to the background.
+  center->addObserver(this, UIApplicationWillTerminateNotification, [this](const NSNotification&) {
+    const auto [maxAge, maxSize] = limits();
+    dispatch_sync(ioQueue_, [path = path_, maxAge, maxSize] { sweep(path, maxAge, maxSize, Clock::now()); });
+  });
+}
+
+std::pair<NSTimeInterval, uint64_t> WebImageCache::limits() const {
+  std::lock_guard lock(mutex_);
+  return {maxAge_, maxSize_};
 }
 
 WebImageCache::~WebImageCache() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
@@ -247,13 +257,7 @@ uint64_t WebImageCache::diskSize() const {
 }
 
 void WebImageCache::cleanDisk(std::function<void()> completion) {
-  NSTimeInterval maxAge;
-  uint64_t maxSize;
-  {
-    std::lock_guard lock(mutex_);
-    maxAge = maxAge_;
-    maxSize = maxSize_;
-  }
+  const auto [maxAge, maxSize] = limits();
   // Only values go along: the sweep needs no cache alive.
   dispatch_async(ioQueue_, [path = path_, maxAge, maxSize, completion = std::move(completion)] {
     sweep(path, maxAge, maxSize, Clock::now());

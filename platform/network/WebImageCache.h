@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -59,7 +60,8 @@ class WebImageCache {
   // Bytes of the pictures on disk.
   uint64_t diskSize() const;
   // Sweeps the disk on the cache's own queue; the completion runs on the main
-  // queue afterwards.
+  // queue afterwards. Going to the background sweeps this way; the app's end
+  // waits for its sweep.
   void cleanDisk(std::function<void()> completion = nullptr);
 
   // The picture in the bytes: every frame of an animated GIF, else the
@@ -78,6 +80,7 @@ class WebImageCache {
     size_t cost = 0;
   };
   std::string filePath(const std::string& key) const;
+  std::pair<NSTimeInterval, uint64_t> limits() const;  // the disk's: age, size
   void insertInMemory(const std::string& key, const std::shared_ptr<UIImage>& image);  // locked
   void trim();                                                                         // locked
 

@@ -227,7 +227,7 @@ TEST(WebImageCacheDisk, SweepsWeekOldPicturesThenTheOldestBeyondItsSize) {
   EXPECT_EQ(disk.cache.diskSize(), 1024u);
 }
 
-TEST(WebImageCacheDisk, GoingToTheBackgroundOrEndingSweepsTheDisk) {
+TEST(WebImageCacheDisk, GoingToTheBackgroundSweepsTheDiskAndEndingWaitsForItsSweep) {
   DiskCache disk;
   auto* app = UIApplication::sharedApplication();
   app->becomeActive();
@@ -243,8 +243,7 @@ TEST(WebImageCacheDisk, GoingToTheBackgroundOrEndingSweepsTheDisk) {
   app->becomeActive();
   Clock::advance(8 * 24 * 3600);
   app->terminate();
-  Clock::flush();
-  EXPECT_FALSE(disk.has("fresh"));
+  EXPECT_FALSE(disk.has("fresh"));  // swept before the end returns: the process goes next
 }
 
 TEST_F(WebImage, AnImageViewShowsItsLatestLoadOnly) {
