@@ -1,6 +1,7 @@
 // The riding dashboard against a simulated vehicle: riding, two batteries,
 // an error, camera mode.
 #include "gallery/GalleryScene.h"
+#include "api/ZVHttpRequest.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
@@ -53,6 +54,11 @@ void tip(Stage& stage) {
 
 void error(Stage& stage) {
   auto v = onDashboard(stage, 2);
+  // The error texts the dashboard fetches after its start-up checks, which a
+  // dashboard shown before the connection skips.
+  bool fetched = false;
+  ZVHttpRequest().errorCodeWithType(2, [&fetched] { fetched = true; }, nullptr);
+  stage.waitFor([&fetched] { return fetched; }, 10);
   v.vehicle->mainBoard().setWord(kError, 5);
   stage.advance(2);
   stage.shot("error-alert", "The vehicle reports error 5: the alert");
