@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "ControlsTestSupport.h"
 #include "platform/uikit/controls/UIKeyboard.h"
@@ -129,18 +130,28 @@ CGPoint keyAt(const std::shared_ptr<UIWindow>& window, const std::string& title)
   return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
 }
 
+// Taps the keys showing these titles one after another; false, with a
+// failure naming it, at the first that is not on the keyboard.
+bool tapKeys(const std::shared_ptr<UIWindow>& window, std::initializer_list<const char*> titles) {
+  const CGRect keyboard = zv::Keyboard::shared().frame();
+  for (const char* title : titles) {
+    const CGPoint at = keyAt(window, title);
+    if (!CGRectContainsPoint(keyboard, at)) {
+      ADD_FAILURE() << "no key " << title << " on the keyboard";
+      return false;
+    }
+    tap(window, at);
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST_F(FieldFixture, TheKeysOnTheKeyboardTypeWhereTheFingerTaps) {
   field->setKeyboardType(UIKeyboardTypeNumberPad);
   field->becomeFirstResponder();
   Clock::advance(zv::Keyboard::kAnimationDuration);
-  const CGRect keyboard = zv::Keyboard::shared().frame();
-  for (const char* title : {"4", "2", "0", "\u232B", "7"}) {
-    const CGPoint at = keyAt(window, title);
-    ASSERT_TRUE(CGRectContainsPoint(keyboard, at)) << title;
-    tap(window, at);
-  }
+  ASSERT_TRUE(tapKeys(window, {"4", "2", "0", "\u232B", "7"}));
   EXPECT_EQ(field->text(), "427");
   EXPECT_EQ(keyAt(window, "q").x, -1);  // a number pad has no letters
   // A plain field gets the letters, and its keys type too.
@@ -161,12 +172,7 @@ TEST_F(FieldFixture, AnEmailKeyboardTypesAnAddress) {
   field->setKeyboardType(UIKeyboardTypeEmailAddress);
   field->becomeFirstResponder();
   Clock::advance(zv::Keyboard::kAnimationDuration);
-  const CGRect keyboard = zv::Keyboard::shared().frame();
-  for (const char* title : {"z", "v", "@", "m", "a", "i", "l", ".", "c", "n"}) {
-    const CGPoint at = keyAt(window, title);
-    ASSERT_TRUE(CGRectContainsPoint(keyboard, at)) << title;
-    tap(window, at);
-  }
+  ASSERT_TRUE(tapKeys(window, {"z", "v", "@", "m", "a", "i", "l", ".", "c", "n"}));
   EXPECT_EQ(field->text(), "zv@mail.cn");
   // The plain letters keep their wide space bar and no "@".
   field->setKeyboardType(UIKeyboardTypeDefault);
@@ -179,20 +185,12 @@ TEST_F(FieldFixture, AnEmailKeyboardTypesAnAddress) {
 TEST_F(FieldFixture, TheLetterKeysReachCapitalsDigitsAndSymbols) {
   field->becomeFirstResponder();
   Clock::advance(zv::Keyboard::kAnimationDuration);
-  for (const char* title : {"\u21E7", "B", "e", "x", "a", "123", "2", "!", "ABC", "\u21E7", "\u2B06", "q"}) {
-    const CGPoint at = keyAt(window, title);
-    ASSERT_NE(at.x, -1) << title;
-    tap(window, at);
-  }
+  ASSERT_TRUE(tapKeys(window, {"\u21E7", "B", "e", "x", "a", "123", "2", "!", "ABC", "\u21E7", "\u2B06", "q"}));
   EXPECT_EQ(field->text(), "Bexa2!q");
   EXPECT_EQ(keyAt(window, "Q").x, -1);  // the shift was let go again
   field->setText("");
   field->setKeyboardType(UIKeyboardTypeURL);
-  for (const char* title : {"z", ".", "c", "n", "/", "123", "1", "ABC", ".com"}) {
-    const CGPoint at = keyAt(window, title);
-    ASSERT_NE(at.x, -1) << title;
-    tap(window, at);
-  }
+  ASSERT_TRUE(tapKeys(window, {"z", ".", "c", "n", "/", "123", "1", "ABC", ".com"}));
   EXPECT_EQ(field->text(), "z.cn/1.com");
   // Numbers and punctuation open on the digits.
   field->setKeyboardType(UIKeyboardTypeNumbersAndPunctuation);
