@@ -171,7 +171,7 @@ void other(Stage& stage) {
 void bexaOther(Stage& stage) {
   auto v = begin(stage, 2);
   stage.server().withState(
-      [&](zv::sim::ServerState& state) { state.setVehicleMileage(v.vehicle->serial(), "1523"); });
+      [&](zv::sim::ServerState& state) { state.mileages.set(v.vehicle->serial(), "1523"); });
   auto page = push(stage, std::make_shared<ZVOtherSettingsVC>());
   stage.shot("bexa", "Bexa: mileage sync, transport mode and factory settings");
   tapRow(stage, page->tableView(), 0, rowOf(page, ZVOtherSettingsVC::Row::syncMileage));

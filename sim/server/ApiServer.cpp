@@ -28,6 +28,9 @@
 #include "platform/kits/CheckCodeKit.h"
 #include "sim/server/EndpointRegistry.h"
 #include "sim/server/FirmwareCatalogue.h"
+#include "sim/server/store/DataFolder.h"
+#include "sim/server/store/StoreError.h"
+#include "sim/server/store/Transaction.h"
 
 #ifndef ZV_SIM_FIXTURES_SOURCE_DIR
 #define ZV_SIM_FIXTURES_SOURCE_DIR ""
@@ -319,7 +322,8 @@ struct ApiServer::Impl {
 
   EndpointRegistry registry;  // filled once, read only afterwards
   mutable std::mutex stateMutex;
-  ServerState state;
+  std::unique_ptr<ServerState> state;  // null when the database could not be opened
+  std::string startFailure;
 
   ApiServer* owner = nullptr;
 
@@ -482,19 +486,17 @@ struct ApiServer::Impl {
     if (!entry) return std::nullopt;
     const nlohmann::json fixture = owner->fixtureFile(request.action);
     std::lock_guard lock(stateMutex);
-    EndpointContext context{request, state, nullptr, cookie(request, kSessionCookie), owner->baseAddress(), fixture};
-    std::string uid;
-    const auto session = state.session(context.sessionToken, &uid);
-    if (session == ServerState::SessionState::valid) context.user = state.accountByUid(uid);
     EndpointReply reply;
-    if (entry->access == EndpointAccess::session && session == ServerState::SessionState::superseded) {
-      reply = EndpointReply::withCode("1004");
-      reply.desc = "Logged in on another device";
-    } else if (entry->access == EndpointAccess::session && !context.user) {
-      reply = EndpointReply::withCode("1003");
-      reply.desc = "Not logged in";
-    } else {
-      reply = entry->handler(context);
+    try {
+      if (!state) throw store::StoreError("no database");
+      // Committed before the reply goes out: an answered change survives a kill.
+      store::Transaction transaction(state->database());
+      reply = handle(*entry, request, fixture);
+      transaction.commit();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "zelvane-sim-server: %s failed: %s\n", request.action.c_str(), error.what());
+      nlohmann::json envelope = {{"code", "00"}, {"desc", "server error"}};
+      return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 500);
     }
     if (reply.fromFixture) return std::nullopt;
 
@@ -505,6 +507,28 @@ struct ApiServer::Impl {
     ScriptedReply out = ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 200);
     out.headers = reply.headers;
     return out;
+  }
+
+  // The endpoint's reply, or the session's refusal (state locked, in a transaction).
+  EndpointReply handle(const EndpointRegistry::Entry& entry, const ReceivedRequest& request,
+                       const nlohmann::json& fixture) {
+    EndpointContext context{request, *state, nullptr, cookie(request, kSessionCookie), owner->baseAddress(), fixture};
+    std::string uid;
+    const auto session = state->sessions.state(context.sessionToken, &uid);
+    std::optional<Account> user;
+    if (session == SessionTable::State::valid) user = state->accounts.byUid(uid);
+    if (user) context.user = &*user;
+    if (entry.access == EndpointAccess::session && session == SessionTable::State::superseded) {
+      EndpointReply reply = EndpointReply::withCode("1004");
+      reply.desc = "Logged in on another device";
+      return reply;
+    }
+    if (entry.access == EndpointAccess::session && !context.user) {
+      EndpointReply reply = EndpointReply::withCode("1003");
+      reply.desc = "Not logged in";
+      return reply;
+    }
+    return entry.handler(context);
   }
 
   static std::string codeText(const nlohmann::json& fixture, const std::string& code) {
@@ -528,9 +552,13 @@ struct ApiServer::Impl {
       }
     } else if (request.method == "GET" && request.path.rfind("/uploads/", 0) == 0) {
       std::lock_guard lock(stateMutex);
-      if (const auto* bytes = state.upload(request.path.substr(9))) {
-        return ScriptedReply::rawBody(std::string(bytes->begin(), bytes->end()), contentTypeOf(request.path), 200);
+      std::optional<std::vector<uint8_t>> bytes;
+      try {
+        if (state) bytes = state->uploads.find(request.path.substr(9));
+      } catch (const store::StoreError& error) {
+        std::fprintf(stderr, "zelvane-sim-server: reading an upload failed: %s\n", error.what());
       }
+      if (bytes) return ScriptedReply::rawBody(std::string(bytes->begin(), bytes->end()), contentTypeOf(request.path), 200);
     }
     nlohmann::json envelope = {{"code", "00"}, {"desc", "no such action"}};
     return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 404);
@@ -606,8 +634,19 @@ ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->catalogue = std::make_unique<FirmwareCatalogue>(impl_->options.fixturesDirectory);
   registerAllEndpoints(impl_->registry);
-  if (auto seed = readFile(std::filesystem::path(impl_->options.fixturesDirectory) / "_seed.json")) {
-    impl_->state.loadSeed(nlohmann::json::parse(*seed, nullptr, false));
+  const std::string seedPath = (std::filesystem::path(impl_->options.fixturesDirectory) / "_seed.json").string();
+  auto seed = [seedPath] {
+    const auto text = readFile(seedPath);
+    const nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    return parsed.is_object() ? parsed : nlohmann::json::object();
+  };
+  try {
+    const std::string& folder = impl_->options.dataDirectory;
+    impl_->state = std::make_unique<ServerState>(
+        folder.empty() ? store::Database::kInMemory : store::privateDatabasePath(folder, ServerState::kDatabaseFileName),
+        seed);
+  } catch (const store::StoreError& error) {
+    impl_->startFailure = error.what();
   }
   zv::detail::ensureQtApplication();
   impl_->thread.setObjectName("zv.sim.server");
@@ -631,9 +670,15 @@ std::string ApiServer::defaultFixturesDirectory() {
 }
 
 bool ApiServer::start() {
+  if (!impl_->state) return false;
   bool ok = false;
   impl_->run([&] { ok = impl_->listeners.empty() ? impl_->listen() : true; });
   return ok;
+}
+
+std::string ApiServer::startFailure() const {
+  if (!impl_->startFailure.empty()) return impl_->startFailure;
+  return impl_->state ? "cannot listen on 127.0.0.1:" + std::to_string(impl_->options.port) : "no database";
 }
 
 void ApiServer::stop() {
@@ -702,12 +747,11 @@ std::vector<std::string> ApiServer::endpointActions() const { return impl_->regi
 
 std::vector<TextMessage> ApiServer::textMessages() const {
   std::lock_guard lock(impl_->stateMutex);
-  return impl_->state.textMessages();
+  return impl_->state ? impl_->state->textMessages() : std::vector<TextMessage>();
 }
 
 std::optional<std::string> ApiServer::lastTextCode(const std::string& tel) const {
-  std::lock_guard lock(impl_->stateMutex);
-  const auto& messages = impl_->state.textMessages();
+  const auto messages = textMessages();
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
     if (it->tel == tel) return it->code;
   }
@@ -716,7 +760,10 @@ std::optional<std::string> ApiServer::lastTextCode(const std::string& tel) const
 
 void ApiServer::withState(const std::function<void(ServerState& state)>& work) {
   std::lock_guard lock(impl_->stateMutex);
-  work(impl_->state);
+  if (!impl_->state) return;
+  store::Transaction transaction(impl_->state->database());
+  work(*impl_->state);
+  transaction.commit();
 }
 
 nlohmann::json ApiServer::fixtureReply(const std::string& action, const ReceivedRequest& request) const {

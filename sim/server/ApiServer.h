@@ -79,10 +79,14 @@ struct ScriptedReply {
 // <fixtures>/files/<name> and "uploads/<name>" with what riders uploaded. It
 // records every request it receives.
 //
-// Sessions: a login's reply sets the session cookie; endpoints that act for
-// a user take the user from the session and answer "1003" without one and
-// "1004" once the user logged in elsewhere. Accounts and posts start from
-// <fixtures>/_seed.json.
+// Sessions: a login's reply sets the session cookie (good for 30 days);
+// endpoints that act for a user take the user from the session and answer
+// "1003" without one and "1004" once the user logged in elsewhere.
+//
+// State (accounts, sessions, what riders create) lives in an SQLite database:
+// <dataDirectory>/server.sqlite, kept between runs, or a fresh one in memory.
+// A new database starts from <fixtures>/_seed.json. Each request that reaches
+// an endpoint runs in one transaction, committed before the reply is sent.
 //
 // A fixture is the reply envelope; a "_checkcode": style entry has the server
 // check-code the JSON text of "data" (the codec of the check-code kit), and
@@ -97,6 +101,9 @@ class ApiServer {
     // Serve HTTPS with a freshly made self-signed certificate (for showing
     // that clients refuse it); baseAddress() then starts with "https://".
     bool selfSignedTLS = false;
+    // The server's own data folder (made 0700) holding its database; empty:
+    // a fresh database in memory, gone with the server.
+    std::string dataDirectory;
   };
 
   ApiServer();
@@ -105,8 +112,10 @@ class ApiServer {
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
 
-  // Listens on 127.0.0.1 (and ::1 where it can); false when the port is taken.
+  // Listens on 127.0.0.1 (and ::1 where it can); false when the port is
+  // taken or the database could not be opened (startFailure() says why).
   bool start();
+  std::string startFailure() const;
   void stop();
 
   uint16_t port() const;
@@ -144,7 +153,8 @@ class ApiServer {
   // last one to a number (what the rider reads on the phone).
   std::vector<TextMessage> textMessages() const;
   std::optional<std::string> lastTextCode(const std::string& tel) const;
-  // Runs the work on the server's state under its lock.
+  // Runs the work on the server's state under its lock, in one transaction
+  // (committed when the work returns, rolled back when it throws).
   void withState(const std::function<void(ServerState& state)>& work);
 
   static std::string defaultFixturesDirectory();

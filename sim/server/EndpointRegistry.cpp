@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace zv::sim {
 
@@ -26,8 +29,28 @@ EndpointReply EndpointReply::fixtureFile() {
   return reply;
 }
 
-EndpointReply& EndpointReply::withSession(const std::string& token) {
-  headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly");
+namespace {
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), in English whatever the locale.
+std::string httpDate(NSTimeInterval time) {
+  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t seconds = static_cast<std::time_t>(std::floor(time));
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday], parts.tm_mday,
+                kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+EndpointReply& EndpointReply::withSession(const SessionTable::Opened& session) {
+  const auto maxAge = static_cast<int64_t>(std::max(0.0, std::floor(session.expires - Clock::now())));
+  headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + session.token + "; Path=/; Expires=" +
+                                         httpDate(session.expires) + "; Max-Age=" + std::to_string(maxAge) +
+                                         "; HttpOnly");
   return *this;
 }
 

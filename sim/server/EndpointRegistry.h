@@ -23,9 +23,10 @@ inline constexpr const char* kSessionCookie = "PHPSESSID";
 struct EndpointContext {
   const ReceivedRequest& request;
   ServerState& state;
-  // The account of the request's session: set for endpoints that need one.
-  // Who a request acts for comes from here, never from a "uid" field.
-  Account* user = nullptr;
+  // The account of the request's session as it was when the request came:
+  // set for endpoints that need one. Who a request acts for comes from here,
+  // never from a "uid" field. Changes go through state's tables.
+  const Account* user = nullptr;
   std::string sessionToken;
   std::string baseAddress;  // "http://127.0.0.1:<port>/"
   // The action's fixture file (null when there is none): reply texts and
@@ -53,8 +54,8 @@ struct EndpointReply {
 
   static EndpointReply withCode(std::string code, nlohmann::json data = nullptr);
   static EndpointReply fixtureFile();
-  // Hands the client the session cookie.
-  EndpointReply& withSession(const std::string& token);
+  // Hands the client the session cookie, good until the session expires.
+  EndpointReply& withSession(const SessionTable::Opened& session);
 };
 
 enum class EndpointAccess {
@@ -129,9 +130,6 @@ std::pair<std::vector<T>, bool> pageOf(const std::vector<T>& all, size_t page, s
   return {std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end)),
           end < all.size()};
 }
-// Changes one of the member's unread counters ("dianzan_count",
-// "pinglun_count", "letter_count"), never below 0.
-void bumpUnread(Account& account, const char* key, int64_t delta);
 // The images of a post: its image list text as entries with "img",
 // "thumb_img", "height" and "width".
 nlohmann::json imageList(const std::string& img);

@@ -10,4 +10,9 @@ std::string seedText(const nlohmann::json& object, const char* key) {
   return {};
 }
 
+int64_t seedNumber(const nlohmann::json& object, const char* key, int64_t otherwise) {
+  const std::string text = seedText(object, key);
+  return text.empty() ? otherwise : std::atoll(text.c_str());
+}
+
 }  // namespace zv::sim

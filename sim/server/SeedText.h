@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,5 +10,7 @@ namespace zv::sim {
 // A seed or stored value as the server's replies carry it: a text as it
 // stands, a whole number as its digits, anything else (or nothing) as "".
 std::string seedText(const nlohmann::json& object, const char* key);
+// The value as a whole number ("12" or 12); otherwise when it has none.
+int64_t seedNumber(const nlohmann::json& object, const char* key, int64_t otherwise = 0);
 
 }  // namespace zv::sim

@@ -1,173 +1,104 @@
 #pragma once
 
-#include <cstdint>
-#include <deque>
-#include <map>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
-#include "sim/server/CommunityState.h"
-#include "sim/server/MallState.h"
+#include "sim/server/store/Database.h"
+#include "sim/server/store/Migration.h"
+#include "sim/server/tables/AccountTable.h"
+#include "sim/server/tables/AddressTable.h"
+#include "sim/server/tables/AreaTable.h"
+#include "sim/server/tables/BannerReadTable.h"
+#include "sim/server/tables/CertificationTable.h"
+#include "sim/server/tables/CommentTable.h"
+#include "sim/server/tables/LetterTable.h"
+#include "sim/server/tables/LotteryTable.h"
+#include "sim/server/tables/MileageTable.h"
+#include "sim/server/tables/OrderTable.h"
+#include "sim/server/tables/PositionTable.h"
+#include "sim/server/tables/PostTable.h"
+#include "sim/server/tables/PraiseTable.h"
+#include "sim/server/tables/ProductTable.h"
+#include "sim/server/tables/PushLineTable.h"
+#include "sim/server/tables/RemindTable.h"
+#include "sim/server/tables/ReportTable.h"
+#include "sim/server/tables/SessionTable.h"
+#include "sim/server/tables/TextCodeTable.h"
+#include "sim/server/tables/UploadTable.h"
+#include "sim/server/tables/WinTable.h"
 
 namespace zv::sim {
 
-// One account of the stand-in server. Passwords are kept as salted digests;
-// an account made by a phone code or an outside service has none until the
-// rider completes it.
-struct Account {
-  std::string uid;
-  std::string username;
-  std::string email;
-  std::string tel;
-  std::string avatar;  // an address; empty: none
-  int64_t avatarstatus = 0;
-  int64_t groupid = 10;
-  std::string passwordSalt;
-  std::string passwordDigest;
-  nlohmann::json profile = nlohmann::json::object();  // realname, field2, gender, birth..., level texts
-  nlohmann::json unread = {{"dianzan_count", "0"}, {"pinglun_count", "0"}, {"letter_count", "0"}};
-  int64_t points = 0;
-  std::optional<int64_t> lastAttendDay;  // days since 1970 (UTC) of the last sign-in
-  std::vector<std::string> reportedVersions;
-  bool offTalk = false;  // banned from posting
-};
-
-// A text message the server sent (the stand-in for the SMS gateway).
+// A text message the server sent (the stand-in for the SMS gateway): what
+// the rider's phone received. Kept in memory only; the server keeps just a
+// digest of the code.
 struct TextMessage {
   std::string tel;
-  std::string purpose;  // "login", "findpwd", "delauth"
+  std::string purpose;  // "login", "findpwd", "delauth:<serial>"
   std::string code;
   NSTimeInterval sentAt = 0;
 };
 
-struct Post {
-  std::string p_id;
-  std::string uid;
-  std::string content;
-  std::string img;  // the image list text
-  std::string language;  // the partition it was posted in
-  NSTimeInterval time = 0;
-  bool jinghua = false;
-  bool zhiding = false;
-  bool deleted = false;
-};
-
-struct Certification {
-  std::string wnumber;
-  std::string uid;
-  std::string tel;
-  std::string email;
-};
-
-// An upload or report as the server filed it, always under the session's user.
-struct FiledReport {
-  std::string action;
-  std::string uid;
-  std::map<std::string, std::string> fields;
-  std::vector<std::string> fileNames;
-  std::vector<size_t> fileSizes;
-};
-
-// The server's memory: accounts, sessions, codes sent by text message,
-// certifications, posts and filed reports. Not locked itself: ApiServer
-// holds its lock around every use.
+// The server's state: one SQLite database (a file of the server's data
+// folder, or a fresh one in memory) with a typed table per kind of record
+// (sim/server/tables). Made and brought up to date by the migrations of
+// every table, each seeded from the fixtures' seed when it is applied. Not
+// locked itself: ApiServer holds its lock and a transaction around every
+// use. docs/stand-in-server.md says how to add a table or a column.
 class ServerState {
  public:
-  // How long a text-message code stays good, how often one number may ask
-  // for one, and how many wrong tries end it.
-  static constexpr NSTimeInterval kCodeLifetime = 600;
-  static constexpr NSTimeInterval kCodeInterval = 60;
-  static constexpr int kCodeTries = 5;
+  // The database file name inside the server's data folder.
+  static constexpr const char* kDatabaseFileName = "server.sqlite";
 
-  // Accounts and posts from the seed file (see the fixtures' README).
-  void loadSeed(const nlohmann::json& seed);
+  // databasePath: a file (made 0600) or store::Database::kInMemory. The seed
+  // is asked for only when a migration that seeds is applied. Throws
+  // store::StoreError when the database can't be opened or brought up to date.
+  ServerState(const std::string& databasePath, const std::function<nlohmann::json()>& seed);
+  ServerState(const ServerState&) = delete;
+  ServerState& operator=(const ServerState&) = delete;
 
-  Account* accountByUid(const std::string& uid);
-  Account* accountByName(const std::string& username);
-  Account* accountByEmail(const std::string& email);
-  Account* accountByTel(const std::string& tel);
-  Account* accountByOutsideId(const std::string& service, const std::string& openid);
-  Account& addAccount(Account account);
-  void linkOutsideId(const std::string& service, const std::string& openid, const std::string& uid);
-  std::string newUid();
+  // Every table's migrations, in the order they are applied.
+  static std::vector<store::Migration> migrations();
 
-  static void setPassword(Account& account, const std::string& password);
-  static bool checkPassword(const Account& account, const std::string& password);
+  store::Database& database() { return *db_; }
+  int64_t schemaVersion();
 
-  // Sessions. Opening one for a user ends every other session of that user:
-  // those then read as "logged in elsewhere".
-  enum class SessionState { none, valid, superseded };
-  std::string openSession(const std::string& uid);
-  SessionState session(const std::string& token, std::string* uid) const;
-  void closeSession(const std::string& token);
-  void supersedeSessions(const std::string& uid, const std::string& keep = "");
-
-  // Text-message codes, made here, one live code per number and purpose.
-  enum class CodeSend { sent, tooSoon };
-  CodeSend sendCode(const std::string& tel, const std::string& purpose);
-  enum class CodeCheck { ok, wrong, none };  // none: never sent, expired or used up
-  CodeCheck checkCode(const std::string& tel, const std::string& purpose, const std::string& code, bool consume);
+  // A new code to the number by text message: false when one went less than
+  // a minute ago.
+  bool sendCode(const std::string& tel, const std::string& purpose);
   const std::vector<TextMessage>& textMessages() const { return messages_; }
 
-  Post* post(const std::string& p_id);
-  Post& addPost(Post post);
-  const std::deque<Post>& posts() const { return posts_; }
-  const std::deque<Account>& accounts() const { return accounts_; }
-  // The user's posts that are not deleted, oldest first.
-  std::vector<const Post*> postsOf(const std::string& uid) const;
-
-  // The total mileage the server keeps for a vehicle (km, as the server
-  // stores it: a number or a text); null when it keeps none.
-  nlohmann::json vehicleMileage(const std::string& wnumber) const;
-  void setVehicleMileage(const std::string& wnumber, nlohmann::json km) { mileages_[wnumber] = std::move(km); }
-
-  Certification* certification(const std::string& wnumber);
-  void addCertification(Certification certification) { certifications_.push_back(std::move(certification)); }
-  void removeCertification(const std::string& wnumber);
-  int64_t certificationCount(const std::string& uid) const;
-
-  void fileReport(FiledReport report) { reports_.push_back(std::move(report)); }
-  const std::vector<FiledReport>& reports() const { return reports_; }
-
-  // Files the riders uploaded, served back under "uploads/<name>".
-  std::string storeUpload(const std::vector<uint8_t>& bytes, const std::string& extension);
-  const std::vector<uint8_t>* upload(const std::string& name) const;
-
-  static std::string randomHex(size_t bytes);
-
-  // Comments, praises, messages, letters and the small community records;
-  // the points mall's goods, addresses, orders and lottery.
-  CommunityState community;
-  MallState mall;
-
  private:
-  struct LiveCode {
-    std::string code;
-    NSTimeInterval sentAt = 0;
-    int wrongTries = 0;
-    bool used = false;
-  };
-  struct Session {
-    std::string uid;
-    bool superseded = false;
-  };
-
-  std::deque<Account> accounts_;  // a deque: pointers to accounts stay good as it grows
-  std::map<std::string, std::string> outsideIds_;  // "service:openid" -> uid
-  std::map<std::string, Session> sessions_;
-  std::map<std::string, LiveCode> codes_;  // "purpose:tel"
+  std::unique_ptr<store::Database> db_;
   std::vector<TextMessage> messages_;
-  std::deque<Post> posts_;
-  std::vector<Certification> certifications_;
-  std::map<std::string, nlohmann::json> mileages_;
-  std::vector<FiledReport> reports_;
-  std::map<std::string, std::vector<uint8_t>> uploads_;
-  int64_t nextUid_ = 20001;
-  int64_t nextPost_ = 1;
+
+ public:
+  AccountTable accounts{*db_};
+  SessionTable sessions{*db_};
+  TextCodeTable codes{*db_};
+  PostTable posts{*db_};
+  CommentTable comments{*db_};
+  PraiseTable praises{*db_};
+  RemindTable reminds{*db_};
+  LetterTable letters{*db_};
+  PositionTable positions{*db_};
+  PushLineTable pushLines{*db_};
+  BannerReadTable bannerReads{*db_};
+  CertificationTable certifications{*db_};
+  MileageTable mileages{*db_};
+  ReportTable reports{*db_};
+  UploadTable uploads{*db_};
+  ProductTable products{*db_};
+  AreaTable areas{*db_};
+  AddressTable addresses{*db_};
+  OrderTable orders{*db_};
+  WinTable wins{*db_};
+  LotteryTable lottery{*db_};
 };
 
 }  // namespace zv::sim

@@ -1,6 +1,7 @@
 // zelvane-sim-server: the stand-in API server as a process of its own.
-//   zelvane-sim-server [--port N] [--fixtures DIR]
-// Listens on loopback until SIGINT or SIGTERM.
+//   zelvane-sim-server [--port N] [--fixtures DIR] [--data DIR]
+// Listens on loopback until SIGINT or SIGTERM. With --data its database is
+// DIR/server.sqlite, kept between runs; without, a fresh one in memory.
 #include <QCoreApplication>
 
 #include <pthread.h>
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
       options.port = static_cast<uint16_t>(port);
     } else if (argument == "--fixtures" && i + 1 < argc) {
       options.fixturesDirectory = argv[++i];
+    } else if (argument == "--data" && i + 1 < argc) {
+      options.dataDirectory = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--fixtures DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--port N] [--fixtures DIR] [--data DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   zv::sim::ApiServer server(options);
   if (!server.start()) {
-    std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(options.port));
+    std::fprintf(stderr, "zelvane-sim-server: %s\n", server.startFailure().c_str());
     return 1;
   }
   std::printf("zelvane-sim-server listening on %s (fixtures %s)\n", server.baseAddress().c_str(),

@@ -198,7 +198,7 @@ TEST_F(Logins, AnOutsideAccountWithoutAvatarGetsTheServicesPictureCopied) {
   auto avatarOf = [&](const std::string& uid) {
     std::pair<std::string, int64_t> out;
     server.withState([&](zv::sim::ServerState& state) {
-      if (auto* account = state.accountByUid(uid)) out = {account->avatar, account->avatarstatus};
+      if (auto account = state.accounts.byUid(uid)) out = {account->avatar, account->avatarstatus};
     });
     return out;
   };

@@ -142,8 +142,9 @@ TEST_F(Uploads, TheProblemReportSendsElevenFieldsAndItsFile) {
   EXPECT_EQ(files[0]->mimeType, "FILES");
   EXPECT_EQ(files[0]->data, file);
   server.withState([](zv::sim::ServerState& state) {
-    ASSERT_FALSE(state.reports().empty());
-    EXPECT_EQ(state.reports().back().uid, "10001") << "filed for the session, not for uid 99";
+    const auto reports = state.reports.all();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().uid, "10001") << "filed for the session, not for uid 99";
   });
 
   // A reply sent as HTML is read as JSON too.

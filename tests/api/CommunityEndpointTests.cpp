@@ -125,7 +125,7 @@ TEST_F(CommunityRequests, GuardedRequestsSendNothing) {
 // over nothing, any other code reaches nobody.
 TEST_F(CommunityRequests, OpeningAPostByCode) {
   ASSERT_TRUE(signIn());
-  server.withState([](zv::sim::ServerState& state) { state.post("3")->deleted = true; });
+  server.withState([](zv::sim::ServerState& state) { state.posts.markDeleted("3"); });
   struct Case {
     const char* pid;
     int calls;
@@ -179,7 +179,7 @@ TEST_F(CommunityRequests, BansNeedTheRightAndShowTheServersText) {
     EXPECT_EQ(atBlock, HUDState{}) << "the block runs before the HUD";
     EXPECT_EQ(hudState(), c.hud);
     bool banned = false;
-    server.withState([&](zv::sim::ServerState& state) { banned = state.accountByUid("10001")->offTalk; });
+    server.withState([&](zv::sim::ServerState& state) { banned = state.accounts.byUid("10001")->offTalk; });
     EXPECT_EQ(banned, c.banned);
   }
   ASSERT_TRUE(signIn());

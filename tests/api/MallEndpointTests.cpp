@@ -50,7 +50,7 @@ class Mall : public zv::test::RequestTest {
     EXPECT_EQ(code, "1");
     std::string id;
     server.withState([&](zv::sim::ServerState& state) {
-      for (const auto& address : state.mall.addresses) {
+      for (const auto& address : state.addresses.of("10001")) {
         if (address.address == street) id = address.address_id;
       }
     });

@@ -52,7 +52,9 @@ TEST_F(Outside, APositionIsSentOnlyWithBothCoordinates) {
     }
   }
   server.withState([](zv::sim::ServerState& state) {
-    EXPECT_EQ(state.community.positions.at("10001").latitude, "30.28") << "kept for the session's user";
+    const auto position = state.positions.of("10001");
+    ASSERT_TRUE(position) << "kept for the session's user";
+    EXPECT_EQ(position->latitude, "30.28");
   });
 }
 

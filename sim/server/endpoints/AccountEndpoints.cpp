@@ -8,24 +8,24 @@ namespace zv::sim {
 
 namespace {
 
-Account* accountByLogin(ServerState& state, const std::string& name) {
-  if (Account* account = state.accountByName(name)) return account;
-  if (Account* account = state.accountByEmail(name)) return account;
-  return state.accountByTel(name);
+std::optional<Account> accountByLogin(ServerState& state, const std::string& name) {
+  if (auto account = state.accounts.byName(name)) return account;
+  if (auto account = state.accounts.byEmail(name)) return account;
+  return state.accounts.byTel(name);
 }
 
 EndpointReply loggedIn(ServerState& state, const Account& account, const std::string& code) {
   EndpointReply reply = EndpointReply::withCode(code);
   reply.extra = endpoint::userRecord(account);
-  reply.withSession(state.openSession(account.uid));
+  reply.withSession(state.sessions.open(account.uid));
   return reply;
 }
 
 EndpointReply login(EndpointContext& c) {
   if (c.anyMissing({"username", "password"})) return EndpointReply::withCode("01");
-  Account* account = accountByLogin(c.state, c.field("username"));
+  const auto account = accountByLogin(c.state, c.field("username"));
   if (!account) return EndpointReply::withCode("02");
-  if (!ServerState::checkPassword(*account, c.field("password"))) return EndpointReply::withCode("03");
+  if (!AccountTable::checkPassword(*account, c.field("password"))) return EndpointReply::withCode("03");
   return loggedIn(c.state, *account, "04");
 }
 
@@ -40,15 +40,15 @@ EndpointReply registration(EndpointContext& c) {
                    [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; })) {
     return EndpointReply::withCode("04");
   }
-  if (c.state.accountByName(username)) return EndpointReply::withCode("06");
+  if (c.state.accounts.byName(username)) return EndpointReply::withCode("06");
   const std::string email = c.field("email");
-  if (c.state.accountByEmail(email)) return EndpointReply::withCode("07");
+  if (c.state.accounts.byEmail(email)) return EndpointReply::withCode("07");
   if (!endpoint::isEmail(email)) return EndpointReply::withCode("08");
   Account account;
   account.username = username;
   account.email = email;
-  ServerState::setPassword(account, password);
-  return loggedIn(c.state, c.state.addAccount(std::move(account)), "09");
+  AccountTable::hashPassword(account, password);
+  return loggedIn(c.state, c.state.accounts.add(std::move(account)), "09");
 }
 
 // An outside service's login: the service vouches for the open id (the
@@ -69,19 +69,19 @@ constexpr OutsideService kOutsideServices[] = {
 EndpointReply outsideLogin(EndpointContext& c, const OutsideService& service) {
   const std::string openid = c.field(service.idField);
   if (openid.empty() || (service.needsToken && c.field("token").empty())) return EndpointReply::withCode("03");
-  Account* account = c.state.accountByOutsideId(service.service, openid);
+  auto account = c.state.accounts.byOutsideId(service.service, openid);
   if (!account) {
     Account fresh;
-    fresh.uid = c.state.newUid();
+    fresh.uid = c.state.accounts.newUid();
     fresh.username = std::string(service.service) + "_" + fresh.uid;
     // The service's picture of the rider, which the app copies to the server.
     fresh.avatar = c.baseAddress + "files/avatar_sample.png";
     fresh.avatarstatus = 0;
-    account = &c.state.addAccount(std::move(fresh));
-    c.state.linkOutsideId(service.service, openid, account->uid);
+    account = c.state.accounts.add(std::move(fresh));
+    c.state.accounts.linkOutsideId(service.service, openid, account->uid);
   }
   EndpointReply reply = EndpointReply::withCode("01", endpoint::userRecord(*account));
-  reply.withSession(c.state.openSession(account->uid));
+  reply.withSession(c.state.sessions.open(account->uid));
   return reply;
 }
 
@@ -96,7 +96,7 @@ void registerAccountEndpoints(EndpointRegistry& registry) {
   }
   // Ends the request's session, when it has one.
   registry.add("Logout/logout", EndpointAccess::open, [](EndpointContext& c) {
-    c.state.closeSession(c.sessionToken);
+    c.state.sessions.close(c.sessionToken);
     return EndpointReply::withCode("01");
   });
 }

@@ -10,10 +10,10 @@ EndpointReply certify(EndpointContext& c) {
   if (c.anyMissing({"wnumber", "tel", "email", "language"})) return EndpointReply::withCode("01");
   const std::string wnumber = c.field("wnumber");
   if (!endpoint::isSerialNumber(wnumber)) return EndpointReply::withCode("03");
-  if (c.state.certification(wnumber)) return EndpointReply::withCode("04");
+  if (c.state.certifications.find(wnumber)) return EndpointReply::withCode("04");
   if (!endpoint::isEmail(c.field("email"))) return EndpointReply::withCode("05");
   if (!endpoint::isPhoneNumber(c.field("tel"))) return EndpointReply::withCode("06");
-  c.state.addCertification({wnumber, c.user->uid, c.field("tel"), c.field("email")});
+  c.state.certifications.add({wnumber, c.user->uid, c.field("tel"), c.field("email")});
   return EndpointReply::withCode("02");
 }
 
@@ -24,17 +24,16 @@ EndpointReply release(EndpointContext& c) {
     return EndpointReply::withCode("01");
   }
   const std::string wnumber = c.field("wnumber");
-  const Certification* certification = c.state.certification(wnumber);
+  const auto certification = c.state.certifications.find(wnumber);
   if (!certification || certification->uid != c.user->uid) return EndpointReply::withCode("08");
   const std::string purpose = "delauth:" + wnumber;
   if (!releasing) {
-    return EndpointReply::withCode(c.state.sendCode(certification->tel, purpose) == ServerState::CodeSend::sent ? "07"
-                                                                                                               : "03");
+    return EndpointReply::withCode(c.state.sendCode(certification->tel, purpose) ? "07" : "03");
   }
-  if (c.state.checkCode(certification->tel, purpose, c.field("code"), true) != ServerState::CodeCheck::ok) {
+  if (c.state.codes.check(certification->tel, purpose, c.field("code"), true) != TextCodeTable::Check::ok) {
     return EndpointReply::withCode("09");
   }
-  c.state.removeCertification(wnumber);
+  c.state.certifications.remove(wnumber);
   return EndpointReply::withCode("07");
 }
 
@@ -43,7 +42,7 @@ EndpointReply release(EndpointContext& c) {
 void registerCertificationEndpoints(EndpointRegistry& registry) {
   registry.add("Index/auth", EndpointAccess::session, certify);
   registry.add("Index/authcount", EndpointAccess::session, [](EndpointContext& c) {
-    return EndpointReply::withCode("01", {{"count", std::to_string(c.state.certificationCount(c.user->uid))}});
+    return EndpointReply::withCode("01", {{"count", std::to_string(c.state.certifications.countOf(c.user->uid))}});
   });
   registry.add("Delauth/delauth", EndpointAccess::session, release);
 }

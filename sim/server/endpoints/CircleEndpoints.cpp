@@ -10,16 +10,11 @@ namespace {
 using endpoint::mayModerate;
 using endpoint::mayStick;
 
-Post* livePost(EndpointContext& c) {
-  Post* post = c.state.post(c.field("p_id"));
-  return post && !post->deleted ? post : nullptr;
-}
-
 EndpointReply status(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
-  const Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
-  const Account* author = c.state.accountByUid(post->uid);
+  const auto author = c.state.accounts.byUid(post->uid);
   return EndpointReply::withCode("01", {{"jinghua", post->jinghua ? "1" : "0"},
                                         {"zhiding", post->zhiding ? "1" : "0"},
                                         {"off_talk", author && author->offTalk ? "1" : "0"}});
@@ -29,18 +24,18 @@ EndpointReply essence(EndpointContext& c) {
   if (!mayModerate(*c.user)) return EndpointReply::withCode("02");
   const std::string type = c.field("type");
   if (type != "1" && type != "2") return EndpointReply::withCode("02");
-  Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("05");
-  post->jinghua = type == "1";
+  c.state.posts.setEssence(post->p_id, type == "1");
   return EndpointReply::withCode("01");
 }
 
 EndpointReply stick(EndpointContext& c) {
   if (!mayStick(*c.user)) return EndpointReply::withCode("02");
-  Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("05");
   const std::string type = c.field("type");
-  post->zhiding = type.empty() ? !post->zhiding : type == "1";
+  c.state.posts.setStuck(post->p_id, type.empty() ? !post->zhiding : type == "1");
   return EndpointReply::withCode("01");
 }
 
@@ -53,18 +48,18 @@ EndpointReply publish(EndpointContext& c) {
   post.img = c.field("img");
   post.language = c.field("language");
   post.time = Clock::now();
-  const Post& added = c.state.addPost(std::move(post));
-  c.user->points += 5;
+  const Post added = c.state.posts.add(std::move(post));
+  c.state.accounts.addPoints(c.user->uid, 5);
   return EndpointReply::withCode("01", {{"p_id", added.p_id}, {"integral", "5"}});
 }
 
 // The page of the user the form names (that "uid" is the subject, not the actor).
 EndpointReply userPage(EndpointContext& c) {
-  const Account* account = c.field("uid").empty() ? nullptr : c.state.accountByUid(c.field("uid"));
+  const auto account = c.state.accounts.byUid(c.field("uid"));
   if (!account) return EndpointReply::withCode("02");
   nlohmann::json posts = nlohmann::json::array();
-  for (const Post* post : c.state.postsOf(account->uid)) {
-    posts.push_back({{"p_id", post->p_id}, {"content", post->content}, {"img", post->img}});
+  for (const Post& post : c.state.posts.liveOf(account->uid)) {
+    posts.push_back({{"p_id", post.p_id}, {"content", post.content}, {"img", post.img}});
   }
   nlohmann::json user = {{"uid", account->uid},
                          {"username", account->username},

@@ -19,15 +19,6 @@ std::optional<size_t> pageNumber(const EndpointContext& context) {
   return page;
 }
 
-void bumpUnread(Account& account, const char* key, int64_t delta) {
-  int64_t count = 0;
-  if (auto it = account.unread.find(key); it != account.unread.end()) {
-    if (it->is_string()) count = std::atoll(it->get<std::string>().c_str());
-    if (it->is_number_integer()) count = it->get<int64_t>();
-  }
-  account.unread[key] = std::to_string(std::max<int64_t>(0, count + delta));
-}
-
 nlohmann::json imageList(const std::string& img) {
   nlohmann::json out = nlohmann::json::array();
   size_t start = 0;
@@ -56,18 +47,17 @@ nlohmann::json memberRecord(const Account& account) {
 }
 
 nlohmann::json postRecord(ServerState& state, const Post& post) {
-  const Account* author = state.accountByUid(post.uid);
+  const auto author = state.accounts.byUid(post.uid);
   auto nameOf = [&](const std::string& uid) {
-    const Account* account = state.accountByUid(uid);
+    const auto account = state.accounts.byUid(uid);
     return account ? account->username : std::string();
   };
   nlohmann::json praises = nlohmann::json::array();
-  for (auto it = state.community.praises.rbegin(); it != state.community.praises.rend(); ++it) {
-    if (it->p_id == post.p_id) praises.push_back({{"uid", it->uid}, {"username", nameOf(it->uid)}});
+  for (const Praise& praise : state.praises.of(post.p_id)) {
+    praises.push_back({{"uid", praise.uid}, {"username", nameOf(praise.uid)}});
   }
   nlohmann::json comments = nlohmann::json::array();
-  for (const Comment& comment : state.community.comments) {
-    if (comment.p_id != post.p_id || comment.deleted) continue;
+  for (const Comment& comment : state.comments.liveOf(post.p_id)) {
     comments.push_back({{"cid", comment.cid},
                         {"c_uid", comment.c_uid},
                         {"c_username", nameOf(comment.c_uid)},

@@ -10,14 +10,9 @@ namespace {
 
 int64_t today() { return static_cast<int64_t>(std::floor(Clock::now() / 86400)); }
 
-int64_t drawsToday(EndpointContext& c) {
-  auto it = c.state.mall.drawsToday.find(c.user->uid);
-  return it == c.state.mall.drawsToday.end() || it->second.first != today() ? 0 : it->second.second;
-}
-
 // Code 4 when the rider's points don't pay for a draw; the page shows either way.
 EndpointReply home(EndpointContext& c) {
-  const LotterySettings& lottery = c.state.mall.lottery;
+  const LotterySettings lottery = c.state.lottery.settings();
   EndpointReply reply = EndpointReply::withCode(c.user->points < lottery.needPoint ? "04" : "01");
   reply.extra["my_zpoint"] = std::to_string(c.user->points);
   reply.extra["rules"] = lottery.rules;
@@ -33,27 +28,24 @@ EndpointReply draw(EndpointContext& c) {
   if (key.size() != 32 || key.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     return EndpointReply::withCode("03");
   }
-  MallState& mall = c.state.mall;
-  const LotterySettings& lottery = mall.lottery;
-  if (drawsToday(c) >= lottery.dailyDraws) return EndpointReply::withCode("05");
+  const LotterySettings lottery = c.state.lottery.settings();
+  if (c.state.lottery.drawsOn(c.user->uid, today()) >= lottery.dailyDraws) return EndpointReply::withCode("05");
   if (c.user->points < lottery.needPoint) return EndpointReply::withCode("04");
-  c.user->points -= lottery.needPoint;
-  mall.drawsToday[c.user->uid] = {today(), drawsToday(c) + 1};
+  c.state.accounts.addPoints(c.user->uid, -lottery.needPoint);
+  c.state.lottery.countDraw(c.user->uid, today());
 
-  WheelPlace place;
-  if (!lottery.sequence.empty()) place = lottery.sequence[mall.nextDraw++ % lottery.sequence.size()];
-  const Product* product = mall.product(place.product_id);
+  const WheelPlace place = c.state.lottery.nextPlace();
+  const auto product = c.state.products.find(place.product_id);
   EndpointReply reply;
   if (product) {
     Win win;
-    win.record_id = std::to_string(mall.nextWin++);
     win.uid = c.user->uid;
     win.product_id = product->product_id;
     win.title = product->title;
     win.pointer_id = place.pointer_id;
     win.pointerimg = place.pointerimg;
     win.time = Clock::now();
-    mall.wins.push_back(win);
+    win = c.state.wins.add(win);
     reply = EndpointReply::withCode("01", {{"desc", place.desc},
                                            {"product_id", win.product_id},
                                            {"pointer_id", win.pointer_id},
@@ -64,21 +56,20 @@ EndpointReply draw(EndpointContext& c) {
         "02", {{"desc", place.desc}, {"pointer_id", place.pointer_id.empty() ? "0" : place.pointer_id},
                {"pointerimg", place.pointerimg}});
   }
-  reply.extra["my_zpoint"] = std::to_string(c.user->points);
+  reply.extra["my_zpoint"] = std::to_string(c.user->points - lottery.needPoint);
   return reply;
 }
 
 EndpointReply wins(EndpointContext& c) {
   nlohmann::json data = nlohmann::json::array();
-  for (auto it = c.state.mall.wins.rbegin(); it != c.state.mall.wins.rend(); ++it) {
-    if (it->uid != c.user->uid) continue;
-    data.push_back({{"record_id", it->record_id},
-                    {"title", it->title},
-                    {"uid", it->uid},
-                    {"product_id", it->product_id},
-                    {"time", endpoint::timeText(it->time)},
-                    {"pointerimg", it->pointerimg},
-                    {"status", it->taken ? "1" : "0"},
+  for (const Win& win : c.state.wins.of(c.user->uid)) {
+    data.push_back({{"record_id", win.record_id},
+                    {"title", win.title},
+                    {"uid", win.uid},
+                    {"product_id", win.product_id},
+                    {"time", endpoint::timeText(win.time)},
+                    {"pointerimg", win.pointerimg},
+                    {"status", win.taken ? "1" : "0"},
                     {"note", ""}});
   }
   return EndpointReply::withCode("01", std::move(data));

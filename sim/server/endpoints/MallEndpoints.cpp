@@ -24,77 +24,69 @@ nlohmann::json addressRecord(const Address& address) {
           {"time", endpoint::timeText(address.time)}};
 }
 
-std::string balance(const Account& account) { return std::to_string(account.points); }
+std::string balance(EndpointContext& c) {
+  const auto account = c.state.accounts.byUid(c.user->uid);
+  return std::to_string(account ? account->points : 0);
+}
 
 // Code 1 while further pages follow, 2 for the last page.
 EndpointReply goodsPage(EndpointContext& c) {
   const auto page = endpoint::pageNumber(c);
   if (!page) return EndpointReply::withCode("03");
-  std::vector<const Product*> all;
-  for (const Product& product : c.state.mall.goods) all.push_back(&product);
-  const auto [shown, more] = endpoint::pageOf(all, *page, kGoodsPageSize);
+  const auto [shown, more] = endpoint::pageOf(c.state.products.all(), *page, kGoodsPageSize);
   nlohmann::json goods = nlohmann::json::array();
-  for (const Product* product : shown) goods.push_back(productRecord(*product));
+  for (const Product& product : shown) goods.push_back(productRecord(product));
   EndpointReply reply = EndpointReply::withCode(more ? "01" : "02");
-  reply.extra["point_count"] = balance(*c.user);
+  reply.extra["point_count"] = balance(c);
   reply.extra["productdata"] = std::move(goods);
   return reply;
 }
 
 EndpointReply goodsDetail(EndpointContext& c) {
-  const Product* product = c.state.mall.product(c.field("product_id"));
+  const auto product = c.state.products.find(c.field("product_id"));
   if (!product) return EndpointReply::withCode("02");
   EndpointReply reply = EndpointReply::withCode("01");
-  reply.extra["my_zpoint"] = balance(*c.user);
+  reply.extra["my_zpoint"] = balance(c);
   reply.extra["productdata"] = productRecord(*product);
   return reply;
 }
 
 EndpointReply exchangeRecords(EndpointContext& c) {
   nlohmann::json records = nlohmann::json::array();
-  for (auto it = c.state.mall.orders.rbegin(); it != c.state.mall.orders.rend(); ++it) {
-    if (it->uid != c.user->uid) continue;
-    records.push_back({{"record_id", it->record_id},
-                       {"product_id", it->product_id},
-                       {"title", it->title},
-                       {"zpoint", std::to_string(it->zpoint)},
-                       {"address", it->address},
-                       {"note", it->note},
+  for (const Order& order : c.state.orders.of(c.user->uid)) {
+    records.push_back({{"record_id", order.record_id},
+                       {"product_id", order.product_id},
+                       {"title", order.title},
+                       {"zpoint", std::to_string(order.zpoint)},
+                       {"address", order.address},
+                       {"note", order.note},
                        {"status", "0"},
-                       {"time", endpoint::timeText(it->time)}});
+                       {"time", endpoint::timeText(order.time)}});
   }
   EndpointReply reply = EndpointReply::withCode("01");
   reply.extra["exchange_record"] = std::move(records);
-  reply.extra["my_zpoint"] = balance(*c.user);
+  reply.extra["my_zpoint"] = balance(c);
   return reply;
 }
 
 // The default address first.
 EndpointReply addressList(EndpointContext& c) {
-  auto addresses = c.state.mall.addressesOf(c.user->uid);
+  auto addresses = c.state.addresses.of(c.user->uid);
   if (addresses.empty()) return EndpointReply::withCode("02");
-  std::stable_partition(addresses.begin(), addresses.end(), [](const Address* a) { return a->isDefault; });
+  std::stable_partition(addresses.begin(), addresses.end(), [](const Address& a) { return a.isDefault; });
   nlohmann::json data = nlohmann::json::array();
-  for (const Address* address : addresses) data.push_back(addressRecord(*address));
+  for (const Address& address : addresses) data.push_back(addressRecord(address));
   return EndpointReply::withCode("01", std::move(data));
 }
 
 // The provinces for an empty id, else the cities of that province.
 EndpointReply areas(EndpointContext& c) {
   const std::string id = c.field("province_id");
+  const auto list = id.empty() ? std::optional(c.state.areas.provinces()) : c.state.areas.citiesOf(id);
+  if (!list) return EndpointReply::withCode("02");
   nlohmann::json out = nlohmann::json::array();
-  for (const auto& province : c.state.mall.areas) {
-    if (!province.is_object()) continue;
-    if (id.empty()) {
-      out.push_back({{"name", province.value("name", "")}, {"province_id", province.value("province_id", "")}});
-    } else if (province.value("province_id", "") == id) {
-      for (const auto& city : province.value("cities", nlohmann::json::array())) {
-        if (city.is_object()) out.push_back({{"name", city.value("name", "")}, {"province_id", city.value("province_id", "")}});
-      }
-      return EndpointReply::withCode("01", std::move(out));
-    }
-  }
-  return id.empty() ? EndpointReply::withCode("01", std::move(out)) : EndpointReply::withCode("02");
+  for (const Area& area : *list) out.push_back({{"name", area.name}, {"province_id", area.province_id}});
+  return EndpointReply::withCode("01", std::move(out));
 }
 
 // A new address for an empty id, else a change of the rider's own. Status
@@ -102,65 +94,62 @@ EndpointReply areas(EndpointContext& c) {
 EndpointReply saveAddress(EndpointContext& c) {
   if (c.anyMissing({"province", "city", "address", "name", "tel"})) return EndpointReply::withCode("02");
   if (!endpoint::isPhoneNumber(c.field("tel"))) return EndpointReply::withCode("04");
-  MallState& mall = c.state.mall;
-  Address* address = nullptr;
+  Address address;
   if (c.field("address_id").empty()) {
-    Address added;
-    added.address_id = std::to_string(mall.nextAddress++);
-    added.uid = c.user->uid;
-    added.time = Clock::now();
-    mall.addresses.push_back(std::move(added));
-    address = &mall.addresses.back();
+    address.uid = c.user->uid;
+    address.time = Clock::now();
   } else {
-    address = mall.address(c.field("address_id"), c.user->uid);
-    if (!address) return EndpointReply::withCode("03");
+    const auto found = c.state.addresses.find(c.field("address_id"), c.user->uid);
+    if (!found) return EndpointReply::withCode("03");
+    address = *found;
   }
-  address->province = c.field("province");
-  address->city = c.field("city");
-  address->address = c.field("address");
-  address->name = c.field("name");
-  address->tel = c.field("tel");
-  if (c.field("status") == "1" || mall.addressesOf(c.user->uid).size() == 1) mall.makeDefault(*address);
-  return EndpointReply::withCode("01", {{"address_id", address->address_id}});
+  address.province = c.field("province");
+  address.city = c.field("city");
+  address.address = c.field("address");
+  address.name = c.field("name");
+  address.tel = c.field("tel");
+  if (address.address_id.empty()) address = c.state.addresses.add(address);
+  else c.state.addresses.update(address);
+  if (c.field("status") == "1" || c.state.addresses.of(c.user->uid).size() == 1) c.state.addresses.makeDefault(address);
+  return EndpointReply::withCode("01", {{"address_id", address.address_id}});
 }
 
 EndpointReply deleteAddress(EndpointContext& c) {
-  MallState& mall = c.state.mall;
-  const Address* address = mall.address(c.field("address_id"), c.user->uid);
+  const auto address = c.state.addresses.find(c.field("address_id"), c.user->uid);
   if (!address) return EndpointReply::withCode("02");
-  const bool wasDefault = address->isDefault;
-  const std::string id = address->address_id;
-  std::erase_if(mall.addresses, [&](const Address& a) { return a.address_id == id; });
-  if (auto left = mall.addressesOf(c.user->uid); wasDefault && !left.empty()) mall.makeDefault(*left.front());
+  c.state.addresses.remove(address->address_id);
+  if (auto left = c.state.addresses.of(c.user->uid); address->isDefault && !left.empty()) {
+    c.state.addresses.makeDefault(left.front());
+  }
   return EndpointReply::withCode("01");
 }
 
 EndpointReply defaultAddress(EndpointContext& c) {
-  Address* address = c.state.mall.address(c.field("address_id"), c.user->uid);
+  const auto address = c.state.addresses.find(c.field("address_id"), c.user->uid);
   if (!address) return EndpointReply::withCode("02");
-  c.state.mall.makeDefault(*address);
+  c.state.addresses.makeDefault(*address);
   return EndpointReply::withCode("01");
 }
 
 EndpointReply inventory(EndpointContext& c) {
-  const Product* product = c.state.mall.product(c.field("product_id"));
+  const auto product = c.state.products.find(c.field("product_id"));
   if (!product) return EndpointReply::withCode("03");
   return EndpointReply::withCode(product->inventory > 0 ? "01" : "02");
 }
 
 // The address an order goes to: the one named, else the rider's default.
-Address* orderAddress(EndpointContext& c, const std::string& id) {
-  if (!id.empty()) return c.state.mall.address(id, c.user->uid);
-  for (Address* address : c.state.mall.addressesOf(c.user->uid)) {
-    if (address->isDefault) return address;
+std::optional<Address> orderAddress(EndpointContext& c, const std::string& id) {
+  if (!id.empty()) return c.state.addresses.find(id, c.user->uid);
+  for (const Address& address : c.state.addresses.of(c.user->uid)) {
+    if (address.isDefault) return address;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 EndpointReply confirm(EndpointContext& c) {
-  const Product* product = c.state.mall.product(c.field("product_id"));
+  const auto product = c.state.products.find(c.field("product_id"));
   if (!product) return EndpointReply::withCode("03");
-  const Address* address = orderAddress(c, c.field("address_id"));
+  const auto address = orderAddress(c, c.field("address_id"));
   EndpointReply reply = EndpointReply::withCode(address ? "01" : "02");
   reply.extra["address"] = address ? addressRecord(*address) : nlohmann::json();
   reply.extra["product"] = productRecord(*product);
@@ -175,25 +164,23 @@ EndpointReply order(EndpointContext& c) {
     auto it = fields.find(key);
     return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  MallState& mall = c.state.mall;
-  Product* product = mall.product(text("product_id"));
+  const auto product = c.state.products.find(text("product_id"));
   if (!product) return EndpointReply::withCode("03");
-  const Address* address = text("address_id").empty() ? nullptr : mall.address(text("address_id"), c.user->uid);
+  const auto address = c.state.addresses.find(text("address_id"), c.user->uid);
   if (!address) return EndpointReply::withCode("05");
-  Win* prize = nullptr;
+  std::optional<Win> prize;
   if (!text("record_id").empty()) {
-    prize = mall.win(text("record_id"), c.user->uid);
+    prize = c.state.wins.find(text("record_id"), c.user->uid);
     if (!prize || prize->taken || prize->product_id != product->product_id) return EndpointReply::withCode("06");
   }
   const int64_t price = prize ? 0 : product->zpoint;
   if (c.user->points < price) return EndpointReply::withCode("02");
   if (product->inventory <= 0) return EndpointReply::withCode("04");
 
-  c.user->points -= price;
-  --product->inventory;
-  if (prize) prize->taken = true;
+  c.state.accounts.addPoints(c.user->uid, -price);
+  c.state.products.takeOne(product->product_id);
+  if (prize) c.state.wins.markTaken(prize->record_id);
   Order placed;
-  placed.record_id = std::to_string(mall.nextOrder++);
   placed.uid = c.user->uid;
   placed.product_id = product->product_id;
   placed.title = product->title;
@@ -202,9 +189,9 @@ EndpointReply order(EndpointContext& c) {
   placed.note = text("note");
   placed.prize_record = text("record_id");
   placed.time = Clock::now();
-  mall.orders.push_back(std::move(placed));
+  c.state.orders.add(std::move(placed));
   EndpointReply reply = EndpointReply::withCode("01");
-  reply.extra["my_zpoint"] = balance(*c.user);
+  reply.extra["my_zpoint"] = balance(c);
   return reply;
 }
 

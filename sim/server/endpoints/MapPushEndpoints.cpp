@@ -20,8 +20,8 @@ std::optional<double> coordinate(const std::string& text, double limit) {
 EndpointReply position(EndpointContext& c) {
   if (c.anyMissing({"longitude", "latitude"})) return EndpointReply::withCode("03");
   if (!coordinate(c.field("longitude"), 180) || !coordinate(c.field("latitude"), 90)) return EndpointReply::withCode("02");
-  c.state.community.positions[c.user->uid] = {c.field("nationality"), c.field("city"), c.field("longitude"),
-                                              c.field("latitude"), c.field("wnumber"), Clock::now()};
+  c.state.positions.set(c.user->uid, {c.field("nationality"), c.field("city"), c.field("longitude"),
+                                      c.field("latitude"), c.field("wnumber"), Clock::now()});
   return EndpointReply::withCode("01");
 }
 
@@ -29,12 +29,12 @@ EndpointReply position(EndpointContext& c) {
 // user marked it read (0 without a session).
 EndpointReply banner(EndpointContext& c) {
   EndpointReply reply = EndpointReply::withCode("01", c.fixture.value("_banner", nlohmann::json::object()));
-  reply.extra["unread"] = c.user && !c.state.community.publicNumberRead.count(c.user->uid) ? 1 : 0;
+  reply.extra["unread"] = c.user && !c.state.bannerReads.hasRead(c.user->uid) ? 1 : 0;
   return reply;
 }
 
 EndpointReply bannerRead(EndpointContext& c) {
-  c.state.community.publicNumberRead.insert(c.user->uid);
+  c.state.bannerReads.markRead(c.user->uid);
   return EndpointReply::withCode("01");
 }
 
@@ -42,7 +42,7 @@ EndpointReply bannerRead(EndpointContext& c) {
 EndpointReply pushLine(EndpointContext& c) {
   const std::string line = c.field("type");
   if (line.size() != 1 || line[0] < '0' || line[0] > '4') return EndpointReply::withCode("02");
-  if (!c.state.community.pushLines.insert(c.user->uid + ":" + line).second) return EndpointReply::withCode("03");
+  if (!c.state.pushLines.add(c.user->uid, line)) return EndpointReply::withCode("03");
   EndpointReply reply = EndpointReply::withCode("01", "registered");
   reply.extra["uid"] = c.user->uid;
   reply.extra["type"] = line;

@@ -9,10 +9,10 @@ void registerMileageEndpoints(EndpointRegistry& registry) {
     const std::string wnumber = c.field("wnumber");
     if (!endpoint::isSerialNumber(wnumber)) return EndpointReply::withCode("03");
     // A vehicle certified to an owner tells its mileage to that owner only.
-    if (const Certification* owner = c.state.certification(wnumber); owner && (!c.user || owner->uid != c.user->uid)) {
+    if (const auto owner = c.state.certifications.find(wnumber); owner && (!c.user || owner->uid != c.user->uid)) {
       return EndpointReply::withCode("04");
     }
-    const nlohmann::json km = c.state.vehicleMileage(wnumber);
+    const nlohmann::json km = c.state.mileages.of(wnumber);
     if (km.is_null()) return EndpointReply::withCode("01", nlohmann::json::object());
     return EndpointReply::withCode("01", {{"mileage", km}});
   });

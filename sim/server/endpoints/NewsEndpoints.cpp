@@ -15,20 +15,11 @@ std::optional<int> dataType(const EndpointContext& c) {
   return std::nullopt;
 }
 
-const char* counterOf(int type) { return type == 0 ? "pinglun_count" : "dianzan_count"; }
-
-std::vector<Remind*> remindsOf(EndpointContext& c, int type) {
-  std::vector<Remind*> out;
-  auto& all = c.state.community.reminds;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->toUid == c.user->uid && it->dataType == type && !it->deleted) out.push_back(&*it);
-  }
-  return out;
-}
+UnreadCounter counterOf(int type) { return type == 0 ? UnreadCounter::comments : UnreadCounter::praises; }
 
 nlohmann::json remindRecord(EndpointContext& c, const Remind& remind) {
-  const Account* from = c.state.accountByUid(remind.fromUid);
-  const Post* post = c.state.post(remind.p_id);
+  const auto from = c.state.accounts.byUid(remind.fromUid);
+  const auto post = c.state.posts.find(remind.p_id);
   const nlohmann::json images = post ? endpoint::imageList(post->img) : nlohmann::json::array();
   return {{"id", remind.id},
           {"status", remind.read ? "1" : "0"},
@@ -48,10 +39,10 @@ EndpointReply page(EndpointContext& c) {
   const auto page = endpoint::pageNumber(c);
   if ((type != "0" && type != "1") || !page) return EndpointReply::withCode("02");
   const int kind = type == "0" ? 0 : 1;
-  const auto all = remindsOf(c, kind);
+  const auto all = c.state.reminds.liveOf(c.user->uid, kind);
   const auto [shown, more] = endpoint::pageOf(all, *page, kPageSize);
   nlohmann::json list = nlohmann::json::array();
-  for (const Remind* remind : shown) list.push_back(remindRecord(c, *remind));
+  for (const Remind& remind : shown) list.push_back(remindRecord(c, remind));
   EndpointReply reply = EndpointReply::withCode("01", {{kind == 0 ? "pinglundata" : "dianzandata", list}});
   reply.extra["sum"] = std::to_string(all.size());
   reply.extra["page"] = more ? 1 : 0;
@@ -65,14 +56,14 @@ EndpointReply remove(EndpointContext& c) {
   const std::string id = c.field("id");
   int64_t unread = 0;
   bool found = false;
-  for (Remind* remind : remindsOf(c, *type)) {
-    if (!id.empty() && remind->id != id) continue;
+  for (const Remind& remind : c.state.reminds.liveOf(c.user->uid, *type)) {
+    if (!id.empty() && remind.id != id) continue;
     found = true;
-    remind->deleted = true;
-    if (!remind->read) ++unread;
+    c.state.reminds.markDeleted(remind.id);
+    if (!remind.read) ++unread;
   }
   if (!id.empty() && !found) return EndpointReply::withCode("02");
-  endpoint::bumpUnread(*c.user, counterOf(*type), -unread);
+  c.state.accounts.bumpUnread(c.user->uid, counterOf(*type), -unread);
   return EndpointReply::withCode("01");
 }
 
@@ -82,15 +73,16 @@ EndpointReply markRead(EndpointContext& c) {
   const auto type = dataType(c);
   const std::string id = c.field("id");
   if (!type || id.empty()) return EndpointReply::withCode("02");
-  const auto list = remindsOf(c, *type);
-  auto at = std::find_if(list.begin(), list.end(), [&](const Remind* r) { return r->id == id; });
+  const auto list = c.state.reminds.liveOf(c.user->uid, *type);
+  auto at = std::find_if(list.begin(), list.end(), [&](const Remind& r) { return r.id == id; });
   if (at == list.end()) return EndpointReply::withCode("02");
   int64_t newlyRead = 0;
   for (auto it = list.begin(); it != at + 1; ++it) {
-    if (!(*it)->read) ++newlyRead;
-    (*it)->read = true;
+    if (it->read) continue;
+    ++newlyRead;
+    c.state.reminds.markRead(it->id);
   }
-  endpoint::bumpUnread(*c.user, counterOf(*type), -newlyRead);
+  c.state.accounts.bumpUnread(c.user->uid, counterOf(*type), -newlyRead);
   return EndpointReply::withCode("01");
 }
 

@@ -10,24 +10,18 @@ using endpoint::postRecord;
 
 constexpr size_t kFeedPageSize = 10;
 
-Post* livePost(EndpointContext& c) {
-  Post* post = c.state.post(c.field("p_id"));
-  return post && !post->deleted ? post : nullptr;
-}
-
 EndpointReply viewOne(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
-  const Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
   return EndpointReply::withCode("01", postRecord(c.state, *post));
 }
 
 // Tells the member of a comment or praise on their post (never themselves).
 void remind(EndpointContext& c, const std::string& to, int dataType, const Post& post, const std::string& content) {
-  Account* account = c.state.accountByUid(to);
-  if (!account || to == c.user->uid) return;
-  c.state.community.addRemind({"", dataType, to, c.user->uid, post.p_id, content, Clock::now(), false, false});
-  endpoint::bumpUnread(*account, dataType == 0 ? "pinglun_count" : "dianzan_count", 1);
+  if (to == c.user->uid || !c.state.accounts.byUid(to)) return;
+  c.state.reminds.add({"", dataType, to, c.user->uid, post.p_id, content, Clock::now(), false, false});
+  c.state.accounts.bumpUnread(to, dataType == 0 ? UnreadCounter::comments : UnreadCounter::praises, 1);
 }
 
 // A comment ("r_uid" empty) or a reply to the member in "r_uid". The writer is
@@ -35,7 +29,7 @@ void remind(EndpointContext& c, const std::string& to, int dataType, const Post&
 EndpointReply comment(EndpointContext& c) {
   if (c.user->offTalk) return EndpointReply::withCode("02");
   if (c.field("content").empty() || c.field("p_id").empty()) return EndpointReply::withCode("03");
-  const Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
   Comment added;
   added.p_id = post->p_id;
@@ -44,7 +38,7 @@ EndpointReply comment(EndpointContext& c) {
   added.type = c.field("type").empty() ? "1" : c.field("type");
   added.content = c.field("content");
   added.time = Clock::now();
-  c.state.community.addComment(added);
+  c.state.comments.add(added);
   remind(c, post->uid, 0, *post, added.content);
   if (!added.r_uid.empty() && added.r_uid != post->uid) remind(c, added.r_uid, 0, *post, added.content);
   return EndpointReply::withCode("01", nlohmann::json::array({postRecord(c.state, *post)}));
@@ -52,25 +46,22 @@ EndpointReply comment(EndpointContext& c) {
 
 EndpointReply praise(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
-  const Post* post = livePost(c);
+  const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
-  if (c.state.community.praised(post->p_id, c.user->uid)) return EndpointReply::withCode("03");
-  c.state.community.praises.push_back({post->p_id, c.user->uid, Clock::now()});
+  if (!c.state.praises.add({post->p_id, c.user->uid, Clock::now()})) return EndpointReply::withCode("03");
   remind(c, post->uid, 1, *post, "");
   return EndpointReply::withCode("01", postRecord(c.state, *post));
 }
 
 // The comment's writer, the post's author and moderators may delete it.
 EndpointReply deleteComment(EndpointContext& c) {
-  const std::string cid = c.field("cid");
-  auto& comments = c.state.community.comments;
-  auto it = std::find_if(comments.begin(), comments.end(), [&](const Comment& x) { return x.cid == cid && !x.deleted; });
-  if (cid.empty() || it == comments.end()) return EndpointReply::withCode("02");
-  const Post* post = c.state.post(it->p_id);
+  const auto comment = c.state.comments.live(c.field("cid"));
+  if (!comment) return EndpointReply::withCode("02");
+  const auto post = c.state.posts.find(comment->p_id);
   const bool mayDelete =
-      it->c_uid == c.user->uid || (post && post->uid == c.user->uid) || endpoint::mayModerate(*c.user);
+      comment->c_uid == c.user->uid || (post && post->uid == c.user->uid) || endpoint::mayModerate(*c.user);
   if (!mayDelete) return EndpointReply::withCode("03");
-  it->deleted = true;
+  c.state.comments.markDeleted(comment->cid);
   return EndpointReply::withCode("01");
 }
 
@@ -79,17 +70,15 @@ EndpointReply feedPage(EndpointContext& c) {
   const std::string type = c.field("type");
   const auto page = endpoint::pageNumber(c);
   if ((type != "1" && type != "2" && type != "3") || !page) return EndpointReply::withCode("02");
-  std::vector<const Post*> posts;
-  const auto& all = c.state.posts();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->deleted) continue;
-    if (type == "1" && !it->jinghua) continue;
-    if (type == "3" && it->uid != c.user->uid) continue;
-    posts.push_back(&*it);
+  std::vector<Post> posts;
+  for (Post& post : c.state.posts.liveNewestFirst()) {
+    if (type == "1" && !post.jinghua) continue;
+    if (type == "3" && post.uid != c.user->uid) continue;
+    posts.push_back(std::move(post));
   }
   const auto [shown, more] = endpoint::pageOf(posts, *page, kFeedPageSize);
   nlohmann::json data = nlohmann::json::array();
-  for (const Post* post : shown) data.push_back(postRecord(c.state, *post));
+  for (const Post& post : shown) data.push_back(postRecord(c.state, post));
   EndpointReply reply = EndpointReply::withCode("01", std::move(data));
   reply.extra["page"] = more ? 1 : 0;
   return reply;

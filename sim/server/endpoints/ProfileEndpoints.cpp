@@ -21,26 +21,25 @@ EndpointReply completeAccount(EndpointContext& c) {
   const std::string password = c.field("password");
   if (password.size() < 6 || password.size() > 20) return EndpointReply::withCode("04");
   if (password != c.field("repassword")) return EndpointReply::withCode("05");
-  const Account* named = c.state.accountByName(c.field("username"));
+  const auto named = c.state.accounts.byName(c.field("username"));
   if (named && named->uid != c.user->uid) return EndpointReply::withCode("03");
   const std::string email = c.field("email");
   if (!endpoint::isEmail(email)) return EndpointReply::withCode("06");
-  const Account* mailed = c.state.accountByEmail(email);
+  const auto mailed = c.state.accounts.byEmail(email);
   if (mailed && mailed->uid != c.user->uid) return EndpointReply::withCode("07");
-  c.user->username = c.field("username");
-  c.user->email = email;
-  ServerState::setPassword(*c.user, password);
+  c.state.accounts.setNames(c.user->uid, c.field("username"), email);
+  c.state.accounts.setPassword(c.user->uid, password);
   return EndpointReply::withCode("01");
 }
 
 EndpointReply changePassword(EndpointContext& c) {
   if (c.anyMissing({"password", "newpassword", "renewpassword"})) return EndpointReply::withCode("02");
-  if (!ServerState::checkPassword(*c.user, c.field("password"))) return EndpointReply::withCode("08");
+  if (!AccountTable::checkPassword(*c.user, c.field("password"))) return EndpointReply::withCode("08");
   const std::string password = c.field("newpassword");
   if (password.size() < 6 || password.size() > 20) return EndpointReply::withCode("04");
   if (password != c.field("renewpassword")) return EndpointReply::withCode("05");
-  ServerState::setPassword(*c.user, password);
-  c.state.supersedeSessions(c.user->uid, c.sessionToken);  // other devices sign in again
+  c.state.accounts.setPassword(c.user->uid, password);
+  c.state.sessions.supersede(c.user->uid, c.sessionToken);  // other devices sign in again
   return EndpointReply::withCode("01");
 }
 
@@ -51,12 +50,16 @@ EndpointReply profile(EndpointContext& c) {
   if (action == "password") return changePassword(c);
   if (action == "realname" || action == "field2" || action == "gender") {
     if (c.field(action).empty()) return EndpointReply::withCode("02");
-    c.user->profile[action] = c.field(action);
+    nlohmann::json profile = c.user->profile;
+    profile[action] = c.field(action);
+    c.state.accounts.setProfile(c.user->uid, profile);
     return EndpointReply::withCode("01");
   }
   if (action == "birth") {
     if (c.anyMissing({"birthyear", "birthmonth", "birthday"})) return EndpointReply::withCode("02");
-    for (const char* key : {"birthyear", "birthmonth", "birthday"}) c.user->profile[key] = c.field(key);
+    nlohmann::json profile = c.user->profile;
+    for (const char* key : {"birthyear", "birthmonth", "birthday"}) profile[key] = c.field(key);
+    c.state.accounts.setProfile(c.user->uid, profile);
     return EndpointReply::withCode("01");
   }
   return EndpointReply::withCode("02");
@@ -66,8 +69,8 @@ int64_t today() { return static_cast<int64_t>(Clock::now() / 86400); }
 
 EndpointReply attend(EndpointContext& c) {
   if (c.user->lastAttendDay == today()) return EndpointReply::withCode("02");
-  c.user->lastAttendDay = today();
-  c.user->points += 5;
+  c.state.accounts.setLastAttendDay(c.user->uid, today());
+  c.state.accounts.addPoints(c.user->uid, 5);
   return EndpointReply::withCode("01", {{"integral", "5"}});
 }
 
@@ -80,10 +83,8 @@ EndpointReply attendStatus(EndpointContext& c) {
 EndpointReply versionReport(EndpointContext& c) {
   const std::string version = c.field("version");
   if (version.empty()) return EndpointReply::withCode("02");
-  auto& reported = c.user->reportedVersions;
-  if (std::find(reported.begin(), reported.end(), version) != reported.end()) return EndpointReply::withCode("03");
-  reported.push_back(version);
-  c.user->points += 10;
+  if (!c.state.accounts.addReportedVersion(c.user->uid, version)) return EndpointReply::withCode("03");
+  c.state.accounts.addPoints(c.user->uid, 10);
   return EndpointReply::withCode("01", {{"integral", "10"}});
 }
 
@@ -113,7 +114,7 @@ void registerProfileEndpoints(EndpointRegistry& registry) {
   registry.add("Points/my_points_record", EndpointAccess::session,
                [](EndpointContext&) { return EndpointReply::fixtureFile(); });
   registry.add("News/unread", EndpointAccess::session,
-               [](EndpointContext& c) { return EndpointReply::withCode("01", c.user->unread); });
+               [](EndpointContext& c) { return EndpointReply::withCode("01", c.user->unread.record()); });
   registry.add("Upgradeaddpoint/index", EndpointAccess::session, versionReport);
   registry.add("Upgrade/force", EndpointAccess::open, forceUpdate);
 }

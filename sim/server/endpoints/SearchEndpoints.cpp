@@ -19,27 +19,26 @@ bool matches(const std::string& text, const std::string& condition) {
   return lowered(text).find(lowered(condition)) != std::string::npos;
 }
 
-std::vector<const Account*> membersMatching(EndpointContext& c, const std::string& condition, bool bannedOnly) {
-  std::vector<const Account*> out;
-  for (const Account& account : c.state.accounts()) {
+std::vector<Account> membersMatching(EndpointContext& c, const std::string& condition, bool bannedOnly) {
+  std::vector<Account> out;
+  for (Account& account : c.state.accounts.all()) {
     if (bannedOnly && !account.offTalk) continue;
     if (!condition.empty() && !matches(account.username, condition)) continue;
-    out.push_back(&account);
+    out.push_back(std::move(account));
   }
   return out;
 }
 
-std::vector<const Post*> postsMatching(EndpointContext& c, const std::string& condition) {
-  std::vector<const Post*> out;
-  const auto& all = c.state.posts();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (!it->deleted && matches(it->content, condition)) out.push_back(&*it);
+std::vector<Post> postsMatching(EndpointContext& c, const std::string& condition) {
+  std::vector<Post> out;
+  for (Post& post : c.state.posts.liveNewestFirst()) {
+    if (matches(post.content, condition)) out.push_back(std::move(post));
   }
   return out;
 }
 
 nlohmann::json postHit(EndpointContext& c, const Post& post) {
-  const Account* author = c.state.accountByUid(post.uid);
+  const auto author = c.state.accounts.byUid(post.uid);
   nlohmann::json hit = author ? endpoint::memberRecord(*author) : nlohmann::json::object();
   hit["uid"] = post.uid;
   hit["pid"] = post.p_id;
@@ -52,7 +51,7 @@ nlohmann::json postHit(EndpointContext& c, const Post& post) {
 template <class T, class F>
 nlohmann::json records(const std::vector<T>& items, F record) {
   nlohmann::json out = nlohmann::json::array();
-  for (const auto& item : items) out.push_back(record(*item));
+  for (const auto& item : items) out.push_back(record(item));
   return out;
 }
 
@@ -105,10 +104,10 @@ EndpointReply bannedPage(EndpointContext& c) {
 EndpointReply talkBan(EndpointContext& c) {
   if (!endpoint::mayStick(*c.user)) return EndpointReply::withCode("02");
   const std::string type = c.field("type");
-  Account* member = c.field("f_uid").empty() ? nullptr : c.state.accountByUid(c.field("f_uid"));
+  const auto member = c.state.accounts.byUid(c.field("f_uid"));
   if (!member || (type != "0" && type != "1")) return EndpointReply::withCode("03");
   if (endpoint::mayModerate(*member)) return EndpointReply::withCode("02");
-  member->offTalk = type == "1";
+  c.state.accounts.setOffTalk(member->uid, type == "1");
   return EndpointReply::withCode("01");
 }
 

@@ -22,9 +22,9 @@ EndpointReply avatar(EndpointContext& c) {
   const auto& bytes = files.front()->data;
   if (!endpoint::pictureSize(bytes)) return EndpointReply::withCode("02");
   if (bytes.size() > kMaxPicture) return EndpointReply::withCode("03");
-  c.user->avatar = c.baseAddress + "uploads/" + c.state.storeUpload(bytes, extensionOf(bytes));
-  c.user->avatarstatus = 1;
-  return EndpointReply::withCode("04", {{"avatar", c.user->avatar}});
+  const std::string avatar = c.baseAddress + "uploads/" + c.state.uploads.keep(bytes, extensionOf(bytes), c.user->uid);
+  c.state.accounts.setAvatar(c.user->uid, avatar, 1);
+  return EndpointReply::withCode("04", {{"avatar", avatar}});
 }
 
 // One entry per file part, in order, under "Filedata0", "Filedata1", ...
@@ -37,7 +37,7 @@ EndpointReply photos(EndpointContext& c) {
     const auto& bytes = files[i]->data;
     const auto size = endpoint::pictureSize(bytes);
     if (!size || bytes.size() > kMaxPicture) return EndpointReply::withCode("02");
-    const std::string url = c.baseAddress + "uploads/" + c.state.storeUpload(bytes, extensionOf(bytes));
+    const std::string url = c.baseAddress + "uploads/" + c.state.uploads.keep(bytes, extensionOf(bytes), c.user->uid);
     data["Filedata" + std::to_string(i)] = {{"img", url},
                                             {"thumb_img", url},
                                             {"height", std::to_string(size->second)},
@@ -45,7 +45,7 @@ EndpointReply photos(EndpointContext& c) {
     filed.fileNames.push_back(files[i]->fileName.value_or(""));
     filed.fileSizes.push_back(bytes.size());
   }
-  c.state.fileReport(std::move(filed));
+  c.state.reports.add(filed);
   return EndpointReply::withCode("01", std::move(data));
 }
 
@@ -57,7 +57,7 @@ EndpointReply blackBox(EndpointContext& c) {
   const auto files = c.request.fileParts();
   if (files.empty() || files.front()->name != "Filedata") return EndpointReply::withCode("04");
   if (files.front()->data.empty()) return EndpointReply::withCode("05");
-  c.state.fileReport({c.request.action, c.user->uid, c.request.fields(), {files.front()->fileName.value_or("")},
+  c.state.reports.add({c.request.action, c.user->uid, c.request.fields(), {files.front()->fileName.value_or("")},
                       {files.front()->size()}});
   return EndpointReply::withCode("01");
 }

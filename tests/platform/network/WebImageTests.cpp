@@ -108,7 +108,7 @@ TEST_F(WebImage, FailuresComeAsErrors) {
     int64_t code;
   };
   server.scriptNextReply("/files/broken.png", ScriptedReply::rawBody("not a picture", "image/png"));
-  ApiServer secure(ApiServer::Options{"", 0, true});
+  ApiServer secure(ApiServer::Options{"", 0, true, ""});
   ASSERT_TRUE(secure.start());
   const std::vector<Case> cases = {
       {"file address", "file:///abc", NSURLErrorUnsupportedURL},

@@ -153,9 +153,10 @@ TEST_F(Endpoints, AUidFieldNeverChangesWhoARequestActsFor) {
 
   ASSERT_EQ(code("BlackBox/add_csv", {{"uid", "10004"}}), "03") << "fields missing";
   server.withState([](ServerState& state) {
-    ASSERT_EQ(state.reports().size(), 1u);
-    EXPECT_EQ(state.reports()[0].uid, "10001");
-    EXPECT_EQ(state.reports()[0].fileSizes.size(), 2u);
+    const auto reports = state.reports.all();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].uid, "10001");
+    EXPECT_EQ(reports[0].fileSizes.size(), 2u);
   });
 
   // A letter, an address and a comment go from the session's user.
@@ -165,9 +166,9 @@ TEST_F(Endpoints, AUidFieldNeverChangesWhoARequestActsFor) {
                                              {"tel", "13800000001"}, {"uid", "10004"}}), "01");
   ASSERT_EQ(code("Circle/pinglun", {{"p_id", "3"}, {"content", "hi"}, {"c_uid", "10004"}, {"uid", "10004"}}), "01");
   server.withState([](ServerState& state) {
-    EXPECT_EQ(state.community.letters.back().send_uid, "10001");
-    EXPECT_EQ(state.mall.addresses.back().uid, "10001");
-    EXPECT_EQ(state.community.comments.back().c_uid, "10001");
+    EXPECT_EQ(state.letters.visible(state.letters.conversationOf("10001", "10003"), "10001").back().send_uid, "10001");
+    EXPECT_EQ(state.addresses.of("10001").size(), 1u);
+    EXPECT_EQ(state.comments.liveOf("3").back().c_uid, "10001");
   });
 
   // The uploaded picture is served back.
@@ -236,14 +237,14 @@ TEST_F(Endpoints, PhoneCodesAreMadeAndTextedByTheServer) {
   EXPECT_EQ(code("TelLogin/login", {{"tel", tel}, {"code", *sent}}), "03") << "used once";
 
   // A code runs out after ten minutes, and after five wrong tries.
-  Clock::advance(ServerState::kCodeInterval + 1);
+  Clock::advance(zv::sim::TextCodeTable::kInterval + 1);
   ASSERT_EQ(code("TelLogin/login", {{"tel", tel}, {"send_code", "1"}}), "01");
-  Clock::advance(ServerState::kCodeLifetime + 1);
+  Clock::advance(zv::sim::TextCodeTable::kLifetime + 1);
   EXPECT_EQ(code("TelLogin/login", {{"tel", tel}, {"code", *server.lastTextCode(tel)}}), "03");
   ASSERT_EQ(code("TelLogin/login", {{"tel", tel}, {"send_code", "1"}}), "01");
   const std::string fresh = *server.lastTextCode(tel);
   const std::string other = fresh == "000000" ? "000001" : "000000";
-  for (int i = 0; i < ServerState::kCodeTries; ++i) code("TelLogin/login", {{"tel", tel}, {"code", other}});
+  for (int i = 0; i < zv::sim::TextCodeTable::kTries; ++i) code("TelLogin/login", {{"tel", tel}, {"code", other}});
   EXPECT_EQ(code("TelLogin/login", {{"tel", tel}, {"code", fresh}}), "03");
 }
 

@@ -220,7 +220,7 @@ TEST_F(OtherSettings, TheMileageFormsButtonSyncsFromTheServer) {
   connectVehicle(2);
   standStill();
   auto page = openOther();
-  server.withState([&](zv::sim::ServerState& state) { state.setVehicleMileage(vehicle->serial(), "812"); });
+  server.withState([&](zv::sim::ServerState& state) { state.mileages.set(vehicle->serial(), "812"); });
   auto form = openForm(page, Row::syncMileage);
   ASSERT_TRUE(form);
   EXPECT_EQ(form->type(), ZVInputKind::kTypeSynMileage);
@@ -398,7 +398,7 @@ TEST_F(OtherSettings, MileageSyncThroughTheServersRecordAndANetworkFailure) {
   connectVehicle(2);
   standStill();
   auto page = openOther();
-  server.withState([&](zv::sim::ServerState& state) { state.setVehicleMileage(vehicle->serial(), "321"); });
+  server.withState([&](zv::sim::ServerState& state) { state.mileages.set(vehicle->serial(), "321"); });
   page->ZVSysnMileage();
   ASSERT_TRUE(zv::test::waitFor([&] { return topAlert() != nullptr; }));
   answer("Sure");
