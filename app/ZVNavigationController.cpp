@@ -1,6 +1,7 @@
 #include "app/ZVNavigationController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIGraphics.h"
@@ -52,6 +53,13 @@ bool ZVNavigationController::gestureRecognizer(UIGestureRecognizer*, const std::
     if (std::dynamic_pointer_cast<UISlider>(view)) return false;
   }
   return true;
+}
+
+bool ZVNavigationController::gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) {
+  auto pan = dynamic_cast<UIPanGestureRecognizer*>(recognizer);
+  if (!pan || pan != pan_.get()) return true;
+  const CGPoint t = pan->translationInView(nullptr);
+  return t.x > 0 && std::fabs(t.x) > std::fabs(t.y);
 }
 
 std::shared_ptr<UIImage> ZVNavigationController::renderView(const std::shared_ptr<UIView>& view) {
@@ -172,9 +180,13 @@ void ZVNavigationController::handlePanGesture(UIPanGestureRecognizer* recognizer
     case UIGestureRecognizerState::Began:
       if (!canDragBack_) return;
       isMoving_ = true;
-      startTouch_ = touch;
+      {
+        // Where the finger went down: the screen follows it from there.
+        const CGPoint moved = recognizer->translationInView(window ? std::static_pointer_cast<UIView>(window) : view());
+        startTouch_ = {touch.x - moved.x, touch.y - moved.y};
+      }
       prepareBackground();
-      moveViewWithX(0);
+      moveViewWithX(static_cast<float>(touch.x - startTouch_.x));
       break;
     case UIGestureRecognizerState::Changed:
       if (isMoving_) moveViewWithX(static_cast<float>(touch.x - startTouch_.x));

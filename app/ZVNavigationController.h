@@ -23,6 +23,8 @@ class ZVNavigationController : public UINavigationController, public UIGestureRe
 
   void viewDidLoad() override;
   bool gestureRecognizer(UIGestureRecognizer* recognizer, const std::shared_ptr<UITouch>& shouldReceiveTouch) override;
+  // Only a drag to the right, more sideways than up or down, pulls the screen.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) override;
   void handlePanGesture(UIPanGestureRecognizer* recognizer);
   void moveViewWithX(float x);
   std::shared_ptr<UIImage> ViewRenderImage();

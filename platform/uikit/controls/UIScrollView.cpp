@@ -60,17 +60,18 @@ bool UIScrollView::gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureR
   CGPoint t = pan_->translationInView(nullptr);
   bool sideways = std::fabs(t.x) > std::fabs(t.y);
   if (sideways ? canScrollHorizontally() : canScrollVertically()) return true;
+  // A drag the view uses for something of its own (a table's swipe to delete).
+  const CGPoint at = pan_->locationInView(self());
+  if (!panShouldScroll({at.x - t.x, at.y - t.y}, t)) return true;
   auto hit = hitTest(pan_->locationInView(self()), nullptr);
   for (auto v = hit; v && v.get() != this; v = v->superview()) {
     if (std::dynamic_pointer_cast<UIControl>(v)) return false;
   }
-  // An enclosing scroll view that can move this way takes the drag (pages
-  // of a paged scroll view that only scroll up and down).
-  for (auto v = superview(); v; v = v->superview()) {
-    auto outer = std::dynamic_pointer_cast<UIScrollView>(v);
-    if (outer && (sideways ? outer->canScrollHorizontally() : outer->canScrollVertically())) return false;
-  }
-  return true;
+  // A drag along an axis this view cannot scroll is left to whoever else
+  // follows the touch: an enclosing scroll view that can move this way (pages
+  // of a paged scroll view that only scroll up and down), a navigation
+  // controller's swipe back.
+  return false;
 }
 void UIScrollView::didMoveToWindow() { ensurePan(); }
 

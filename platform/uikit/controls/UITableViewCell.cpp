@@ -1,6 +1,7 @@
 #include "platform/uikit/controls/UITableViewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/uikit/controls/UITableView.h"
 #include "platform/uikit/controls/detail/SheetButton.h"
@@ -251,18 +252,30 @@ void UITableViewCell::hideDeleteConfirmation() {
   layoutIfNeeded();
 }
 
-void UITableViewCell::touchesBegan(const UITouchSet&, const UIEvent*) {
+void UITableViewCell::touchesBegan(const UITouchSet& touches, const UIEvent*) {
+  if (!touches.empty()) touchStart_ = (*touches.begin())->locationInView(nullptr);
+  dragged_ = false;
   if (auto t = table_.lock()) t->cellTouchBegan(this);
 }
 
-void UITableViewCell::touchesMoved(const UITouchSet&, const UIEvent*) {}
+// A finger that travels is a drag (of the table, or of something around it),
+// not a tap on the row.
+void UITableViewCell::touchesMoved(const UITouchSet& touches, const UIEvent*) {
+  if (touches.empty() || dragged_) return;
+  const CGPoint now = (*touches.begin())->locationInView(nullptr);
+  if (std::hypot(now.x - touchStart_.x, now.y - touchStart_.y) <= kTapSlop) return;
+  dragged_ = true;
+  if (auto t = table_.lock()) t->cellTouchEnded(this, false);
+}
 
 void UITableViewCell::touchesEnded(const UITouchSet& touches, const UIEvent*) {
+  if (dragged_) return;  // already let go of the row
   auto keep = self();
   bool inside = !touches.empty() && pointInside((*touches.begin())->locationInView(self()), nullptr);
   if (auto t = table_.lock()) t->cellTouchEnded(this, inside);
 }
 
 void UITableViewCell::touchesCancelled(const UITouchSet&, const UIEvent*) {
+  if (dragged_) return;
   if (auto t = table_.lock()) t->cellTouchEnded(this, false);
 }

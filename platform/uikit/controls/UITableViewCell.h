@@ -112,6 +112,8 @@ class UITableViewCell : public UIView {
   void hideDeleteConfirmation();
 
   static constexpr CGFloat kDeleteButtonWidth = 82;
+  // How far a finger may travel and still tap the row.
+  static constexpr CGFloat kTapSlop = 10;
 
  private:
   void updateSelectionLook();
@@ -137,4 +139,6 @@ class UITableViewCell : public UIView {
   bool selected_ = false;
   bool highlighted_ = false;
   std::shared_ptr<UIView> deleteButton_;
+  CGPoint touchStart_{};
+  bool dragged_ = false;
 };

@@ -107,6 +107,61 @@ TEST_F(MenuTest, BackFromAPageReturnsToTheMenuAndBackFromTheMenuToTheDashboard) 
   EXPECT_EQ(nav()->topViewController(), dashboard);
 }
 
+// A finger from the left edge across the rows of a settings list: the screen
+// follows it, a short drag snaps back, a long one goes back a screen, and
+// the row under the finger is not opened.
+TEST_F(MenuTest, SwipeBackFromTheLeftEdgeOfTheMenuAndItsPages) {
+  auto menu = openMenu(2);
+  ASSERT_TRUE(menu);
+  int64_t speedRow = 0;
+  while (ZVRobotAdaptor::moreRowAt(0, speedRow) != Row::Speed) ++speedRow;
+  tapRow(menu->tableView(), 0, speedRow);
+  auto page = nav()->topViewController();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ZVSpeedVC>(page));
+  auto drag = [&](CGFloat toX, bool lift) {
+    window->sendTouch(1, UITouchPhaseBegan, {4, 90});
+    for (CGFloat x = 10; x <= toX; x += 6) {
+      Clock::advance(0.016);
+      window->sendTouch(1, UITouchPhaseMoved, {x, 92});
+    }
+    if (lift) window->sendTouch(1, UITouchPhaseEnded, {toX, 92});
+  };
+
+  drag(154, false);  // held half-way: the screen sits under the finger
+  EXPECT_NEAR(nav()->view()->frame().origin.x, 150, 6);
+  EXPECT_FALSE(nav()->backgroundView()->isHidden());
+  window->sendTouch(1, UITouchPhaseMoved, {40, 92});  // back towards the edge, then let go
+  window->sendTouch(1, UITouchPhaseEnded, {40, 92});
+  Clock::advance(0.5);
+  EXPECT_EQ(nav()->topViewController(), page);
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+  EXPECT_TRUE(nav()->backgroundView()->isHidden());
+  EXPECT_FALSE(sheet());  // the row under the finger stayed shut
+
+  drag(200, true);
+  Clock::advance(0.5);
+  EXPECT_EQ(nav()->topViewController(), menu);
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+  drag(200, true);
+  Clock::advance(0.5);
+  EXPECT_EQ(nav()->topViewController(), dashboard);
+
+  // Up and down the list is a scroll, not a swipe back.
+  tapMore();
+  menu = std::dynamic_pointer_cast<ZVMoreVC>(nav()->topViewController());
+  ASSERT_TRUE(menu);
+  window->sendTouch(1, UITouchPhaseBegan, {30, 400});
+  for (CGFloat y = 390; y >= 200; y -= 10) {
+    Clock::advance(0.016);
+    window->sendTouch(1, UITouchPhaseMoved, {36, y});
+  }
+  EXPECT_EQ(nav()->view()->frame().origin.x, 0);
+  EXPECT_GT(menu->tableView()->contentOffset().y, 50);
+  window->sendTouch(1, UITouchPhaseEnded, {36, 200});
+  Clock::advance(1);
+  EXPECT_EQ(nav()->topViewController(), menu);
+}
+
 TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
   auto menu = openMenu(2);
   ASSERT_TRUE(menu);

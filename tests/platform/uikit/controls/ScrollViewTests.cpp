@@ -216,3 +216,24 @@ TEST_F(ScrollFixture, ADragAcrossAnInnerScrollViewMovesTheOuterOne) {
   EXPECT_EQ(scroll->contentOffset(), CGPointMake(320, 0));
   EXPECT_EQ(inner->contentOffset().y, down);
 }
+
+TEST_F(ScrollFixture, ADragAlongAnAxisItCannotScrollIsLeftToAPanAroundIt) {
+  // A list that only scrolls up and down in a view that follows sideways
+  // drags (a navigation controller's swipe back).
+  scroll->setContentSize({320, 800});
+  std::vector<CGFloat> followed;
+  auto pan = std::make_shared<UIPanGestureRecognizer>();
+  pan->addTarget(window.get(), [&](UIGestureRecognizer* r) {
+    followed.push_back(static_cast<UIPanGestureRecognizer*>(r)->translationInView(nullptr).x);
+  });
+  window->addGestureRecognizer(pan);
+  drag(window, {20, 200}, {220, 204});
+  ASSERT_FALSE(followed.empty());
+  EXPECT_NEAR(followed.back(), 200, 1);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+  followed.clear();
+  drag(window, {160, 300}, {160, 100});
+  Clock::advance(5);
+  EXPECT_TRUE(followed.empty());
+  EXPECT_GE(scroll->contentOffset().y, 100);
+}

@@ -126,6 +126,9 @@ TEST_F(Table, TappingARowSelectsItAndTheDelegateHears) {
   drag(window, {100, 30}, {100, 150}, 10, 0.5);
   Clock::advance(2);
   EXPECT_TRUE(source->said.empty());
+  drag(window, {20, 30}, {200, 34}, 10, 0.5);  // sideways, which the table does not scroll
+  Clock::advance(2);
+  EXPECT_TRUE(source->said.empty());
   // No selection when the table allows none.
   table->setAllowsSelection(false);
   tap(window, {100, 22});
