@@ -10,7 +10,11 @@
 #include "platform/uikit/controls/UITableView.h"
 #include "platform/uikit/controls/UITableViewCell.h"
 #include "ui/ZVUIAlertView.h"
+#include "ui/YxActionView.h"
+#include "ui/YxSheetMenu.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "sim/vehicle/SimulatedRider.h"
+#include "sim/vehicle/SimulatedVehicle.h"
 #include "ui/ZVColorPickerView.h"
 #include "vehicle/screens/ZVLightColorVC.h"
 #include "vehicle/screens/ZVLightStyleVC.h"
@@ -59,6 +63,33 @@ void menus(Stage& stage) {
   stage.shot("menu-tessar-end", "Scrolled to the end: help and the unit row");
   tapRow(stage, more->tableView(), 3, 0);
   stage.shot("unit-sheet", "The unit sheet with the stored choice ticked");
+}
+
+// Miles chosen in the menu, then a ride: every speed and distance in miles.
+void miles(Stage& stage) {
+  stage.finishGuide();
+  auto dashboard = std::make_shared<ZVMainVC>();
+  stage.setRoot(dashboard);
+  auto v = stage.connectVehicle(2);
+  stage.tap(dashboard->navigationItem()->rightBarButtonItem()->viewForBar());
+  stage.advance(0.6);
+  auto more = top<ZVMoreVC>(stage);
+  tapRow(stage, more->tableView(), 3, 0);
+  const auto& sheets = YxActionView::sharedActionView()->menus();
+  auto sheet = sheets.empty() ? nullptr : std::dynamic_pointer_cast<YxSheetMenu>(sheets.back());
+  if (!sheet) throw std::runtime_error("no unit sheet");
+  stage.tap(sheet->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)));
+  stage.advance(0.6);
+  stage.tap(more->navigationItem()->leftBarButtonItem()->viewForBar());
+  stage.advance(0.6);
+  v.vehicle->setCruiseSpeed(18000);
+  v.rider->standOn();
+  v.rider->ride(18000);
+  stage.advance(8);
+  stage.shot("riding", "Miles chosen in the menu: riding at 18 km/h shows 11.2 mph");
+  stage.tap(dashboard->btnUp());
+  stage.advance(1.5);
+  stage.shot("table", "The value table up: the speed and every distance in miles");
 }
 
 void menuKeld(Stage& stage) {
@@ -139,6 +170,7 @@ void handle(Stage& stage) {
 
 const bool added = zv::gallery::addScenes({
     {.area = "Vehicle settings", .name = "menu", .caption = "The settings menu of the Tessar and its unit sheet", .run = menus},
+    {.area = "Vehicle settings", .name = "miles", .caption = "Miles chosen in the menu, then a ride", .run = miles},
     {.area = "Vehicle settings", .name = "menu-keld", .caption = "The settings menu of the Keld", .run = menuKeld},
     {.area = "Vehicle settings", .name = "colour", .caption = "The colour light: ring, presets, settings, styles, modes", .run = colour},
     {.area = "Vehicle settings", .name = "lights", .caption = "The three lights of the Bexa", .run = lights},

@@ -844,7 +844,7 @@ void ZVRobotAdaptor::warningAndshake() {
 std::string ZVRobotAdaptor::limitSpeedValue(const std::shared_ptr<UINavigationController>& navigationController) {
   if (!isLimitspeed()) return "";
   const double limit = limitSpeedVaue();
-  const std::string text = format("%.1f%s", limit, isMile() ? "mph" : "km/h");
+  const std::string text = format("%.1f %s", limit, isMile() ? "mph" : "km/h");
   if (navigationController && navigationController->topViewController() && limit > 0 && speedValue() >= limit) {
     ZVProgressHUD::showWarningWithStatus(NSLocalizedString("s_limte_speed") + " " + text);
   }

@@ -11,6 +11,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainCell.h"
 #include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVSettingChoices.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ std::shared_ptr<UITableViewCell> ZVMainVC::tableViewCellForRowAtIndexPath(UITabl
   }
   const auto [number, unit] = splitUnit(value);
   cell->mZVDetail()->setText(row == 0 ? value : number);
-  cell->mZVUnit()->setText(row == 0 ? "" : row == 4 ? (ZVRobotAdaptor::isMile() ? "mph" : "km/h") : unit);
+  cell->mZVUnit()->setText(row == 0 ? "" : row == 4 ? ZVSpeedText::unit(ZVRobotAdaptor::isMile()) : unit);
   return cell;
 }
 

@@ -16,6 +16,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBackgroundCameraView.h"
 #include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVSettingChoices.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr CGFloat kBarBottom = 64;
 // The speed digits: two large ones, the point and a smaller tenths digit.
 constexpr CGFloat kDigitW = 46, kDigitH = 74, kTenthW = 28, kTenthH = 45;
 // Between the tenths digit and the unit beside it.
-constexpr CGFloat kUnitGap = 4;
+constexpr CGFloat kUnitGap = 0;
 
 }  // namespace
 
@@ -88,8 +89,8 @@ void ZVMainVC::buildDigits() {
     ShowZVProgressViewNumber_->addSubview(d);
   }
   ShowZVProgressViewNumber_->addSubview(currentSpeedlabPoint_);
-  labUnit_ = label(CGRectMake(0, 0, 80, 18), 13, rgb(88, 113, 132));
-  labUnit_->setText(ZVRobotAdaptor::isMile() ? "mph" : "km/h");
+  labUnit_ = label(CGRectMake(0, 0, 80, 18), 12, rgb(88, 113, 132));
+  labUnit_->setText(ZVSpeedText::unit(ZVRobotAdaptor::isMile()));
   ShowZVProgressViewNumber_->addSubview(labUnit_);
   view()->addSubview(ShowZVProgressViewNumber_);
   std::weak_ptr<UIViewController> weak = self();

@@ -29,6 +29,7 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBackgroundCameraView.h"
 #include "vehicle/screens/ZVMainCell.h"
+#include "vehicle/screens/ZVSettingChoices.h"
 #include "vehicle/screens/ZVTriangleView.h"
 
 namespace {
@@ -212,6 +213,8 @@ void ZVMainVC::redraw() {
     }
     ZVHelper::sharedManager()->CurrentSpeedImage(n, tens, units, tenths, currentSpeed_l_, currentSpeed_r_,
                                                  currentSpeedPoint_, currentSpeedlabPoint_, is_openCamera_);
+    // The rider may have chosen miles since the dashboard was built.
+    setText(labUnit_, ZVSpeedText::unit(ZVRobotAdaptor::isMile()));
     if (is_MoveUp_) {
       backgroundImg_->setImage(UIImage::imageNamed("background_guide"));
       // The table's values are live while it is up (the poll reads them then).

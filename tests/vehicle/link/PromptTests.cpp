@@ -76,13 +76,13 @@ TEST(Prompts, LimitSpeedTextAndTheWarningAtTheLimit) {
   ZVCmdMap.set(178, 1 << 3);
   ZVCmdMap.set(39, 5000);
   ZVCmdMap.set(40, 5000);
-  EXPECT_EQ(ZVRobotAdaptor::limitSpeedValue(nav), "8.0km/h");
+  EXPECT_EQ(ZVRobotAdaptor::limitSpeedValue(nav), "8.0 km/h");
   EXPECT_FALSE(ProgressHUDOverlay::isVisible());
   ZVCmdMap.set(39, 8000);
   ZVCmdMap.set(40, -8000);  // backwards counts by magnitude
-  EXPECT_EQ(ZVRobotAdaptor::limitSpeedValue(nav), "8.0km/h");
+  EXPECT_EQ(ZVRobotAdaptor::limitSpeedValue(nav), "8.0 km/h");
   EXPECT_TRUE(ProgressHUDOverlay::isVisible());
-  EXPECT_NE(ProgressHUDOverlay::status().find("8.0km/h"), std::string::npos);
+  EXPECT_NE(ProgressHUDOverlay::status().find("8.0 km/h"), std::string::npos);
 }
 
 TEST(Prompts, ChoosingAVehicleRegistersItsLineForPushes) {

@@ -52,17 +52,7 @@ class DashboardTest : public TutorialTest {
     dashboard->readValueFromZelvane();
     Clock::advance(0.01);
   }
-  std::string digits() {
-    auto name = [](const std::shared_ptr<UIImageView>& v) {
-      for (int d = 0; d <= 9; ++d) {
-        for (const char* f : {"digit_%d", "digit_warn_%d", "digit_white_%d"})
-          if (v->image() == UIImage::imageNamed(NSString::stringWithFormat(f, d))) return std::to_string(d);
-      }
-      return std::string("?");
-    };
-    return name(dashboard->currentSpeed_l()) + name(dashboard->currentSpeed_r()) + "." +
-           name(dashboard->currentSpeedPoint());
-  }
+  std::string digits() { return speedDigits(); }
   bool tapOnDigits() {
     const auto& r = dashboard->ShowZVProgressViewNumber()->gestureRecognizers();
     return std::find(r.begin(), r.end(), dashboard->tap()) != r.end();

@@ -10,6 +10,7 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/vehicle/screens/SettingsTestSupport.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVMainCell.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVNewHandVC.h"
 #include "vehicle/screens/ZVSpeedVC.h"
@@ -180,6 +181,32 @@ TEST_F(MenuTest, TheUnitSheetOpensAtTheStoredChoiceAndEverySpeedFollows) {
   EXPECT_TRUE(ZVRobotAdaptor::isMile());
   EXPECT_EQ(unitCell()->detailTextLabel()->text(), units[1]);
   EXPECT_NEAR(ZVRobotAdaptor::limitSpeedVaue(), 20 * 0.621, 1e-9);
+
+  // Back on the dashboard, built before the choice, riding: every speed in mph.
+  tapBack();
+  ASSERT_EQ(nav()->topViewController(), dashboard);
+  vehicle->mainBoard().setWord(178, static_cast<int16_t>(vehicle->mainBoard().word(178) | (1 << 3)));  // limit on
+  vehicle->setCruiseSpeed(18000);
+  rider->standOn();
+  rider->ride(18000);
+  Clock::advance(8);
+  EXPECT_EQ(dashboard->labUnit()->text(), "mph");
+  EXPECT_EQ(dashboard->lablimitSpeed()->text(), "12.4 mph");
+  tap(dashboard->btnUp());
+  Clock::advance(1.5);
+  EXPECT_EQ(dashboard->labUnit()->text(), "mph");
+  const int t = static_cast<int>(ZVRobotAdaptor::speedValue() * 10);  // the digits cut, they do not round
+  EXPECT_EQ(speedDigits(), std::to_string(t / 100) + std::to_string(t / 10 % 10) + "." + std::to_string(t % 10));
+  EXPECT_NEAR(ZVRobotAdaptor::speedValue(), 18 * 0.621, 0.3);
+  auto average = std::dynamic_pointer_cast<ZVMainCell>(
+      dashboard->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(4, 0)));
+  ASSERT_TRUE(average);
+  EXPECT_EQ(average->mZVUnit()->text(), "mph");
+  dashboard->TapDown();
+  Clock::advance(1);
+  tapMore();
+  menu = std::dynamic_pointer_cast<ZVMoreVC>(nav()->topViewController());
+  ASSERT_TRUE(menu);
 
   tapRow(menu->tableView(), 3, 0);
   ASSERT_TRUE(sheet());

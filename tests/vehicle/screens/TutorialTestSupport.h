@@ -12,8 +12,11 @@
 #include "app/ZVNavigationController.h"
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSString.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
@@ -79,6 +82,19 @@ class TutorialTest : public AppWindowTest {
   }
 
   void shoot(const std::string& name) { zv::saveScreenshot(name, window); }
+
+  // The dashboard's speed as its digit pictures show it: "12.3".
+  std::string speedDigits() {
+    auto name = [](const std::shared_ptr<UIImageView>& v) {
+      for (int d = 0; d <= 9; ++d) {
+        for (const char* f : {"digit_%d", "digit_warn_%d", "digit_white_%d"})
+          if (v->image() == UIImage::imageNamed(NSString::stringWithFormat(f, d))) return std::to_string(d);
+      }
+      return std::string("?");
+    };
+    return name(dashboard->currentSpeed_l()) + name(dashboard->currentSpeed_r()) + "." +
+           name(dashboard->currentSpeedPoint());
+  }
 
   std::shared_ptr<ZVMainVC> dashboard;
   std::shared_ptr<sim::SimulatedVehicle> vehicle;
