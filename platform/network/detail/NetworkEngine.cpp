@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -16,6 +14,7 @@
 
 #include "platform/foundation/ResetHooks.h"
 #include "platform/foundation/detail/QtApplication.h"
+#include "platform/network/NSHTTPCookieStorage.h"
 #include "platform/network/NSURLError.h"
 #include "platform/network/detail/HTTPReplyParser.h"
 
@@ -91,7 +90,6 @@ struct NetworkEngine::Impl {
 
   QThread thread;
   QObject* context = nullptr;  // lives on the thread
-  QNetworkCookieJar* cookies = nullptr;
   std::unordered_map<uint64_t, std::unique_ptr<Running>> running;
   std::atomic<uint64_t> nextId{1};
 
@@ -200,10 +198,9 @@ struct NetworkEngine::Impl {
       hasUserAgent |= key == "user-agent";
       head += name + ": " + value + "\r\n";
     }
-    for (const auto& cookie : cookies->cookiesForUrl(entry->url)) {
-      if (!cookieHeader.empty()) cookieHeader += "; ";
-      cookieHeader += cookie.toRawForm(QNetworkCookie::NameAndValueOnly).toStdString();
-    }
+    const std::string stored =
+        NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(entry->url.toString(QUrl::FullyEncoded).toStdString());
+    if (!stored.empty()) cookieHeader += (cookieHeader.empty() ? "" : "; ") + stored;
     if (!cookieHeader.empty()) head += "Cookie: " + cookieHeader + "\r\n";
     if (!hasUserAgent) head += "User-Agent: Zelvane\r\n";
     if (!t.body.empty() || t.method == "POST" || t.method == "PUT" || t.method == "PATCH") {
@@ -243,11 +240,14 @@ struct NetworkEngine::Impl {
   }
 
   void takeCookies(Running& entry) {
-    QList<QNetworkCookie> received;
+    std::vector<std::string> received;
     for (const auto& [name, value] : entry.parser->headers()) {
-      if (lowerCase(name) == "set-cookie") received += QNetworkCookie::parseCookies(QByteArray::fromStdString(value));
+      if (lowerCase(name) == "set-cookie") received.push_back(value);
     }
-    if (!received.isEmpty()) cookies->setCookiesFromUrl(received, entry.url);
+    if (!received.empty()) {
+      NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesFromResponse(
+          received, entry.url.toString(QUrl::FullyEncoded).toStdString());
+    }
   }
 
   bool isRedirect(const Running& entry) const {
@@ -368,8 +368,6 @@ struct NetworkEngine::Impl {
       }
     }
     running.clear();
-    delete cookies;
-    cookies = new QNetworkCookieJar(context);
   }
 };
 
@@ -384,8 +382,6 @@ NetworkEngine::NetworkEngine() : impl_(std::make_unique<Impl>()) {
   impl_->thread.start();
   impl_->context = new QObject;
   impl_->context->moveToThread(&impl_->thread);
-  impl_->run([impl = impl_.get()] { impl->cookies = new QNetworkCookieJar(impl->context); },
-             Qt::BlockingQueuedConnection);
   ResetHooks::add([this] { reset(); });
 }
 

@@ -38,7 +38,7 @@ struct TransferCallbacks {
 // event loop: one connection per transfer ("Connection: close"), replies read
 // by HTTPReplyParser, so a reply that is cut, corrupt, longer than promised or
 // than maxBodyLength fails instead of passing for a short one. Cookies live in
-// one jar, kept per host. Certificate and host-name checks are always on;
+// NSHTTPCookieStorage, kept per host. Certificate and host-name checks are always on;
 // plain HTTP goes to loopback addresses only (anything else fails with
 // NSURLErrorAppTransportSecurityRequiresSecureConnection before a byte is
 // sent). A redirect is followed only within the same scheme, host and port,
