@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/NSHTTPCookieStorage.h"
+#include "sim/server/ApiServer.h"
 
 namespace {
 
@@ -116,6 +119,27 @@ TEST(CookieStorage, ADamagedFileStartsEmptyAndIsReplacedAtTheNextCookie) {
   storage.setCookiesFromResponse({"b=2; Max-Age=60"}, "http://h/");
   NSHTTPCookieStorage restarted;
   EXPECT_EQ(restarted.cookieHeaderForURL("http://h/"), "b=2");
+}
+
+// The stand-in server's login cookie, taken by the HTTP client, is on disk
+// and goes with the first request after a start.
+TEST(CookieStorage, TheServersSessionCookieIsKeptForTheNextStart) {
+  zv::sim::ApiServer server;
+  ASSERT_TRUE(server.start());
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  const std::string login = server.baseAddress() + "newapp/index.php/Home/Member/login";
+  bool done = false;
+  manager->POST(
+      login, {{"username", "sample_rider"}, {"password", "ride-along-1"}},
+      [&](const auto&, const AFResponseObject&) { done = true; }, [&](const auto&, const NSError&) { done = true; });
+  ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil([&] { return done; }, 20.0));
+
+  NSHTTPCookieStorage restarted;
+  const std::string header = restarted.cookieHeaderForURL(server.baseAddress() + "newapp/index.php/Home/News/unread");
+  ASSERT_EQ(header.rfind("PHPSESSID=", 0), 0u) << header;
+  ASSERT_EQ(restarted.cookies().size(), 1u);
+  EXPECT_NEAR(*restarted.cookies()[0].expiresDate, Clock::now() + 30 * 86400, 1);
 }
 
 }  // namespace
