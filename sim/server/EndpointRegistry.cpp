@@ -47,7 +47,7 @@ std::string httpDate(NSTimeInterval time) {
 }  // namespace
 
 EndpointReply& EndpointReply::withSession(const SessionTable::Opened& session) {
-  const auto maxAge = static_cast<int64_t>(std::max(0.0, std::floor(session.expires - Clock::now())));
+  const auto maxAge = static_cast<int64_t>(std::max(0.0, std::round(session.expires - Clock::now())));
   headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + session.token + "; Path=/; Expires=" +
                                          httpDate(session.expires) + "; Max-Age=" + std::to_string(maxAge) +
                                          "; HttpOnly");
