@@ -78,6 +78,7 @@ class ServerState {
   std::vector<TextMessage> messages_;
 
  public:
+  // The tables, declared after db_, which they use.
   AccountTable accounts{*db_};
   SessionTable sessions{*db_};
   TextCodeTable codes{*db_};

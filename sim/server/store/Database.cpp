@@ -40,7 +40,8 @@ Database::Database(const std::string& path) {
         "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = FULL;"
         "PRAGMA foreign_keys = ON;"
-        "PRAGMA secure_delete = ON;");
+        "PRAGMA secure_delete = ON;"
+        "PRAGMA busy_timeout = 5000;");  // a second server on the folder waits its turn
   } catch (...) {
     sqlite3_close(db_);
     throw;

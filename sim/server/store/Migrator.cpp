@@ -1,5 +1,6 @@
 #include "sim/server/store/Migrator.h"
 
+#include <optional>
 #include <set>
 #include <string>
 
