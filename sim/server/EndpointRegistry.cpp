@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
+
+#include "platform/foundation/NSDateFormatter.h"
 
 namespace zv::sim {
 
@@ -31,17 +31,12 @@ EndpointReply EndpointReply::fixtureFile() {
 
 namespace {
 
-// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), in English whatever the locale.
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string httpDate(NSTimeInterval time) {
-  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t seconds = static_cast<std::time_t>(std::floor(time));
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday], parts.tm_mday,
-                kMonths[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
-  return text;
+  NSDateFormatter formatter;
+  formatter.setDateFormat("EEE, dd MMM yyyy HH:mm:ss 'GMT'");
+  formatter.setTimeZone(NSTimeZone::timeZoneWithName("UTC"));
+  return formatter.stringFromDate(NSDate::dateWithTimeIntervalSince1970(std::floor(time)));
 }
 
 }  // namespace
