@@ -1,7 +1,5 @@
 #include "account/ZVAccountManager.h"
 
-#include <mutex>
-
 #include "common/ZVHelper.h"
 #include "common/ZVLocationManager.h"
 #include "common/ZVLog.h"
@@ -11,13 +9,28 @@
 
 std::shared_ptr<ZVAccountManager> ZVAccountManager::sharedManager() { return zv::sharedInstance<ZVAccountManager>(); }
 
+const std::vector<std::string>& ZVAccountManager::userValueKeys() {
+  static const std::vector<std::string> keys = {
+      "zv_uid", "zv_username", "zv_email",
+      // the profile as the profile screen and the user centre cache it
+      "zv_Realname", "filed2", "zv_gender", "zv_birthday",
+      // the points balance the points shop shows
+      "ownedZpoint"};
+  return keys;
+}
+
+const std::vector<std::string>& ZVAccountManager::rightsFlagKeys() {
+  static const std::vector<std::string> keys = {"zv_groupid_aftermarket", "zv_groupid_zfans_stick",
+                                                "zv_groupid_zfans_manager", "zv_groupid_zfans_forbit",
+                                                "zv_groupid_agent"};
+  return keys;
+}
+
 void ZVAccountManager::logout() {
   auto* defaults = NSUserDefaults::standardUserDefaults();
-  for (const char* key : {"zv_uid", "zv_username", "zv_email", "zv_gender", "zv_groupid_zfans_stick",
-                          "zv_groupid_zfans_manager", "zv_groupid_zfans_forbit", "zv_groupid_aftermarket",
-                          "zv_groupid_agent"}) {
-    defaults->removeObjectForKey(key);
-  }
+  for (const auto& key : userValueKeys()) defaults->removeObjectForKey(key);
+  // Signing in only ever sets rights: without this one account's would pass to the next.
+  for (const auto& flag : rightsFlagKeys()) defaults->setBool(false, flag);
   ZVHelper::setRootVC(ZVScreenMakers::make(ZVScreenKind::Login));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/network/AFURLRequestSerialization.h"
 #include "platform/network/NSOutputStream.h"
 #include "platform/uikit/UIImage.h"
+#include "ui/ZVProgressHUD.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr NSTimeInterval kPostTotalTimeout = 60.0;
 // keeps the operation alive in a ring that only a reply breaks.
 bool passesLoginGate(const std::shared_ptr<ZVBaseModel>& model) {
   const int64_t code = model ? model->code : 0;
+  // A held-back reply ends its request too: a spinner it put up goes.
+  if (code >= 1001 && code <= 1004) ZVProgressHUD::dismiss();
   switch (code) {
     case 1004:
       ZVShowLoginStateAlert("s_haslogin");

@@ -3,6 +3,7 @@
 // image uploads.
 #include <initializer_list>
 
+#include "account/ZVAccountManager.h"
 #include "account/ZVLoginModel.h"
 #include "account/ZVRegisterModel.h"
 #include "account/ZVThirdLoginModel.h"
@@ -59,12 +60,7 @@ std::string textOf(const nlohmann::json& value) {
 
 }  // namespace
 
-const std::vector<std::string>& ZVHttpRequest::groupFlagKeys() {
-  static const std::vector<std::string> keys = {"zv_groupid_aftermarket", "zv_groupid_zfans_stick",
-                                                "zv_groupid_zfans_manager", "zv_groupid_zfans_forbit",
-                                                "zv_groupid_agent"};
-  return keys;
-}
+const std::vector<std::string>& ZVHttpRequest::groupFlagKeys() { return ZVAccountManager::rightsFlagKeys(); }
 
 void ZVHttpRequest::setupGroupId(int64_t groupId) {
   auto* defaults = NSUserDefaults::standardUserDefaults();
@@ -105,29 +101,28 @@ void ZVHttpRequest::loginWithUsername(const Text& username, const Text& password
 void ZVHttpRequest::loginWithType(ZVThirdLoginType type, const Text& token, const Text& openUid,
                                   std::function<void(const std::shared_ptr<ZVThirdLoginModel>&)> success,
                                   Failure failure) {
-  ZVProgressHUD::show();
+  // A kit's empty text stands for nothing: an account without an id or a
+  // credential is not sent.
+  const bool hasUid = openUid && !openUid->empty();
+  const bool hasToken = token && !token->empty();
   const char* path = nullptr;
   nlohmann::json fields;
   switch (type) {
     case ZVThirdLoginTypeWechat:
-      if (!given({&openUid})) break;
       path = "Wechat/login";
-      fields = {{"openid", *openUid}};
+      fields = {{"openid", openUid.value_or("")}};
       break;
     case ZVThirdLoginTypeQQ:
-      if (!given({&token, &openUid})) break;
       path = "QQ/login";
-      fields = {{"openid", *openUid}, {"token", *token}};
+      fields = {{"openid", openUid.value_or("")}, {"token", token.value_or("")}};
       break;
     case ZVThirdLoginTypeFacebook:
-      if (!given({&token, &openUid})) break;
       path = "Facebook/login";
-      fields = {{"userid", *openUid}, {"token", *token}};
+      fields = {{"userid", openUid.value_or("")}, {"token", token.value_or("")}};
       break;
     case ZVThirdLoginTypeVarnet:
-      if (!given({&openUid})) break;
       path = "VarnetLogin/login";
-      fields = {{"userid", *openUid}};
+      fields = {{"userid", openUid.value_or("")}};
       break;
     default:
       // No service: the failure path, as a transport failure would take it.
@@ -140,11 +135,12 @@ void ZVHttpRequest::loginWithType(ZVThirdLoginType type, const Text& token, cons
       });
       return;
   }
-  if (!path) {
-    // A missing argument: nothing is sent, and nothing is left turning.
-    ZVProgressHUD::dismiss();
-    return;
-  }
+  const bool needsToken = type == ZVThirdLoginTypeQQ || type == ZVThirdLoginTypeFacebook;
+  if (!hasUid || (needsToken && !hasToken)) return;  // nothing sent, no spinner
+  // WeChat and the partner also send the service's token: the server takes
+  // an outside login only with a token the service issued for that account.
+  if (!needsToken && hasToken) fields["token"] = *token;
+  ZVProgressHUD::show();
   adaptor_->ZVPOST(
       URLForPath(path), fields,
       checkedReply(ZVAccountCodeTables::thirdLogin(), true,
@@ -197,8 +193,11 @@ void ZVHttpRequest::phoneLoginWithTelphone(const Text& telphone, const Text& cod
   adaptor_->ZVPOST(URLForPath("TelLogin/login"), {{"tel", *telphone}, {"code", *code}},
                    checkedReply(ZVAccountCodeTables::phoneLogin(), true,
                                 [success](const NSData& data, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
-                                  const nlohmann::json user =
-                                      reply.is_object() ? reply.value("data", nlohmann::json()) : nlohmann::json();
+                                  // The user's keys at the reply's top level, else inside "data".
+                                  nlohmann::json user = reply;
+                                  if (!user.is_object() || textOf(user.value("uid", nlohmann::json())).empty()) {
+                                    user = reply.is_object() ? reply.value("data", nlohmann::json()) : nlohmann::json();
+                                  }
                                   const std::string uid = user.is_object() ? textOf(user.value("uid", nlohmann::json())) : "";
                                   if (uid.empty()) return unusableLogin();
                                   const int64_t groupid =
@@ -320,10 +319,10 @@ void ZVHttpRequest::attestationCountSuccess(JSONSuccess success, Failure failure
   adaptor_->ZVPOST(URLForPath(path), nullptr,
                    [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
                      if (!zv::api::isEnvelope(reply)) return zv::api::showUnusableReply();
-                     // Another code leaves the spinner to the screen.
-                     if (!model || model->code != 1) return;
+                     // Every reply ends the request: another code calls no block,
+                     // but leaves nothing turning either.
                      ZVProgressHUD::dismiss();
-                     if (success) success(reply);
+                     if (model && model->code == 1 && success) success(reply);
                    },
                    forwardFailure(std::move(failure), true));
 }
@@ -356,7 +355,10 @@ void ZVHttpRequest::blackBoxWithUid(const Text& uid, const Text& username, const
         const nlohmann::json* reply = object.json();
         const auto code = reply ? zv::api::envelopeCode(*reply) : std::nullopt;
         if (!code) return zv::api::showUnusableReply();
-        if (!blackBoxWithCode(*code)) return;
+        if (!blackBoxWithCode(*code)) {
+          if (ZVAccountCodeTables::blackBox().refusesSilently(*code)) ZVProgressHUD::dismiss();
+          return;
+        }
         ZVProgressHUD::dismiss();
         if (success) success(*reply);
       },

@@ -39,8 +39,14 @@ void showUnusableReply() {
 ZVHttpAdaptor::Success checkedReply(const ZVReplyCodeTable& table, bool spinner, Accepted accepted) {
   return [&table, spinner, accepted](const NSData& data, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
     const int64_t code = model ? model->code : 0;
-    if (spinner && table.refusesSilently(code) && !isEnvelope(reply)) {
-      showUnusableReply();
+    if (spinner && table.refusesSilently(code)) {
+      // The reply ends the request: nothing is left turning, also for a code
+      // the table does not list.
+      if (isEnvelope(reply)) {
+        ZVProgressHUD::dismiss();
+      } else {
+        showUnusableReply();
+      }
       return;
     }
     if (!table.check(code)) return;

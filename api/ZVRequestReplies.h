@@ -40,8 +40,9 @@ using Accepted = std::function<void(const NSData& data, const std::shared_ptr<ZV
                                     const nlohmann::json& reply)>;
 // The reply block of a request whose code the table tests: `accepted` runs
 // for an accepted code, the table shows its message otherwise. With
-// `spinner`, a reply that is no envelope at all (not JSON, no code) takes
-// the spinner down with the network-error text, so nothing is left turning.
+// `spinner`, a code refused without a message takes the spinner down, and
+// a reply that is no envelope at all (not JSON, no code) replaces it with the
+// network-error text, so nothing is left turning.
 ZVHttpAdaptor::Success checkedReply(const ZVReplyCodeTable& table, bool spinner, Accepted accepted);
 
 // A spinner request got a reply it cannot use: the HUD shows the

@@ -2,6 +2,7 @@
 
 #include "account/WXApiManager.h"
 #include "account/ZVAccountManager.h"
+#include "account/ZVSocialManager.h"
 #include "app/KDTGuideVC.h"
 #include "app/ZVAppHelper.h"
 #include "app/ZVAppScreens.h"
@@ -15,7 +16,6 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/kits/push/PushServiceKit.h"
-#include "platform/kits/social/ShareKit.h"
 #include "platform/kits/wechat/WXApi.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
@@ -39,16 +39,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication*, const
   PushServiceKit::registerForRemoteNotifications();
   mapManager.start(zv::buildSetting(zv::kSettingBaiduMapKey),
                    std::shared_ptr<BaiduMapGeneralDelegate>(shared_from_this(), static_cast<BaiduMapGeneralDelegate*>(this)));
-  ShareKit::registerApp(zv::buildSetting(zv::kSettingShareAppKey));
-  const std::string wechatId = zv::buildSetting(zv::kSettingWechatAppId);
-  WXApi::registerApp(wechatId);
-  ShareKit::setPlatform(SharePlatformType::WechatSession, wechatId, zv::buildSetting(zv::kSettingWechatAppSecret), "");
-  ShareKit::setPlatform(SharePlatformType::WechatTimeline, wechatId, zv::buildSetting(zv::kSettingWechatAppSecret), "");
-  ShareKit::setPlatform(SharePlatformType::QQ, zv::buildSetting(zv::kSettingQQAppId),
-                        zv::buildSetting(zv::kSettingQQAppKey), "");
-  ShareKit::setPlatform(SharePlatformType::SinaWeibo, zv::buildSetting(zv::kSettingWeiboAppKey),
-                        zv::buildSetting(zv::kSettingWeiboAppSecret), "");
-  ShareKit::setPlatform(SharePlatformType::Facebook, zv::buildSetting(zv::kSettingFacebookAppId), "", "");
+  WXApi::registerApp(zv::buildSetting(zv::kSettingWechatAppId));
+  ZVSocialManager::setupSocialData();
+  ZVAccountManager::getLocation();
 
   ZVLog("version %@", ZVAppHelper::currentVersion());
 

@@ -24,6 +24,16 @@ inline constexpr const char* kSettingQQAppKey = "ZV_QQ_APP_KEY";
 inline constexpr const char* kSettingWeiboAppKey = "ZV_WEIBO_APP_KEY";
 inline constexpr const char* kSettingWeiboAppSecret = "ZV_WEIBO_APP_SECRET";
 inline constexpr const char* kSettingFacebookAppId = "ZV_FACEBOOK_APP_ID";
+// The outside logins' further keys: Weibo's second pair (every build but the
+// store build), its redirect address, Facebook's secret, the partner
+// account's app id and redirect address, and the store build's bundle id.
+inline constexpr const char* kSettingWeiboOtherAppKey = "ZV_WEIBO_OTHER_APP_KEY";
+inline constexpr const char* kSettingWeiboOtherAppSecret = "ZV_WEIBO_OTHER_APP_SECRET";
+inline constexpr const char* kSettingWeiboRedirectURL = "ZV_WEIBO_REDIRECT_URL";
+inline constexpr const char* kSettingFacebookAppSecret = "ZV_FACEBOOK_APP_SECRET";
+inline constexpr const char* kSettingVarnetAppId = "ZV_VARNET_APP_ID";
+inline constexpr const char* kSettingVarnetRedirectURL = "ZV_VARNET_REDIRECT_URL";
+inline constexpr const char* kSettingStoreBundleId = "ZV_STORE_BUNDLE_ID";
 inline constexpr const char* kSettingAnalyticsAppKey = "ZV_ANALYTICS_APP_KEY";
 
 }  // namespace zv

@@ -34,6 +34,11 @@ enum class ZVScreenKind {
   NewHand,            // ZVNewHandVC
   About,              // ZVAboutVC
   PairCodeForm,       // ZVTextFieldCollectionVC of type 5: the vehicle's pairing code
+  // The login screen's ways on (registration, account retrieval, phone-code
+  // login); its buttons show once a maker is registered.
+  RegisterUser,       // ZVRegisterUserVC
+  FindPasswordForm,   // ZVTextFieldCollectionVC of the account-retrieval type
+  PhoneLoginForm,     // ZVTextFieldCollectionVC of the phone-login type
 };
 
 class ZVScreenMakers {

@@ -56,14 +56,14 @@ std::vector<Check> checks() {
         {1, false, error, "s_parameter_nil"},
         {2, false, error, "user_nameorpwd"},
         {3, false, error, "user_nameorpwd"},
-        {5, false, spinner, ""},
-        {0, false, spinner, ""}}},
+        {5, false, none, ""},
+        {0, false, none, ""}}},
       {"checkThirdLoginModel", "QQ/login",
        [](ZVHttpRequest& r, auto called) {
          r.loginWithType(ZVThirdLoginTypeQQ, "t", "o", [called](const auto&) { called(); }, nullptr);
        },
        {{1, true, none, ""}, {2, false, error, "lUserLoginAgain"}, {3, false, error, "s_parameter_nil"},
-        {4, false, spinner, ""}}},
+        {4, false, none, ""}}},
       {"checkRegisterModel", "Member/register",
        [](ZVHttpRequest& r, auto called) {
          r.registerWithUsername("u", "e", "p", "p", [called](const auto&) { called(); }, nullptr);
@@ -78,7 +78,7 @@ std::vector<Check> checks() {
         {8, false, error, "s_j6"},
         {9, true, none, ""},
         {10, false, error, "s_registerFail"},
-        {11, false, spinner, ""}}},
+        {11, false, none, ""}}},
       {"phoneSendCode", "TelLogin/login",
        [](ZVHttpRequest& r, auto called) {
          r.phoneSendCodeWithTelphone("139", "1", [called](const NSData&) { called(); }, nullptr);
@@ -86,7 +86,7 @@ std::vector<Check> checks() {
        {{1, true, success, "r_verification_success"},
         {0, false, error, "lGetAuthCodeFail"},
         {2, false, error, "lGetAuthCodelimit"},
-        {3, false, spinner, ""}}},
+        {3, false, none, ""}}},
       {"phoneLoginCode", "TelLogin/login",
        [](ZVHttpRequest& r, auto called) {
          r.phoneLoginWithTelphone("139", "1", [called](const NSData&) { called(); }, nullptr);
@@ -95,7 +95,7 @@ std::vector<Check> checks() {
         {0, false, error, "lPutRightPhoneCode"},
         {1, false, error, "lAuthCodeFail"},
         {3, false, error, "lAuthFail"},
-        {4, false, spinner, ""}}},
+        {4, false, none, ""}}},
       {"forgetPassWordSendCode", "Findpwd/send",
        [](ZVHttpRequest& r, auto called) {
          r.forgetPassWordSendCodeWithTelphone("139", [called](const json&) { called(); }, nullptr);
@@ -115,7 +115,7 @@ std::vector<Check> checks() {
         {2, false, error, "lAuthCodeFail"},
         {3, false, error, "lAuthFail"},
         {4, false, error, "s_user_notFound"},
-        {5, false, spinner, ""}}},
+        {5, false, none, ""}}},
       {"checkFindPassWord", "Findpwd/findpwdCode",
        [](ZVHttpRequest& r, auto called) {
          r.resetPassWordWithUserName("u", "p", "p", "1", [called](const NSData&) { called(); }, nullptr);
@@ -126,7 +126,7 @@ std::vector<Check> checks() {
         {4, false, error, "pwdLength"},
         {5, false, error, "lNoEqulPwd"},
         {6, false, error, "lAuthCodeFail"},
-        {7, false, spinner, ""}}},
+        {7, false, none, ""}}},
       {"attestationCode", "Delauth/delauth",
        [](ZVHttpRequest& r, auto called) {
          r.getAttestationCodeWithWnumber("w", "send", [called](const json&) { called(); }, nullptr);
@@ -145,7 +145,7 @@ std::vector<Check> checks() {
         {1, false, error, "s_parameter_nil"},
         {8, false, error, "certification_error_release_failed"},
         {9, false, error, "lAuthCodeFail"},
-        {6, false, spinner, ""}}},
+        {6, false, none, ""}}},
       {"userAttestationCode", "Index/auth",
        [](ZVHttpRequest& r, auto called) {
          r.userAttestationWithWnumber("w", "p", "e", "en", [called](const json&) { called(); }, nullptr);
@@ -156,7 +156,7 @@ std::vector<Check> checks() {
         {4, false, error, "lVerAlready"},
         {5, false, error, "s_j6"},
         {6, false, error, "s_j5"},
-        {7, false, spinner, ""}}},
+        {7, false, none, ""}}},
       {"blackBoxWithCode", "BlackBox/add_csv",
        [](ZVHttpRequest& r, auto called) {
          r.blackBoxWithUid("1", "u", "w", "p", "n", "c", "iOS", "iPhone", "m", NSData{1, 2, 3}, "box.csv",
@@ -167,7 +167,7 @@ std::vector<Check> checks() {
         {3, false, error, "s_canshu"},
         {4, false, error, "s_fail_profile_upload"},
         {5, false, error, "s_q_error"},
-        {6, false, spinner, ""}},
+        {6, false, none, ""}},
        true},
       {"userInfoWithCode", "Index/newprofile",
        [](ZVHttpRequest& r, auto called) {
@@ -290,8 +290,8 @@ TEST_F(ReplyCodes, CertificationSendsThePhonesLanguageAndCountsWithItsOwnSpinner
   EXPECT_EQ(server.lastRequest("Index/auth")->field("language"), "zh-Hans-CN");
   EXPECT_EQ(hudState(), (HUDState{success, NSLocalizedString("lVerSucesess")}));
 
-  // The count dismisses its spinner on code 1 only.
-  for (const auto& [code, hud] : std::vector<std::pair<int64_t, Kind>>{{1, none}, {2, spinner}}) {
+  // The count's reply ends its spinner whatever the code; code 1 alone reaches the block.
+  for (const auto& [code, hud] : std::vector<std::pair<int64_t, Kind>>{{1, none}, {2, none}}) {
     server.scriptNextReply("Index/authcount", replyFor(server, "Index/authcount", code));
     int calls = 0;
     request.attestationCountSuccess([&](const json&) { ++calls; }, nullptr);

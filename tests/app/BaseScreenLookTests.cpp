@@ -54,8 +54,7 @@ std::shared_ptr<UIImage> barPicture(const std::shared_ptr<UIBarButtonItem>& item
 }  // namespace
 
 TEST_F(LookTest, ATopLevelScreenHasTheBrandBarItsNameAndTheUserAndMoreButtons) {
-  for (auto screen : {std::shared_ptr<UIViewController>(std::make_shared<ZVLoginVC>()),
-                      std::shared_ptr<UIViewController>(std::make_shared<ZVSearchDeviceVC>())}) {
+  for (auto screen : {std::shared_ptr<UIViewController>(std::make_shared<ZVSearchDeviceVC>())}) {
     ZVHelper::setRootVC(screen);
     Clock::advance(0.1);
     auto item = screen->navigationItem();
@@ -68,13 +67,8 @@ TEST_F(LookTest, ATopLevelScreenHasTheBrandBarItsNameAndTheUserAndMoreButtons) {
     ASSERT_TRUE(title->image());
     EXPECT_EQ(colorAt(160, 5), kTeal);    // under the status bar
     EXPECT_EQ(colorAt(60, 40), kTeal);    // the bar
-    // The body: the page background, or the search screen's own dark ground,
-    // never the window's black.
-    if (std::dynamic_pointer_cast<ZVSearchDeviceVC>(screen)) {
-      EXPECT_NE(colorAt(160, 300), 0x000000u);
-    } else {
-      EXPECT_EQ(colorAt(160, 300), kPage);
-    }
+    // The body: the search screen's own dark ground, never the window's black.
+    EXPECT_NE(colorAt(160, 300), 0x000000u);
     // The user icon is drawn white on the bar.
     auto user = item->leftBarButtonItem()->viewForBar();
     const CGRect f = user->convertRectToView(user->bounds(), window);
@@ -106,9 +100,23 @@ TEST_F(LookTest, APushedScreenHasTheBackChevronAndAWhiteTitle) {
   EXPECT_EQ(colorAt(160, 300), kPage);
 }
 
+// The login screen: its title in the bar, no user centre or settings while
+// nobody is signed in, the page background under the form.
+TEST_F(LookTest, TheLoginScreenHasItsTitleAndNoBarButtons) {
+  auto login = std::make_shared<ZVLoginVC>();
+  ZVHelper::setRootVC(login);
+  Clock::advance(0.1);
+  EXPECT_EQ(nav()->navigationBar()->titleLabel()->text(), NSLocalizedString("lLogin"));
+  EXPECT_FALSE(login->navigationItem()->leftBarButtonItem());
+  EXPECT_FALSE(login->navigationItem()->rightBarButtonItem());
+  EXPECT_EQ(colorAt(160, 5), kTeal);
+  EXPECT_EQ(colorAt(60, 40), kTeal);
+  EXPECT_EQ(colorAt(5, 300), kPage);
+}
+
 // The bar buttons answer a finger where they are drawn.
 TEST_F(LookTest, MoreAndBackAnswerATapOnTheirPlaceInTheBar) {
-  auto login = std::make_shared<ZVLoginVC>();
+  auto login = std::make_shared<ZVSearchDeviceVC>();
   ZVHelper::setRootVC(login);
   Clock::advance(0.1);
   auto tap = [&](CGPoint p) {

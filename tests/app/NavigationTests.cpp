@@ -228,9 +228,9 @@ TEST_F(AppTest, BarLeftAndViewServices) {
 
 TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   auto helper = ZVHelper::sharedManager();
-  ShareKit::registerApp("k");
-  ShareKit::setPlatform(SharePlatformType::QQ, "qq", "key", "");
-  zv::ShareKitSimulator::setInstalled(SharePlatformType::QQ, true);
+  ShareKit::registerApp("k", {SharePlatformType::QQ}, nullptr,
+                        [](SharePlatformType, ShareAppInfo& info) { info.setupQQ("qq", "key", ShareAuthType::Both); });
+  zv::ShareKitSimulator::setInstalled(SharePlatformType::QQFriend, true);
   auto picture = window->screenImage();
   helper->shareWithContent(picture);
   Clock::advance(1);
@@ -247,7 +247,7 @@ TEST_F(AppTest, ShareSheetOpensClosesAndShares) {
   Clock::advance(1);
   EXPECT_FALSE(panel->superview());
   EXPECT_FALSE(dim->superview());
-  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQ), 1);
+  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQFriend), 1);
   ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);  // the success notice
   UIAlertView::visibleAlerts()[0]->tapButtonAtIndex(0);
 

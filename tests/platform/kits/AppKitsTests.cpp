@@ -76,16 +76,19 @@ TEST(PushServiceKit, TagsFailWithoutAKey) {
 TEST(ShareKit, SharesOnlyToAConfiguredInstalledPlatform) {
   std::vector<ShareResponseState> results;
   auto record = [&](ShareResponseState s, const std::string&) { results.push_back(s); };
-  ShareKit::registerApp("share-key");
-  ShareKit::setPlatform(SharePlatformType::QQ, "qq-id", "qq-key", "");
-  ShareKit::shareImage(SharePlatformType::QQ, {0x89, 'P'}, record);
-  zv::ShareKitSimulator::setInstalled(SharePlatformType::QQ, true);
-  ShareKit::shareImage(SharePlatformType::QQ, {0x89, 'P'}, record);
+  // QQ's friends (24) share with the keys of QQ (998).
+  ShareKit::registerApp("share-key", {SharePlatformType::QQ}, nullptr,
+                        [](SharePlatformType, ShareAppInfo& info) { info.setupQQ("qq-id", "qq-key", ShareAuthType::Both); });
+  ShareKit::shareImage(SharePlatformType::QQFriend, {0x89, 'P'}, record);
+  zv::ShareKitSimulator::setInstalled(SharePlatformType::QQFriend, true);
+  ShareKit::shareImage(SharePlatformType::QQFriend, {0x89, 'P'}, record);
   ShareKit::shareImage(SharePlatformType::Facebook, {0x89, 'P'}, record);
+  zv::ShareKitSimulator::setShareAnswer(SharePlatformType::QQFriend, ShareResponseState::Cancel);
+  ShareKit::shareImage(SharePlatformType::QQFriend, {0x89, 'P'}, record);
   Clock::flush();
   EXPECT_EQ(results, (std::vector<ShareResponseState>{ShareResponseState::Fail, ShareResponseState::Success,
-                                                      ShareResponseState::Fail}));
-  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQ), 1);
+                                                      ShareResponseState::Fail, ShareResponseState::Cancel}));
+  EXPECT_EQ(zv::ShareKitSimulator::sharedCount(SharePlatformType::QQFriend), 1);
 }
 
 namespace {
