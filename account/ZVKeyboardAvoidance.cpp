@@ -25,7 +25,8 @@ void ZVKeyboardAvoidance::keyboardShow(const std::shared_ptr<UIScrollView>& scro
   if (!scroll) return;
   const CGRect keyboard = zv::rectFromUserInfo(userInfoValue(notification, UIKeyboardFrameEndUserInfoKey));
   auto field = UIViewFindFirstResponder::findFirstResponder(scroll);
-  UIView::animateWithDuration(kShowDuration, [scroll, keyboard, field] {
+  // The form stays usable while it moves: a tap during the slide reaches its field.
+  UIView::animateWithDuration(kShowDuration, 0, UIViewAnimationOptionAllowUserInteraction, [scroll, keyboard, field] {
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     const CGFloat k = scroll->convertRectFromView(keyboard, nullptr).size.height;
     // The form ends where the keyboard begins.
@@ -40,7 +41,7 @@ void ZVKeyboardAvoidance::keyboardShow(const std::shared_ptr<UIScrollView>& scro
 
 void ZVKeyboardAvoidance::keyboardHidden(const std::shared_ptr<UIScrollView>& scroll, const NSNotification& notification) {
   if (!scroll) return;
-  UIView::animateWithDuration(duration(notification, kShowDuration), [scroll] {
+  UIView::animateWithDuration(duration(notification, kShowDuration), 0, UIViewAnimationOptionAllowUserInteraction, [scroll] {
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     scroll->setContentOffset(CGPointMake(0, 0));
     scroll->setFrame(CGRectMake(0, kTop, screen.width, screen.height));

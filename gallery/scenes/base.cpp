@@ -1,5 +1,6 @@
 // Base screens: the top-level screens' bar, a pushed screen's back button, the
-// push and the swipe back of the navigation controller.
+// push and the swipe back of the navigation controller (the login screen's bar
+// is in signin.cpp).
 #include "gallery/GalleryScene.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
@@ -18,14 +19,6 @@ std::shared_ptr<UIView> barButton(Stage& stage, bool right) {
 
 const bool added = zv::gallery::addScenes({
     {.area = "Base screens",
-     .name = "login",
-     .caption = "A top-level screen (login): the brand bar with the app's name, the user and More buttons",
-     .run =
-         [](Stage& stage) {
-           stage.finishGuide();
-           stage.shot("login", "Login screen");
-         }},
-    {.area = "Base screens",
      .name = "search",
      .caption = "A top-level screen of a logged-in rider (vehicle search)",
      .loggedInUser = "17",
@@ -38,8 +31,10 @@ const bool added = zv::gallery::addScenes({
     {.area = "Base screens",
      .name = "more",
      .caption = "More pushes the settings menu, a second-level screen with the back chevron",
+     .loggedInUser = "17",
      .run =
          [](Stage& stage) {
+           stage.signIn();
            stage.finishGuide();
            stage.tap(barButton(stage, true));
            stage.advance(0.15);
@@ -51,13 +46,15 @@ const bool added = zv::gallery::addScenes({
            stage.advance(0.01);
            stage.window()->sendTouch(0, UITouchPhase::Ended, {190, 300});
            stage.advance(0.6);
-           stage.shot("swiped-back", "Back on the login screen");
+           stage.shot("swiped-back", "Back on the search screen");
          }},
     {.area = "Base screens",
      .name = "user-centre",
      .caption = "The user button opens the user centre",
+     .loggedInUser = "17",
      .run =
          [](Stage& stage) {
+           stage.signIn();
            stage.finishGuide();
            stage.tap(barButton(stage, false));
            stage.advance(0.6);

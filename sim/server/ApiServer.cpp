@@ -482,9 +482,11 @@ struct ApiServer::Impl {
   }
 
   std::optional<ScriptedReply> fromEndpoints(const ReceivedRequest& request) {
-    const EndpointRegistry::Entry* entry = request.action.empty() ? nullptr : registry.find(request.action);
+    // An action of the API, else a path of its own (the outside services).
+    const std::string key = request.action.empty() ? request.path : request.action;
+    const EndpointRegistry::Entry* entry = key.empty() ? nullptr : registry.find(key);
     if (!entry) return std::nullopt;
-    const nlohmann::json fixture = owner->fixtureFile(request.action);
+    const nlohmann::json fixture = owner->fixtureFile(key);
     std::lock_guard lock(stateMutex);
     EndpointReply reply;
     try {
@@ -494,7 +496,7 @@ struct ApiServer::Impl {
       reply = handle(*entry, request, fixture);
       transaction.commit();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "zelvane-sim-server: %s failed: %s\n", request.action.c_str(), error.what());
+      std::fprintf(stderr, "zelvane-sim-server: %s failed: %s\n", key.c_str(), error.what());
       nlohmann::json envelope = {{"code", "00"}, {"desc", "server error"}};
       return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 500);
     }
@@ -728,6 +730,12 @@ void ApiServer::clearReceivedRequests() {
 }
 
 nlohmann::json ApiServer::fixtureFile(const std::string& action) const {
+  // A path of its own ("/outside/wechat/account") reads the fixture of its
+  // first two parts ("outside/wechat").
+  if (!action.empty() && action[0] == '/') {
+    const auto second = action.find('/', action.find('/', 1) + 1);
+    return fixtureFile(action.substr(1, second == std::string::npos ? std::string::npos : second - 1));
+  }
   const auto slash = action.find('/');
   if (slash == std::string::npos) return nullptr;
   const std::string controller = action.substr(0, slash);

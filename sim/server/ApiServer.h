@@ -142,6 +142,7 @@ class ApiServer {
   // The fixture's reply envelope for an action as the server would send it, or null.
   nlohmann::json fixtureReply(const std::string& action, const ReceivedRequest& request) const;
   // The action's fixture file as it stands ("_codes" and settings included), or null.
+  // A path endpoint ("/outside/wechat/account") reads that of its first two parts.
   nlohmann::json fixtureFile(const std::string& action) const;
   // The envelope an endpoint answers with for the code: the code and the
   // fixture's text for it ("_codes"), for scripting any reply code.

@@ -80,6 +80,7 @@ void registerAllEndpoints(EndpointRegistry& registry) {
   registerMallEndpoints(registry);
   registerLotteryEndpoints(registry);
   registerMapPushEndpoints(registry);
+  registerOutsideServiceEndpoints(registry);
 }
 
 namespace endpoint {

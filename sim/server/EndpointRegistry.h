@@ -98,6 +98,10 @@ void registerLetterEndpoints(EndpointRegistry& registry);       // Letter
 void registerMallEndpoints(EndpointRegistry& registry);         // Zpointstore: goods, addresses, orders
 void registerLotteryEndpoints(EndpointRegistry& registry);      // Zpointstore: the lottery
 void registerMapPushEndpoints(EndpointRegistry& registry);      // Position, Generalize, PushNumber
+// The outside services behind the kits: "/outside/<service>/account" and
+// "/authorize", the partner's "/outside/varnet/user/profile". Registered by
+// path: they lie outside the API's actions.
+void registerOutsideServiceEndpoints(EndpointRegistry& registry);
 
 // Every area above.
 void registerAllEndpoints(EndpointRegistry& registry);

@@ -20,6 +20,7 @@
 #include "sim/server/tables/LotteryTable.h"
 #include "sim/server/tables/MileageTable.h"
 #include "sim/server/tables/OrderTable.h"
+#include "sim/server/tables/OutsideTokenTable.h"
 #include "sim/server/tables/PositionTable.h"
 #include "sim/server/tables/PostTable.h"
 #include "sim/server/tables/PraiseTable.h"
@@ -100,6 +101,7 @@ class ServerState {
   OrderTable orders{*db_};
   WinTable wins{*db_};
   LotteryTable lottery{*db_};
+  OutsideTokenTable outsideTokens{*db_};
 };
 
 }  // namespace zv::sim

@@ -142,27 +142,30 @@ TEST_F(Logins, EachPathSendsItsFieldsAndWritesTheLoginState) {
 }
 
 TEST_F(Logins, OutsideServicesByType) {
+  // Every service sends its user id and the token its service issued.
   struct Service {
     ZVThirdLoginType type;
+    const char* service;
     const char* action;
-    Fields fields;
+    const char* idField;
   };
   const Service services[] = {
-      {ZVThirdLoginTypeWechat, "Wechat/login", {{"openid", "open-1"}}},
-      {ZVThirdLoginTypeQQ, "QQ/login", {{"openid", "open-1"}, {"token", "tok-1"}}},
-      {ZVThirdLoginTypeFacebook, "Facebook/login", {{"userid", "open-1"}, {"token", "tok-1"}}},
-      {ZVThirdLoginTypeVarnet, "VarnetLogin/login", {{"userid", "open-1"}}},
+      {ZVThirdLoginTypeWechat, "wechat", "Wechat/login", "openid"},
+      {ZVThirdLoginTypeQQ, "qq", "QQ/login", "openid"},
+      {ZVThirdLoginTypeFacebook, "facebook", "Facebook/login", "userid"},
+      {ZVThirdLoginTypeVarnet, "varnet", "VarnetLogin/login", "userid"},
   };
   std::vector<std::string> uids;
   for (const auto& service : services) {
     SCOPED_TRACE(service.action);
+    const std::string token = zv::test::issueOutsideToken(server, service.service, "open-1");
     std::shared_ptr<ZVThirdLoginModel> model;
-    request.loginWithType(service.type, "tok-1", "open-1",
+    request.loginWithType(service.type, token, "open-1",
                           [&](const std::shared_ptr<ZVThirdLoginModel>& m) { model = m; }, countFailure());
     EXPECT_EQ(hudState().kind, Kind::spinner);
     finish();
     ASSERT_TRUE(model && model->data);
-    EXPECT_EQ(lastFields(service.action), service.fields);
+    EXPECT_EQ(lastFields(service.action), (Fields{{service.idField, "open-1"}, {"token", token}}));
     EXPECT_EQ(defaults()->stringForKey("zv_uid"), model->data->uid);
     EXPECT_EQ(defaults()->stringForKey("zv_username"), model->data->username);
     EXPECT_EQ(hudState(), HUDState{});
@@ -185,9 +188,12 @@ TEST_F(Logins, OutsideServicesByType) {
   EXPECT_EQ(error->code(), NSURLErrorUnsupportedURL);
   EXPECT_EQ(hudState(), HUDState{});
 
-  // A missing argument sends nothing and takes its spinner down.
+  // A missing argument (also an empty one, as a kit hands it) sends nothing and shows no spinner.
   request.loginWithType(ZVThirdLoginTypeQQ, std::nullopt, "open-1", nullptr, countFailure());
+  EXPECT_EQ(hudState(), HUDState{});
+  request.loginWithType(ZVThirdLoginTypeFacebook, "", "open-1", nullptr, countFailure());
   request.loginWithType(ZVThirdLoginTypeWechat, "tok", std::nullopt, nullptr, countFailure());
+  request.loginWithType(ZVThirdLoginTypeVarnet, "tok", "", nullptr, countFailure());
   Clock::flush();
   EXPECT_EQ(hudState(), HUDState{});
   EXPECT_EQ(server.requestCount(), 0u);
@@ -203,7 +209,8 @@ TEST_F(Logins, AnOutsideAccountWithoutAvatarGetsTheServicesPictureCopied) {
     return out;
   };
   std::shared_ptr<ZVThirdLoginModel> model;
-  request.loginWithType(ZVThirdLoginTypeWechat, std::nullopt, "wx-new-rider",
+  const std::string token = zv::test::issueOutsideToken(server, "wechat", "wx-new-rider");
+  request.loginWithType(ZVThirdLoginTypeWechat, token, "wx-new-rider",
                         [&](const std::shared_ptr<ZVThirdLoginModel>& m) { model = m; }, nullptr);
   finish();
   ASSERT_TRUE(model && model->data);
@@ -217,7 +224,7 @@ TEST_F(Logins, AnOutsideAccountWithoutAvatarGetsTheServicesPictureCopied) {
 
   // The next login finds the avatar on the server: nothing is copied.
   server.clearReceivedRequests();
-  request.loginWithType(ZVThirdLoginTypeWechat, std::nullopt, "wx-new-rider", nullptr, nullptr);
+  request.loginWithType(ZVThirdLoginTypeWechat, token, "wx-new-rider", nullptr, nullptr);
   finish();
   Clock::flush();
   EXPECT_EQ(server.requestCount(), 1u);

@@ -41,6 +41,14 @@ std::shared_ptr<UIImage> photo(CGSize size);
 // A file's bytes ("" when it cannot be read).
 std::string fileContents(const std::filesystem::path& path);
 
+// A token the outside service issued for its account, as its kit hands it
+// to the app after the rider allowed the sign-in.
+inline std::string issueOutsideToken(zv::sim::ApiServer& server, const std::string& service, const std::string& openid) {
+  std::string token;
+  server.withState([&](zv::sim::ServerState& state) { token = state.outsideTokens.issue(service, openid, "test"); });
+  return token;
+}
+
 class ServerTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -51,24 +51,25 @@ EndpointReply registration(EndpointContext& c) {
   return loggedIn(c.state, c.state.accounts.add(std::move(account)), "09");
 }
 
-// An outside service's login: the service vouches for the open id (the
-// stand-in takes its token as given); a new id gets an account of its own.
+// An outside service's login: the service vouches for the open id with the
+// access token it issued for that account (sim/server/endpoints/
+// OutsideServiceEndpoints.cpp); a new id gets an account of its own.
 struct OutsideService {
   const char* action;
   const char* service;
   const char* idField;
-  bool needsToken;
 };
 constexpr OutsideService kOutsideServices[] = {
-    {"Wechat/login", "wechat", "openid", false},
-    {"QQ/login", "qq", "openid", true},
-    {"Facebook/login", "facebook", "userid", true},
-    {"VarnetLogin/login", "varnet", "userid", false},
+    {"Wechat/login", "wechat", "openid"},
+    {"QQ/login", "qq", "openid"},
+    {"Facebook/login", "facebook", "userid"},
+    {"VarnetLogin/login", "varnet", "userid"},
 };
 
 EndpointReply outsideLogin(EndpointContext& c, const OutsideService& service) {
   const std::string openid = c.field(service.idField);
-  if (openid.empty() || (service.needsToken && c.field("token").empty())) return EndpointReply::withCode("03");
+  if (openid.empty() || c.field("token").empty()) return EndpointReply::withCode("03");
+  if (c.state.outsideTokens.openidOf(service.service, c.field("token")) != openid) return EndpointReply::withCode("02");
   auto account = c.state.accounts.byOutsideId(service.service, openid);
   if (!account) {
     Account fresh;

@@ -196,12 +196,13 @@ std::vector<Probe> guidePage(int page) {
   return probes;
 }
 
-std::vector<Probe> barScreen(bool topLevel) {
+// The login screen: the bar with no user or More button while nobody is signed in.
+std::vector<Probe> loginScreen() {
   return {colourAt(187, 8, 0, 120, 151, "the strip under the status bar"),
           colourAt(120, 30, 0, 120, 151, "the bar"),
-          colourAt(187, 400, 246, 246, 246, "the page"),
-          topLevel ? whiteIn(8, 28, 44, 56, true, "the user button") : whiteIn(6, 28, 34, 56, true, "the back button"),
-          whiteIn(330, 28, 370, 56, topLevel, "the More button")};
+          colourAt(10, 420, 246, 246, 246, "the page"),
+          whiteIn(8, 28, 44, 56, false, "a user button"),
+          whiteIn(330, 28, 370, 56, false, "a More button")};
 }
 
 // Waits until the app is at rest (two of its pictures alike), the window shows
@@ -322,14 +323,12 @@ int main(int argc, char** argv) {
   click(187, 300);
   settle("a click in the resized window turns to page 3", guidePage(2));
   click(375 - 16 - 32, 43);  // Skip
-  settle("Skip ends the guide: the login screen with its bar buttons", barScreen(true));
-  click(375 - 8 - 15, 42);  // More
-  settle("More opens the settings screen with its back button", barScreen(false));
-  click(23, 42);  // back
-  settle("back returns to the login screen", barScreen(true));
+  settle("Skip ends the guide: the login screen", loginScreen());
+  click(187, 64 + 160 + 22);  // the account field: the keyboard comes up
+  settle("the keyboard under the login form", {colourAt(1, 667 - 2, 209, 214, 219, "the keyboard")});
 
   xdotool({"windowsize", gWindow, "375", "667"});
-  settle("the login screen at the first size", barScreen(true));
+  settle("the login screen at the first size", {colourAt(187, 8, 0, 120, 151, "the strip under the status bar")});
 
   app.terminate();
   if (!app.waitForFinished(10000)) app.kill();
