@@ -141,10 +141,12 @@ def emblem(cx, cy, r):
 
 def titles():
     # Chinese title: 0.37 as high as wide, the registered mark drawn beside it.
+    # The subtitle is as large as the name, so that shrunk under the bar on a
+    # screen of scale 1 it still reads (about 11 pixels).
     w, h = 270, 100
     body = (emblem(36, 50, 30)
-            + f'<text x="76" y="54" {FONT} font-size="34" font-weight="bold" letter-spacing="1" fill="#FFFFFF">ZELVANE</text>'
-            + f'<text x="78" y="86" {FONT} font-size="24" letter-spacing="10" fill="{CYAN}">智能出行</text>')
+            + f'<text x="76" y="44" {FONT} font-size="30" font-weight="bold" letter-spacing="1" fill="#FFFFFF">ZELVANE</text>'
+            + f'<text x="77" y="88" {FONT} font-size="34" letter-spacing="6" fill="{CYAN}">智能出行</text>')
     write("zvtitles2", svg(w, h, body))
     write("log-R", svg(20, 20, '<circle cx="10" cy="10" r="8.5" fill="none" stroke="#FFFFFF" stroke-width="1.6"/>'
                        f'<text x="10" y="14" text-anchor="middle" {FONT} font-size="11" font-weight="bold" fill="#FFFFFF">R</text>'))
@@ -155,7 +157,7 @@ def titles():
     body = (emblem(145, 84, 26)
             + f'<text x="145" y="150" text-anchor="middle" {FONT} font-size="36" font-weight="bold" letter-spacing="4" fill="#FFFFFF">ZELVANE</text>'
             + f'<path d="M70 164 L220 164" stroke="{CYAN}" stroke-width="2" opacity="0.8"/>'
-            + f'<text x="145" y="194" text-anchor="middle" {FONT} font-size="24" letter-spacing="8" fill="{CYAN}">&amp; TAVRIN</text>')
+            + f'<text x="145" y="198" text-anchor="middle" {FONT} font-size="32" letter-spacing="4" fill="{CYAN}">&amp; TAVRIN</text>')
     write("zelvane&tavrin", svg(w, h, body))
 
 

@@ -9,6 +9,7 @@
 #include "common/ZVDateHelper.h"
 #include "common/ZVHelper.h"
 #include "common/ZVScreenMakers.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSLocale.h"
@@ -224,6 +225,21 @@ void ZVSearchDeviceVC::buildTitleView() {
   view()->addSubview(title);
 }
 
+// Shrunk under the bar while searching. The Chinese title carries its
+// registered mark on its top edge, so it keeps that edge clear of the bar; the
+// other title's picture has room above its drawing.
+CGPoint ZVSearchDeviceVC::searchingTitleCentre() {
+  const CGFloat width = screenSize().width;
+  CGFloat y = 75;
+  auto title = titleView();
+  auto navigation = navigationController();
+  if (title && !title->subviews().empty() && navigation) {
+    const CGFloat barBottom = CGRectGetMaxY(navigation->navigationBar()->frame());
+    y = std::max<CGFloat>(y, barBottom + 2 + title->bounds().size.height * 0.7 / 2);
+  }
+  return CGPointMake(width / 2, y);
+}
+
 // ---- the radar -----------------------------------------------------------------
 
 void ZVSearchDeviceVC::addOrbit(const std::shared_ptr<UIView>& ring, CGRect ellipse, NSTimeInterval duration) {
@@ -364,7 +380,17 @@ void ZVSearchDeviceVC::viewDidDisappear(bool animated) {
 
 void ZVSearchDeviceVC::restoreTableFrame() {
   const CGSize s = screenSize();
-  ZVSearchTableView_->setFrame(CGRectMake(0, s.height * 2 / 3, s.width, 300));
+  ZVSearchTableView_->setFrame(CGRectMake(0, s.height * 2 / 3, s.width, kTableHeight));
+  fitTableAboveButton();
+}
+
+// The list ends above the search button (and scrolls), wherever it sits: low
+// while searching, lifted for the list.
+void ZVSearchDeviceVC::fitTableAboveButton() {
+  CGRect frame = ZVSearchTableView_->frame();
+  const CGFloat buttonTop = UIScreen::mainScreen()->applicationFrame().size.height - 44;
+  frame.size.height = std::clamp<CGFloat>(buttonTop - kTableButtonGap - frame.origin.y, 0, kTableHeight);
+  if (frame.size.height != ZVSearchTableView_->frame().size.height) ZVSearchTableView_->setFrame(frame);
 }
 
 void ZVSearchDeviceVC::UIMainVC() {
@@ -425,7 +451,7 @@ void ZVSearchDeviceVC::btnSearch() {
         if (!me) return;
         me->backgroundImg_->setImage(UIImage::imageNamed("background_img"));
         if (auto title = me->titleView()) {
-          title->setCenter(CGPointMake(width / 2, 75));
+          title->setCenter(me->searchingTitleCentre());
           title->setTransform(scaled(0.7));
         }
         me->ZVLabSearch_->setCenter(CGPointMake(width / 2, 120));
@@ -471,6 +497,12 @@ void ZVSearchDeviceVC::showListState() {
   const CGFloat lift = screenSize().width * 2 / 3;
   if (ZVSearchTableView_->frame().origin.y > lift + 10) {
     ZVHelper::sharedManager()->ViewMove(ZVSearchTableView_, CGPointMake(0, -(lift - 10)), kTableMove);
+    // Lifted, there is room for more rows above the button.
+    std::weak_ptr<UIViewController> weak = self();
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(kTableMove * NSEC_PER_SEC)),
+                   dispatch_get_main_queue(), [weak] {
+                     if (auto me = std::dynamic_pointer_cast<ZVSearchDeviceVC>(weak.lock())) me->fitTableAboveButton();
+                   });
   }
   ZVSearchTableView_->reloadData();
   ZVBtnSearch_->setTitle(NSLocalizedString("s_reSearch"), UIControlStateNormal);

@@ -94,6 +94,8 @@ class ZVSearchDeviceVC : public ZVBaseVC, public UITableViewDataSource, public U
   static constexpr NSTimeInterval kShrinkAnimation = 1.8;
   static constexpr NSTimeInterval kTableMove = 1.5;
   static constexpr CGFloat kRowHeight = 50;
+  // The list's height, and the room it leaves above the search button.
+  static constexpr CGFloat kTableHeight = 300, kTableButtonGap = 8;
   static constexpr CGFloat kTapRadius = 150;
   static constexpr double kUpgradeInterval = 86400;
   static constexpr const char* kRotationKey = "rotationAnimation";
@@ -107,6 +109,8 @@ class ZVSearchDeviceVC : public ZVBaseVC, public UITableViewDataSource, public U
   void showListState();
   void showNothingFoundState();
   void restoreTableFrame();
+  void fitTableAboveButton();
+  CGPoint searchingTitleCentre();
   void addRotation();
   void addOrbit(const std::shared_ptr<UIView>& view, CGRect ellipse, NSTimeInterval duration);
   void showPairingPrompt();

@@ -11,6 +11,8 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "tests/vehicle/screens/SearchTestSupport.h"
 #include "ui/ZVUIHelper.h"
 
@@ -221,6 +223,58 @@ TEST_F(SearchStates, ATapOnTheRingFartherThan150PointsFromTheMiddleDoesNothing) 
   tapAt(CGPointMake(160 - 100, 240 - 100));  // 141 points away
   Clock::advance(0.1);
   EXPECT_TRUE(inner->isHidden());
+}
+
+// Low on the screen while the scan runs, and lifted after it, the list ends
+// above the search button; what does not fit scrolls into view there.
+TEST_F(SearchStates, TheListStaysAboveTheButtonAndScrolls) {
+  installVehicles();
+  open();
+  search();
+  Clock::advance(1.0);
+  auto table = screen->ZVSearchTableView();
+  ASSERT_TRUE(shown(table));
+  ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+  // The button is scaled away while searching: its place is where it comes back.
+  const CGFloat buttonPlace = UIScreen::mainScreen()->applicationFrame().size.height - 44;
+  auto bottomInWindow = [](const std::shared_ptr<UIView>& v) {
+    return CGRectGetMaxY(v->convertRectToView(v->bounds(), nullptr));
+  };
+  EXPECT_LE(bottomInWindow(table), buttonPlace);
+  EXPECT_GT(table->frame().size.height, 0);
+  // A finger pushes the list up: the last vehicle comes into view above the button.
+  window->sendTouch(1, UITouchPhaseBegan, {160, bottomInWindow(table) - 5});
+  for (int i = 1; i <= 10; ++i) {
+    Clock::advance(0.03);
+    window->sendTouch(1, UITouchPhaseMoved, {160, bottomInWindow(table) - 5 - 30.0 * i});
+  }
+  window->sendTouch(1, UITouchPhaseEnded, {160, bottomInWindow(table) - 305});
+  Clock::advance(2);
+  auto last = cellAt(4);
+  ASSERT_TRUE(last);
+  EXPECT_LE(bottomInWindow(last), bottomInWindow(table) + 0.5);
+
+  // Lifted once the scan ends: all five rows, still above the button.
+  Clock::advance(8.0);
+  ASSERT_EQ(scaleOf(screen->ZVBtnSearch()), 1);
+  const CGFloat buttonNow = CGRectGetMinY(screen->ZVBtnSearch()->convertRectToView(screen->ZVBtnSearch()->bounds(), nullptr));
+  EXPECT_LE(bottomInWindow(table), buttonNow);
+  EXPECT_GE(table->frame().size.height, 5 * ZVSearchDeviceVC::kRowHeight);
+}
+
+// The Chinese title carries its registered mark on its top edge: shrunk under
+// the bar while searching, the whole of it stays in view.
+TEST_F(SearchStates, TheChineseTitleAndItsMarkStayBelowTheBar) {
+  NSUserDefaults::standardUserDefaults()->setObject(nlohmann::json::array({"zh-Hans-CN"}), "AppleLanguages");
+  installVehicles();
+  open();
+  search();
+  auto title = screen->titleView();
+  ASSERT_EQ(title->subviews().size(), 1u);  // the mark
+  const CGFloat barBottom = CGRectGetMaxY(nav()->navigationBar()->frame());
+  for (const std::shared_ptr<UIView>& v : {std::shared_ptr<UIView>(title), title->subviews().front()}) {
+    EXPECT_GE(CGRectGetMinY(v->convertRectToView(v->bounds(), nullptr)), barBottom);
+  }
 }
 
 }  // namespace
