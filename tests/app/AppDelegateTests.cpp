@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "account/WXApiManager.h"
@@ -100,6 +101,57 @@ TEST_F(LaunchTest, TheGuideChoosesTheFirstScreenByTheStoredUser) {
     EXPECT_EQ(std::dynamic_pointer_cast<ZVSearchDeviceVC>(first) != nullptr, c.search);
     EXPECT_EQ(std::dynamic_pointer_cast<ZVLoginVC>(first) != nullptr, !c.search);
     EXPECT_TRUE(oldGuide.expired());
+  }
+}
+
+// From the tap on Skip to the first screen, the window never shows black: the
+// pages fade into the bar and ground of the screen that comes, which the
+// window keeps showing while that screen is built and drawn.
+TEST_F(LaunchTest, SkipFadesIntoTheColoursOfTheFirstScreen) {
+  struct Case {
+    nlohmann::json uid;
+    unsigned ground;
+  } cases[] = {{"17", 0x0A3750}, {nullptr, 0xF6F6F6}};
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uid.dump());
+    NSUserDefaults::standardUserDefaults()->setObject(c.uid, "zv_uid");
+    if (first) {
+      launch();
+    } else {
+      relaunch();
+    }
+    first = false;
+    Clock::advance(1);  // the pages faded in
+    auto window = app->window();
+    auto colourAt = [&](CGFloat x, CGFloat y) {
+      auto picture = window->screenImage();
+      const CGFloat k = picture->scale();
+      return picture->pixelRGBA(static_cast<int64_t>(x * k), static_cast<int64_t>(y * k)) >> 8;
+    };
+    auto skip = guide()->introView()->skipButton();
+    const CGRect r = skip->convertRectToView(skip->bounds(), nullptr);
+    window->sendTouch(1, UITouchPhaseBegan, {CGRectGetMidX(r), CGRectGetMidY(r)});
+    window->sendTouch(1, UITouchPhaseEnded, {CGRectGetMidX(r), CGRectGetMidY(r)});
+    for (int step = 0; step < 5 && !guide()->introView(); ++step) Clock::advance(0.1);
+    std::weak_ptr<IntroPagesView> pages = guide()->introView();
+    unsigned bar = 0, ground = 0;  // the last picture with the pages on, nearly faded
+    while (pages.lock() && guide()) {
+      bar = colourAt(200, 40);
+      ground = colourAt(200, 300);
+      EXPECT_NE(bar, 0u);
+      EXPECT_NE(ground, 0u);
+      Clock::advance(0.02);
+    }
+    auto near = [](unsigned a, unsigned b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(bar, 0x007897)) << std::hex << bar;
+    EXPECT_TRUE(near(ground, c.ground)) << std::hex << ground;
+    Clock::advance(1);
+    ASSERT_TRUE(nav());
   }
 }
 
