@@ -2,19 +2,17 @@
 // the ring, and camera mode without a camera and with the camera refused.
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "gallery/GalleryScene.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "sim/server/ApiServer.h"
-#include "sim/server/FirmwareCatalogue.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
-#include "vehicle/link/FirmwareBoards.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 
@@ -82,43 +80,23 @@ void tutorialOffer(Stage& stage) {
   stage.shot("tutorial-offer", "A first use: the tutorial is offered");
 }
 
-// While it lives, the server's releases for the line are what the vehicle
-// runs: no firmware offer comes to cover the prompt pictured (its reply would
-// race the picture). The catalogue is the gallery's for every scene, so the
-// releases come back after.
-class NothingNewer {
- public:
-  NothingNewer(Stage& stage, zv::sim::SimulatedVehicle& v, int line) : catalogue_(stage.server().firmwareCatalogue()), line_(line) {
-    for (const auto& board : zv::firmware::boardsOfLine(line)) {
-      const std::string key = zv::firmware::keyOfChannel(board.channel);
-      auto release = catalogue_.release(line, key);
-      if (!release) continue;
-      kept_.emplace_back(key, *release);
-      release->official = static_cast<uint16_t>(v.mainBoard().word(board.versionRegister));
-      release->test = 0;
-      catalogue_.setRelease(line, key, *release);
-    }
-  }
-  ~NothingNewer() {
-    for (const auto& [key, release] : kept_) catalogue_.setRelease(line_, key, release);
-  }
-  NothingNewer(const NothingNewer&) = delete;
-  NothingNewer& operator=(const NothingNewer&) = delete;
-
- private:
-  zv::sim::FirmwareCatalogue& catalogue_;
-  int line_;
-  std::vector<std::pair<std::string, zv::sim::FirmwareCatalogue::Release>> kept_;
-};
-
+// The invitation and the firmware offer of the same connection: one alert at
+// a time, the offer after the rider is back from the invitation's form.
 void pairCodeInvitation(Stage& stage) {
-  std::unique_ptr<NothingNewer> nothingNewer;
-  connectedDashboard(stage, 3, [&](zv::sim::SimulatedVehicle& v) { nothingNewer = std::make_unique<NothingNewer>(stage, v, 3); });
+  connectedDashboard(stage, 3);
   waitForPrompt(stage, "s_conn_tip");
-  stage.shot("pair-code-invitation", "The vehicle still has the factory pairing code");
+  // The firmware reply comes meanwhile and waits.
+  stage.waitFor([&] {
+    auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(stage.topScreen());
+    return dashboard && dashboard->waitingPromptCount() > 0;
+  });
+  stage.shot("pair-code-invitation", "The vehicle still has the factory pairing code; the firmware offer waits its turn");
   if (auto invitation = alertSaying("s_conn_tip")) invitation->tapButtonAtIndex(1);
   stage.advance(1);
   stage.shot("pair-code-form", "Sure: the form of the new pairing code");
+  if (auto back = stage.topScreen()->navigationItem()->leftBarButtonItem()) stage.tap(back->viewForBar());
+  waitForPrompt(stage, "s_is_up");
+  stage.shot("then-firmware-offer", "Back on the dashboard: now the firmware offer");
 }
 
 void informationUnread(Stage& stage) {

@@ -53,7 +53,7 @@ void ZVMainVC::robotInfoChecked() {
   ZVLog("数据信息检查正常：固件版本号:%x BLE版本号:%x BMS版本号:%x\n", ZVCmdMap[26], ZVCmdMap[104], ZVCmdMap[103]);
   requestErrorAndWarningChart();
   if (ZVRobotAdaptor::robotSerialNumber() == zv::dashboard::kPlaceholderSerial) {
-    alertView_ = ZVUIAlertView::initWithTitle(text("s_tip"), text("s_snError"), text("Sure"), "", nullptr, nullptr);
+    showPrompt([] { return ZVUIAlertView::initWithTitle(text("s_tip"), text("s_snError"), text("Sure"), "", nullptr, nullptr); });
     return;
   }
   prevBatteryStatus_ = ZVRobotAdaptor::isDoubleBatteryDefault();
@@ -111,18 +111,38 @@ void ZVMainVC::firmwareChecked(const std::shared_ptr<ZVFirmwareCheckModel>& mode
   NSNotificationCenter::defaultCenter()->postNotificationName(zv::dashboard::kFirmNewVersion, nullptr);
   const std::string message = text(ZVRobotAdaptor::isLock() ? "s_is_up2" : "s_is_up");
   std::weak_ptr<ZVMainVC> weak = std::static_pointer_cast<ZVMainVC>(self());
-  alertView_ = ZVUIAlertView::initWithTitle(
-      "", message, text("Cancel"), text("Sure"),
-      [weak] {
-        auto me = weak.lock();
-        if (!me || !me->navigationController()) return;
-        me->navigationController()->pushViewController(std::make_shared<ZVFirmwareUpdateVC>(), true);
-      },
-      [weak] {
-        auto me = weak.lock();
-        if (!me || !zv::dashboard::mustLeaveWithoutUpdate(gRobotType.load(), ZVCmdMap[26])) return;
-        if (auto nav = me->navigationController()) nav->popViewControllerAnimated(true);
-      });
+  showPrompt([weak, message] {
+    return ZVUIAlertView::initWithTitle(
+        "", message, text("Cancel"), text("Sure"),
+        [weak] {
+          auto me = weak.lock();
+          if (!me || !me->navigationController()) return;
+          me->navigationController()->pushViewController(std::make_shared<ZVFirmwareUpdateVC>(), true);
+        },
+        [weak] {
+          auto me = weak.lock();
+          if (!me || !zv::dashboard::mustLeaveWithoutUpdate(gRobotType.load(), ZVCmdMap[26])) return;
+          if (auto nav = me->navigationController()) nav->popViewControllerAnimated(true);
+        });
+  });
+}
+
+// ---------------------------------------------------------------- one alert at a time
+
+void ZVMainVC::showPrompt(Prompt prompt) {
+  if (!prompt) return;
+  if (alertView_ && alertView_->isVisible()) {
+    waitingPrompts_.push_back(std::move(prompt));
+    return;
+  }
+  alertView_ = prompt();
+}
+
+void ZVMainVC::showWaitingPrompt() {
+  if (waitingPrompts_.empty() || (alertView_ && alertView_->isVisible())) return;
+  Prompt next = std::move(waitingPrompts_.front());
+  waitingPrompts_.pop_front();
+  alertView_ = next();
 }
 
 
@@ -130,17 +150,19 @@ void ZVMainVC::firmwareChecked(const std::shared_ptr<ZVFirmwareCheckModel>& mode
 
 void ZVMainVC::ZVNewHandTeachIsFromSpeedSet(bool fromSpeedSet) {
   std::weak_ptr<ZVMainVC> weak = std::static_pointer_cast<ZVMainVC>(self());
-  alertView_ = ZVUIAlertView::initWithTitle(
-      "", text(fromSpeedSet ? "m_TeachTip_speed" : "s_teach"), text("Cancel"), text("Sure"),
-      [weak] {
-        auto me = weak.lock();
-        if (!me || !me->navigationController()) return;
-        std::shared_ptr<UIViewController> tutorial;
-        if (gRobotType.load() == 2) tutorial = std::make_shared<ZVNewHandVC>();
-        if (gRobotType.load() == 3) tutorial = std::make_shared<ZVNewHandTessarVC>();
-        if (tutorial) me->navigationController()->pushViewController(tutorial, true);
-      },
-      nullptr);
+  showPrompt([weak, fromSpeedSet] {
+    return ZVUIAlertView::initWithTitle(
+        "", text(fromSpeedSet ? "m_TeachTip_speed" : "s_teach"), text("Cancel"), text("Sure"),
+        [weak] {
+          auto me = weak.lock();
+          if (!me || !me->navigationController()) return;
+          std::shared_ptr<UIViewController> tutorial;
+          if (gRobotType.load() == 2) tutorial = std::make_shared<ZVNewHandVC>();
+          if (gRobotType.load() == 3) tutorial = std::make_shared<ZVNewHandTessarVC>();
+          if (tutorial) me->navigationController()->pushViewController(tutorial, true);
+        },
+        nullptr);
+  });
 }
 
 void ZVMainVC::NewGuide() {
@@ -152,17 +174,19 @@ void ZVMainVC::NewGuide() {
 
 void ZVMainVC::settingBlePairCode() {
   std::weak_ptr<ZVMainVC> weak = std::static_pointer_cast<ZVMainVC>(self());
-  alertView_ = ZVUIAlertView::initWithTitle(
-      "", text("s_conn_tip"), text("Cancel"), text("Sure"),
-      [weak] {
-        auto me = weak.lock();
-        if (!me || !me->navigationController()) return;
-        auto form = ZVScreenMakers::make(ZVScreenKind::PairCodeForm);
-        if (!form) return;
-        form->navigationItem()->setTitle(text("s_changeBLE_name"));
-        me->navigationController()->pushViewController(form, true);
-      },
-      nullptr);
+  showPrompt([weak] {
+    return ZVUIAlertView::initWithTitle(
+        "", text("s_conn_tip"), text("Cancel"), text("Sure"),
+        [weak] {
+          auto me = weak.lock();
+          if (!me || !me->navigationController()) return;
+          auto form = ZVScreenMakers::make(ZVScreenKind::PairCodeForm);
+          if (!form) return;
+          form->navigationItem()->setTitle(text("s_changeBLE_name"));
+          me->navigationController()->pushViewController(form, true);
+        },
+        nullptr);
+  });
 }
 
 // Asked at the first appearance only, as the app pushes the dashboard once

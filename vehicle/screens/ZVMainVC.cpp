@@ -97,6 +97,7 @@ void ZVMainVC::viewDidAppear(bool animated) {
   ZVBaseVC::viewDidAppear(animated);
   g_inUserCenter = false;
   invitePairCodeChangeOnce();
+  showWaitingPrompt();
   // The compass and the place name; the blocks hold the screen, as the
   // location manager keeps only the latest pair.
   auto me = std::static_pointer_cast<ZVMainVC>(self());
@@ -171,6 +172,7 @@ void ZVMainVC::readValueFromZelvane() {
 
 void ZVMainVC::redraw() {
   if (!progressView_) return;
+  showWaitingPrompt();
   if (ZVRobotAdaptor::isError() != 0) {
     setAlpha(*progressView_, 0.2);
     backgroundImg_->setImage(UIImage::imageNamed("background_warn"));
@@ -178,8 +180,10 @@ void ZVMainVC::redraw() {
     showLockMethod();
     if (!isShowErrorAlert_) {
       const auto texts = ZVRobotAdaptor::errorStr();
-      alertView_ = ZVUIAlertView::initWithTitle(texts.size() > 0 ? texts[0] : "", texts.size() > 1 ? texts[1] : "",
-                                                NSLocalizedString("Sure"), "", {}, {});
+      showPrompt([texts] {
+        return ZVUIAlertView::initWithTitle(texts.size() > 0 ? texts[0] : "", texts.size() > 1 ? texts[1] : "",
+                                            NSLocalizedString("Sure"), "", {}, {});
+      });
       isShowErrorAlert_ = true;
     }
   } else {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,6 +115,14 @@ class ZVMainVC : public ZVBaseVC,
   // Once per dashboard, when it first appears: settingBlePairCode for a
   // vehicle still on the factory code.
   void invitePairCodeChangeOnce();
+  // One alert at a time: a prompt that comes by itself (an offer, the
+  // invitation, the vehicle's error) while the dashboard's last alert is
+  // unanswered waits for that answer, and shows once the dashboard is on
+  // screen again (each redraw looks).
+  using Prompt = std::function<std::shared_ptr<ZVUIAlertView>()>;
+  void showPrompt(Prompt prompt);
+  void showWaitingPrompt();
+  size_t waitingPromptCount() const { return waitingPrompts_.size(); }
   // The search-again button, opposite the ring's help button: back to the
   // vehicle search.
   void buildSearchAgainButton();
@@ -250,6 +260,7 @@ class ZVMainVC : public ZVBaseVC,
   std::vector<std::string> itemNameArray_;
   std::shared_ptr<UISwitch> limitSpeedSwitch_;
   std::shared_ptr<ZVUIAlertView> alertView_;
+  std::deque<Prompt> waitingPrompts_;
   std::shared_ptr<TbNotificationHub> barHub_, barHubRight_;
 
   bool is_show_ = false, is_BtnScaning_ = false;

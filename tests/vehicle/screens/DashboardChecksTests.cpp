@@ -99,6 +99,17 @@ class DashboardChecks : public AppWindowTest {
     return alerts.empty() ? nullptr : alerts.back();
   }
 
+  // The dashboard's prompt with this text, once those before it are answered
+  // (Cancel): the dashboard shows one at a time.
+  std::shared_ptr<UIAlertView> promptSaying(const std::string& key) {
+    for (int i = 0; i < 5; ++i) {
+      auto alert = topAlert();
+      if (!alert || alert->message() == NSLocalizedString(key)) return alert;
+      press(alert, "Cancel");
+    }
+    return nullptr;
+  }
+
   // Taps an alert's button by title, and lets what it starts run.
   void press(const std::shared_ptr<UIAlertView>& alert, const std::string& key) {
     ASSERT_TRUE(alert);
@@ -138,7 +149,7 @@ TEST_F(DashboardChecks, StoresTheSerialUploadsMileageAndOffersNewerFirmware) {
   EXPECT_TRUE(requested("VersionCheck/check"));
   EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey(zv::dashboard::kFirmNewVersion));
   EXPECT_EQ(marks, 2);  // removed by the search screen's RemoveTip, then set
-  auto alert = topAlert();
+  auto alert = promptSaying("s_is_up");
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), NSLocalizedString("s_is_up"));
   zv::saveScreenshot("dashboard-firmware-offer", window);
@@ -150,7 +161,7 @@ TEST_F(DashboardChecks, StoresTheSerialUploadsMileageAndOffersNewerFirmware) {
 TEST_F(DashboardChecks, LockedVehicleIsToldToUnlockForTheUpdate) {
   connect(2, [](zv::sim::SimulatedVehicle& v) { v.mainBoard().setWord(178, v.mainBoard().word(178) | 1); });
   openDashboard();
-  auto alert = topAlert();
+  auto alert = promptSaying("s_is_up2");
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), NSLocalizedString("s_is_up2"));
 }
@@ -164,7 +175,7 @@ TEST_F(DashboardChecks, CancelOnAnOldLineTwoControllerLeavesTheDashboard) {
     connect(2, [w = word](zv::sim::SimulatedVehicle& v) { v.mainBoard().setWord(26, static_cast<int16_t>(w)); });
     openDashboard();
     ASSERT_EQ(ZVCmdMap[26], word);
-    press(topAlert(), "Cancel");
+    press(promptSaying("s_is_up"), "Cancel");
     EXPECT_EQ(nav()->topViewController() == dashboard, !leaves);
     vehicle->uninstall();
   }
@@ -221,10 +232,9 @@ TEST_F(DashboardChecks, FirstUseOffersTheTutorialOfTheLine) {
     openDashboard();
     EXPECT_FALSE(requested("VersionCheck/check"));
     EXPECT_FALSE(requested("ConnectMedal/areaconnect"));
-    std::shared_ptr<UIAlertView> offer;
-    for (auto& a : UIAlertView::visibleAlerts())
-      if (a->message() == NSLocalizedString("s_teach")) offer = a;
+    auto offer = promptSaying("s_teach");
     ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->message(), NSLocalizedString("s_teach"));
     if (c.line == 2) zv::saveScreenshot("dashboard-tutorial-offer", window);
     press(offer, "Sure");
     auto top = nav()->topViewController();
@@ -246,7 +256,7 @@ TEST_F(DashboardChecks, SpeedPageAsksWithItsOwnText) {
   connect(4);
   openDashboard();
   dashboard->ZVNewHandTeachIsFromSpeedSet(true);
-  auto alert = topAlert();
+  auto alert = promptSaying("m_TeachTip_speed");
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), NSLocalizedString("m_TeachTip_speed"));
   press(alert, "Cancel");
@@ -286,6 +296,35 @@ TEST_F(DashboardChecks, FactoryPairCodeInvitesToChangeIt) {
   auto form = std::dynamic_pointer_cast<PairFormStandIn>(nav()->topViewController());
   ASSERT_TRUE(form);
   EXPECT_EQ(form->navigationItem()->title(), NSLocalizedString("s_changeBLE_name"));
+}
+
+// A vehicle on the factory code with newer firmware on the server: the
+// invitation and the offer come one after the other, never both at once; the
+// offer waits while the rider is in the form the invitation opened.
+TEST_F(DashboardChecks, OneAlertAtATimeTheNextWaitsForTheAnswer) {
+  connect(3);
+  openDashboard();
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(topAlert()->message(), NSLocalizedString("s_conn_tip"));
+  EXPECT_EQ(dashboard->waitingPromptCount(), 1u);  // the offer came meanwhile
+  press(topAlert(), "Sure");
+  ASSERT_TRUE(std::dynamic_pointer_cast<PairFormStandIn>(nav()->topViewController()));
+  Clock::advance(2);
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());  // not over the form
+  nav()->popViewControllerAnimated(false);
+  Clock::advance(0.5);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(topAlert()->message(), NSLocalizedString("s_is_up"));
+  EXPECT_EQ(dashboard->waitingPromptCount(), 0u);
+
+  // The vehicle's error while the offer is up waits for it too.
+  vehicle->mainBoard().setWord(180, 5);
+  Clock::advance(1);
+  EXPECT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  press(topAlert(), "Cancel");
+  Clock::advance(0.5);
+  ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+  EXPECT_NE(topAlert()->message(), NSLocalizedString("s_is_up"));
 }
 
 // The firmware reply held back until after the request objects are gone: a
