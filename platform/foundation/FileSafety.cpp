@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace zv {
 
@@ -101,25 +102,81 @@ FileRead readFile(const std::string& path, uint64_t maxLength) {
   return result;
 }
 
+std::string temporaryPathBeside(const std::string& path) {
+  char name[32];
+  std::snprintf(name, sizeof name, ".zv-%016llx.tmp", static_cast<unsigned long long>(randomNumber()));
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::string(name) : (parent / name).string();
+}
+
+namespace {
+
+// The folder that will hold the path, opened, with missing folders made.
+// Below the data folder no folder on the way may be a link, so that no write
+// leaves it (a link standing for a folder in Documents fails the write).
+int openFolderOf(const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  const fs::path parent = target.has_parent_path() ? target.parent_path().lexically_normal() : fs::path(".");
+  const fs::path root = fs::path(NSHomeDirectory()).lexically_normal();
+  const fs::path inside = parent.lexically_relative(root);
+  const bool belowRoot = parent.is_absolute() && !inside.empty() && *inside.begin() != "..";
+  if (!belowRoot) {
+    std::error_code ignored;
+    fs::create_directories(parent, ignored);
+    return ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const auto& component : inside) {
+    if (folder < 0) break;
+    if (component == "." || component.empty()) continue;
+    int next = ::openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && ::mkdirat(folder, component.c_str(), 0755) == 0) {
+      next = ::openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    const int error = errno;
+    ::close(folder);
+    folder = next;
+    errno = error;
+  }
+  return folder;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const NSData& data, const std::string& path, unsigned mode) {
   const std::filesystem::path target(path);
-  std::error_code ignored;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-  const std::string temporary = path + ".tmp-" + std::to_string(randomNumber());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return false;
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return false;
+  }
+  const int folder = openFolderOf(target);
+  if (folder < 0) return false;
+  // A short name of its own, so that a target name of up to 255 bytes still works.
+  const std::string temporary = std::filesystem::path(temporaryPathBeside(name)).filename().string();
+  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return false;
+  }
   const bool written = writeAll(fd, data.data(), data.size());
   const bool closed = ::close(fd) == 0;
   // Removes the temporary file, keeping errno for the caller's log line.
-  auto fail = [&temporary](int error) {
-    ::unlink(temporary.c_str());
+  auto fail = [&](int error) {
+    ::unlinkat(folder, temporary.c_str(), 0);
+    ::close(folder);
     errno = error;
     return false;
   };
   if (!written || !closed) return fail(errno);
   struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return fail(EISDIR);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+    return fail(EISDIR);
+  }
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return fail(errno);
+  ::close(folder);
   return true;
 }
 

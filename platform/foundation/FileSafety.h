@@ -27,8 +27,14 @@ FileRead readFile(const std::string& path, uint64_t maxLength);
 // Writes to a new temporary file beside the path (created with the mode, so it
 // is never readable by others even for a moment), then renames it over the
 // path. A link at the path is replaced, never written through; a folder at the
-// path is not replaced (false).
+// path is not replaced (false). Missing folders are made; below the data
+// folder a link standing for a folder on the way fails the write (errno
+// ELOOP or ENOTDIR) instead of leading it elsewhere.
 bool writeFileAtomically(const NSData& data, const std::string& path, unsigned mode);
+
+// A new hidden name in the path's folder (".zv-<random>.tmp"), short enough
+// whatever the length of the path's own name.
+std::string temporaryPathBeside(const std::string& path);
 
 // Renames a damaged file out of the way under a name no earlier one has
 // (<path>.<tag>-<date>-<n>) and answers that name; nullopt when it could not

@@ -1,9 +1,13 @@
 #include "platform/network/AFHTTPRequestOperation.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileSafety.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/NSURLError.h"
 #include "platform/network/detail/NetworkEngine.h"
@@ -54,8 +58,12 @@ void AFHTTPRequestOperation::start() {
   transfer.headers = request_.allHTTPHeaderFields;
   transfer.body = request_.HTTPBody;
   if (outputStream_) {
-    transfer.outputPath = outputStream_->path();
     transfer.appendToOutput = outputStream_->append();
+    // A fresh file is written aside and replaces the earlier one only once
+    // the operation succeeds (finishWithReply, on the main thread, where a
+    // cancel is also decided, so the outcome and the file always agree).
+    partPath_ = transfer.appendToOutput ? std::string() : zv::temporaryPathBeside(outputStream_->path());
+    transfer.outputPath = transfer.appendToOutput ? outputStream_->path() : partPath_;
   }
   transfer.maxBodyLength = maximumResponseLength();
 
@@ -138,20 +146,36 @@ void AFHTTPRequestOperation::finishWithReply(NSHTTPURLResponse response, std::ve
     finishWithError(*transportError);
     return;
   }
-  finished_ = true;
   response_ = std::move(response);
   if (!outputStream_) responseData_ = std::move(body);
   std::optional<NSError> error;
   responseObject_ = responseSerializer_->responseObjectForResponse(*response_, responseData_, error);
+  // Only a whole body with a 2xx status replaces the earlier file.
+  if (!error && !partPath_.empty()) {
+    if (response_->statusCode < 200 || response_->statusCode >= 300) {
+      error = urlError(NSURLErrorBadServerResponse, "the server refused the download", request_.URL);
+    } else if (::rename(partPath_.c_str(), outputStream_->path().c_str()) != 0) {
+      error = urlError(NSURLErrorCannotWriteToFile, "cannot replace the file", request_.URL);
+    }
+  }
+  removePartFile();
+  finished_ = true;
   error_ = std::move(error);
   complete();
 }
 
 void AFHTTPRequestOperation::finishWithError(const NSError& error) {
   if (finished_) return;
+  removePartFile();
   finished_ = true;
   error_ = error;
   complete();
+}
+
+void AFHTTPRequestOperation::removePartFile() {
+  if (partPath_.empty()) return;
+  ::unlink(partPath_.c_str());  // gone already once renamed
+  partPath_.clear();
 }
 
 void AFHTTPRequestOperation::complete() {

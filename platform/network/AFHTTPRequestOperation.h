@@ -79,6 +79,7 @@ class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequest
   void finishWithReply(NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> transportError);
   void finishWithError(const NSError& error);
   void complete();
+  void removePartFile();
 
   NSMutableURLRequest request_;
   std::shared_ptr<AFHTTPResponseSerializer> responseSerializer_;
@@ -92,6 +93,7 @@ class AFHTTPRequestOperation : public std::enable_shared_from_this<AFHTTPRequest
   void timeOut();
   uint64_t maximumResponseLength_ = 0;  // 0: by where the body goes
   uint64_t transferId_ = 0;
+  std::string partPath_;  // the download's file until it replaces the target
   NSTimeInterval startedAt_ = 0;     // main thread only
   NSTimeInterval lastActivity_ = 0;  // main thread only
   bool started_ = false;

@@ -11,10 +11,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -23,11 +19,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/detail/QtApplication.h"
 #include "platform/kits/CheckCodeKit.h"
 #include "sim/server/EndpointRegistry.h"
 #include "sim/server/FirmwareCatalogue.h"
+#include "sim/server/LoopbackCertificate.h"
 #include "sim/server/store/DataFolder.h"
 #include "sim/server/store/StoreError.h"
 #include "sim/server/store/Transaction.h"
@@ -42,6 +40,9 @@ namespace {
 
 constexpr size_t kMaxHeadSize = 64 * 1024;
 constexpr size_t kMaxBodySize = 64 * 1024 * 1024;
+constexpr size_t kMaxRecordedRequests = 512;
+constexpr size_t kMaxRecordedBody = 4 * 1024 * 1024;
+constexpr size_t kMaxRecordedBytes = 64 * 1024 * 1024;
 constexpr const char* kActionPrefix = "/newapp/index.php/Home/";
 
 std::string lowerCase(std::string text) {
@@ -197,41 +198,6 @@ std::string reasonPhrase(int status) {
   }
 }
 
-// A throwaway key and self-signed certificate for 127.0.0.1, as PEM texts.
-std::optional<std::pair<QByteArray, QByteArray>> makeSelfSignedCertificate() {
-  EVP_PKEY* key = EVP_EC_gen("prime256v1");
-  X509* certificate = X509_new();
-  std::optional<std::pair<QByteArray, QByteArray>> result;
-  if (key && certificate) {
-    X509_set_version(certificate, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(certificate, name);
-    if (X509_sign(certificate, key, EVP_sha256()) > 0) {
-      auto pem = [](auto write) {
-        BIO* bio = BIO_new(BIO_s_mem());
-        write(bio);
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        QByteArray out(data, static_cast<qsizetype>(size));
-        BIO_free(bio);
-        return out;
-      };
-      const QByteArray keyPem =
-          pem([&](BIO* bio) { PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
-      const QByteArray certificatePem = pem([&](BIO* bio) { PEM_write_bio_X509(bio, certificate); });
-      result = std::make_pair(keyPem, certificatePem);
-    }
-  }
-  X509_free(certificate);
-  EVP_PKEY_free(key);
-  return result;
-}
-
 }  // namespace
 
 std::string ReceivedRequest::header(const std::string& name) const {
@@ -300,15 +266,30 @@ ScriptedReply ScriptedReply::halves(std::string body, std::string contentType) {
 }
 
 struct ApiServer::Impl {
+  // One client connection (server thread only). It may carry one request
+  // after another; while a request is being answered no time-out applies.
   struct Connection {
     QPointer<QTcpSocket> socket;
     std::string buffer;
-    bool answered = false;
+    bool answering = false;
+    bool continued = false;                // "100 Continue" sent for this request
+    NSTimeInterval lastActivity = 0;       // on the Clock
+    NSTimeInterval requestStarted = -1;    // the first byte of a request not yet whole
   };
   // Replies waiting to be sent part by part by sendNextHalves (server thread only).
   std::vector<std::pair<QPointer<QTcpSocket>, std::vector<std::string>>> heldHalves;
+  std::map<QTcpSocket*, std::shared_ptr<Connection>> connections;
+
+  // Lets a time-out check that fires on the Clock reach the server's thread
+  // only while the server lives.
+  struct Guard {
+    std::mutex mutex;
+    Impl* impl = nullptr;
+  };
+  std::shared_ptr<Guard> guard = std::make_shared<Guard>();
 
   Options options;
+  std::optional<LoopbackCertificate> certificate;
   QThread thread;
   QObject* context = nullptr;  // on the thread
   std::vector<QTcpServer*> listeners;
@@ -317,7 +298,10 @@ struct ApiServer::Impl {
   std::unique_ptr<FirmwareCatalogue> catalogue;
 
   mutable std::mutex mutex;
-  std::vector<ReceivedRequest> received;
+  // The last requests, bodies capped (see record()), and how many came in all.
+  std::deque<ReceivedRequest> received;
+  size_t receivedBytes = 0;
+  size_t receivedCount = 0;
   std::map<std::string, std::deque<ScriptedReply>> scripted;
 
   EndpointRegistry registry;  // filled once, read only afterwards
@@ -334,11 +318,10 @@ struct ApiServer::Impl {
   QTcpServer* makeListener() {
     if (!options.selfSignedTLS) return new QTcpServer(context);
     auto* server = new QSslServer(context);
-    auto pems = makeSelfSignedCertificate();
-    if (pems) {
+    if (certificate) {
       QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-      configuration.setPrivateKey(QSslKey(pems->first, QSsl::Ec));
-      configuration.setLocalCertificate(QSslCertificate(pems->second));
+      configuration.setPrivateKey(QSslKey(QByteArray::fromStdString(certificate->keyPem), QSsl::Ec));
+      configuration.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certificate->certificatePem)));
       configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
       server->setSslConfiguration(configuration);
     }
@@ -376,34 +359,121 @@ struct ApiServer::Impl {
         socket->deleteLater();
       }
     }
+    connections.clear();
+    heldHalves.clear();
   }
 
   void accept(QTcpSocket* socket) {
+    // At the bound, the connection idle the longest makes room; one being
+    // answered never does. With none to spare the newcomer is refused.
+    if (connections.size() >= options.maxConnections && !evictIdlest()) {
+      socket->abort();
+      socket->deleteLater();
+      return;
+    }
     socket->setParent(context);
     auto connection = std::make_shared<Connection>();
     connection->socket = socket;
-    QObject::connect(socket, &QTcpSocket::readyRead, context, [this, connection] { readMore(*connection); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connection->lastActivity = Clock::now();
+    connections[socket] = connection;
+    std::weak_ptr<Connection> weak = connection;
+    QObject::connect(socket, &QTcpSocket::readyRead, context, [this, weak] {
+      if (auto c = weak.lock()) readMore(c);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, context, [this, socket] {
+      connections.erase(socket);
+      socket->deleteLater();
+    });
+    scheduleCheck(weak, std::min(options.idleTimeout, options.requestTimeout));
+  }
+
+  bool evictIdlest() {
+    std::shared_ptr<Connection> idlest;
+    for (const auto& [socket, connection] : connections) {
+      if (connection->answering) continue;
+      if (!idlest || connection->lastActivity < idlest->lastActivity) idlest = connection;
+    }
+    if (!idlest) return false;
+    drop(*idlest);
+    return true;
+  }
+
+  void drop(Connection& connection) {
+    QTcpSocket* socket = connection.socket;
+    if (!socket) return;
+    connections.erase(socket);
+    QObject::disconnect(socket, nullptr, context, nullptr);
+    socket->abort();
+    socket->deleteLater();
+  }
+
+  // Time-outs run on the Clock: the check wakes on a global queue and hops to
+  // the server's thread.
+  void scheduleCheck(std::weak_ptr<Connection> weak, NSTimeInterval after) {
+    std::weak_ptr<Guard> alive = guard;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(std::max(after, 0.001))),
+                   dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [alive, weak] {
+                     auto held = alive.lock();
+                     if (!held) return;
+                     std::lock_guard lock(held->mutex);
+                     if (!held->impl) return;
+                     Impl* impl = held->impl;
+                     QMetaObject::invokeMethod(impl->context, [impl, weak] { impl->check(weak); }, Qt::QueuedConnection);
+                   });
+  }
+
+  // An idle connection goes after idleTimeout; a request that is not whole
+  // requestTimeout after its first byte (however it trickles) goes too.
+  void check(const std::weak_ptr<Connection>& weak) {
+    auto connection = weak.lock();
+    if (!connection || !connection->socket || !connections.count(connection->socket)) return;
+    if (connection->socket->bytesAvailable() > 0) readMore(connection);  // arrived, not yet read
+    if (!connection->socket || !connections.count(connection->socket)) return;
+    const NSTimeInterval now = Clock::now();
+    NSTimeInterval next = options.idleTimeout;
+    if (!connection->answering) {
+      NSTimeInterval left = connection->lastActivity + options.idleTimeout - now;
+      if (connection->requestStarted >= 0) {
+        left = std::min(left, connection->requestStarted + options.requestTimeout - now);
+      }
+      if (left <= 0) return drop(*connection);
+      next = left;
+    }
+    scheduleCheck(weak, next);
   }
 
   void fail(Connection& connection, int status) {
-    connection.answered = true;
+    connection.answering = true;
     nlohmann::json envelope = {{"code", "00"}, {"desc", "bad request"}};
     ScriptedReply reply = ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", status);
-    send(connection, reply);
+    send(connection, reply, false);
   }
 
-  void readMore(Connection& connection) {
-    if (!connection.socket || connection.answered) return;
-    const QByteArray chunk = connection.socket->readAll();
-    connection.buffer.append(chunk.constData(), static_cast<size_t>(chunk.size()));
-    const auto headEnd = connection.buffer.find("\r\n\r\n");
+  void readMore(const std::shared_ptr<Connection>& connection) {
+    if (!connection->socket) return;
+    const QByteArray chunk = connection->socket->readAll();
+    if (chunk.isEmpty()) return;
+    connection->lastActivity = Clock::now();
+    if (!connection->answering && connection->requestStarted < 0) connection->requestStarted = connection->lastActivity;
+    connection->buffer.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+    // A client that sends on while its request is answered waits; one that
+    // sends more than a whole request meanwhile is cut off.
+    if (connection->answering) {
+      if (connection->buffer.size() > kMaxHeadSize + kMaxBodySize) drop(*connection);
+      return;
+    }
+    takeRequest(connection);
+  }
+
+  // Answers the request at the start of the buffer once it is whole.
+  void takeRequest(const std::shared_ptr<Connection>& connection) {
+    const auto headEnd = connection->buffer.find("\r\n\r\n");
     if (headEnd == std::string::npos) {
-      if (connection.buffer.size() > kMaxHeadSize) fail(connection, 400);
+      if (connection->buffer.size() > kMaxHeadSize) fail(*connection, 400);
       return;
     }
     ReceivedRequest request;
-    std::istringstream head(connection.buffer.substr(0, headEnd));
+    std::istringstream head(connection->buffer.substr(0, headEnd));
     std::string line;
     std::getline(head, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -411,7 +481,7 @@ struct ApiServer::Impl {
     std::string version;
     requestLine >> request.method >> request.target >> version;
     if (request.method.empty() || request.target.empty() || request.target[0] != '/') {
-      fail(connection, 400);
+      fail(*connection, 400);
       return;
     }
     while (std::getline(head, line)) {
@@ -423,21 +493,37 @@ struct ApiServer::Impl {
       auto [it, inserted] = request.headers.emplace(name, value);
       if (!inserted) it->second += (name == "cookie" ? "; " : ", ") + value;
     }
+    if (!request.header("transfer-encoding").empty()) {  // only bodies of a stated length are taken
+      fail(*connection, 400);
+      return;
+    }
     size_t length = 0;
     const std::string lengthText = request.header("content-length");
     if (!lengthText.empty()) {
       char* end = nullptr;
       const unsigned long long value = std::strtoull(lengthText.c_str(), &end, 10);
       if (!end || *end != '\0' || value > kMaxBodySize) {
-        fail(connection, 400);
+        fail(*connection, 400);
         return;
       }
       length = static_cast<size_t>(value);
     }
-    if (connection.buffer.size() < headEnd + 4 + length) return;  // wait for the rest of the body
-    request.body.assign(connection.buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4),
-                        connection.buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4 + length));
-    connection.answered = true;
+    if (connection->buffer.size() < headEnd + 4 + length) {  // wait for the rest of the body
+      if (!connection->continued && lowerCase(request.header("expect")) == "100-continue") {
+        connection->continued = true;
+        connection->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+      }
+      return;
+    }
+    request.body.assign(connection->buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4),
+                        connection->buffer.begin() + static_cast<std::ptrdiff_t>(headEnd + 4 + length));
+    connection->buffer.erase(0, headEnd + 4 + length);
+    connection->answering = true;
+    connection->continued = false;
+    connection->requestStarted = -1;
+    const std::string wanted = lowerCase(request.header("connection"));
+    const bool keepAlive = version == "HTTP/1.1" ? wanted.find("close") == std::string::npos
+                                                 : wanted.find("keep-alive") != std::string::npos;
 
     const auto question = request.target.find('?');
     request.path = percentDecode(request.target.substr(0, question), false);
@@ -453,7 +539,7 @@ struct ApiServer::Impl {
     std::optional<ScriptedReply> reply;
     {
       std::lock_guard lock(mutex);
-      received.push_back(request);
+      record(request);
       for (const std::string& key : {request.action, request.path}) {
         auto it = scripted.find(key);
         if (!key.empty() && it != scripted.end() && !it->second.empty()) {
@@ -467,7 +553,35 @@ struct ApiServer::Impl {
     dispatch_async(dispatch_get_main_queue(), [] {});
     if (!reply) reply = fromEndpoints(request);
     if (!reply) reply = fromFixtures(request);
-    answer(connection.socket, *reply);
+    answer(connection, *reply, keepAlive);
+  }
+
+  // Keeps a copy for the tests, within bounds: the last kMaxRecordedRequests,
+  // each body (and each part) cut at kMaxRecordedBody, and no more than
+  // kMaxRecordedBytes of bodies in all, so a long run's memory stays flat.
+  void record(const ReceivedRequest& request) {
+    ReceivedRequest copy = request;
+    auto cut = [&copy](std::vector<uint8_t>& bytes) {
+      if (bytes.size() <= kMaxRecordedBody) return;
+      bytes.resize(kMaxRecordedBody);
+      bytes.shrink_to_fit();
+      copy.truncated = true;
+    };
+    cut(copy.body);
+    for (auto& part : copy.parts) cut(part.data);
+    ++receivedCount;
+    receivedBytes += recordedBytes(copy);
+    received.push_back(std::move(copy));
+    while (received.size() > 1 && (received.size() > kMaxRecordedRequests || receivedBytes > kMaxRecordedBytes)) {
+      receivedBytes -= recordedBytes(received.front());
+      received.pop_front();
+    }
+  }
+
+  static size_t recordedBytes(const ReceivedRequest& request) {
+    size_t bytes = request.body.size();
+    for (const auto& part : request.parts) bytes += part.data.size();
+    return bytes;
   }
 
   static std::string cookie(const ReceivedRequest& request, const std::string& name) {
@@ -566,20 +680,26 @@ struct ApiServer::Impl {
     return ScriptedReply::rawBody(envelope.dump(), "application/json; charset=utf-8", 404);
   }
 
-  void answer(QPointer<QTcpSocket> socket, ScriptedReply reply) {
+  void answer(const std::shared_ptr<Connection>& connection, ScriptedReply reply, bool keepAlive) {
     if (reply.delayMilliseconds > 0) {
       const int delay = reply.delayMilliseconds;
       reply.delayMilliseconds = 0;
-      QTimer::singleShot(delay, context, [this, socket, reply] { answer(socket, reply); });
+      std::weak_ptr<Connection> weak = connection;
+      QTimer::singleShot(delay, context, [this, weak, reply, keepAlive] {
+        if (auto c = weak.lock()) answer(c, reply, keepAlive);
+      });
       return;
     }
-    if (!socket) return;
-    Connection connection;
-    connection.socket = socket;
-    send(connection, reply);
+    if (!connection->socket) return;
+    send(*connection, reply, keepAlive);
+    // The next request of a kept connection may already be waiting.
+    if (!connection->answering && connection->socket && !connection->buffer.empty()) {
+      connection->requestStarted = Clock::now();
+      takeRequest(connection);
+    }
   }
 
-  void send(Connection& connection, const ScriptedReply& reply) {
+  void send(Connection& connection, const ScriptedReply& reply, bool keepAlive) {
     QTcpSocket* socket = connection.socket;
     if (!socket) return;
     switch (reply.kind) {
@@ -590,7 +710,7 @@ struct ApiServer::Impl {
         const std::string partial = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"code\":";
         socket->write(partial.data(), static_cast<qint64>(partial.size()));
         socket->flush();
-        socket->abort();
+        drop(connection);
         return;
       }
       default: break;
@@ -601,11 +721,13 @@ struct ApiServer::Impl {
       if (!reply.data.is_null()) envelope["data"] = reply.data;
       body = envelope.dump();
     }
+    // A body without a length ends with the connection; halves end it too.
+    keepAlive = keepAlive && !reply.unknownLength && reply.kind != ScriptedReply::Kind::halves;
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     if (!reply.unknownLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (reply.kind == ScriptedReply::Kind::halves) {
       const size_t half = body.size() / 2;
       heldHalves.push_back({QPointer<QTcpSocket>(socket), {head + body.substr(0, half), body.substr(half)}});
@@ -613,7 +735,12 @@ struct ApiServer::Impl {
     }
     socket->write(head.data(), static_cast<qint64>(head.size()));
     socket->write(body.data(), static_cast<qint64>(body.size()));
-    socket->disconnectFromHost();
+    if (!keepAlive) {
+      socket->disconnectFromHost();
+      return;
+    }
+    connection.answering = false;
+    connection.lastActivity = Clock::now();
   }
 
   void sendNextHalves() {
@@ -634,6 +761,8 @@ ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
   if (options.fixturesDirectory.empty()) options.fixturesDirectory = defaultFixturesDirectory();
   impl_->options = std::move(options);
   impl_->owner = this;
+  impl_->guard->impl = impl_.get();
+  if (impl_->options.selfSignedTLS) impl_->certificate = LoopbackCertificate::make();
   impl_->catalogue = std::make_unique<FirmwareCatalogue>(impl_->options.fixturesDirectory);
   registerAllEndpoints(impl_->registry);
   const std::string seedPath = (std::filesystem::path(impl_->options.fixturesDirectory) / "_seed.json").string();
@@ -658,6 +787,10 @@ ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
 }
 
 ApiServer::~ApiServer() {
+  {
+    std::lock_guard lock(impl_->guard->mutex);
+    impl_->guard->impl = nullptr;
+  }
   stop();
   QObject* context = impl_->context;
   QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
@@ -708,12 +841,22 @@ void ApiServer::scriptNextReply(const std::string& actionOrPath, ScriptedReply r
 
 std::vector<ReceivedRequest> ApiServer::receivedRequests() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->received;
+  return {impl_->received.begin(), impl_->received.end()};
 }
 
 size_t ApiServer::requestCount() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->received.size();
+  return impl_->receivedCount;
+}
+
+size_t ApiServer::openConnections() const {
+  size_t open = 0;
+  impl_->run([&] { open = impl_->connections.size(); });
+  return open;
+}
+
+std::string ApiServer::certificatePem() const {
+  return impl_->certificate ? impl_->certificate->certificatePem : std::string();
 }
 
 std::optional<ReceivedRequest> ApiServer::lastRequest(const std::string& action) const {
@@ -727,6 +870,8 @@ std::optional<ReceivedRequest> ApiServer::lastRequest(const std::string& action)
 void ApiServer::clearReceivedRequests() {
   std::lock_guard lock(impl_->mutex);
   impl_->received.clear();
+  impl_->receivedBytes = 0;
+  impl_->receivedCount = 0;
 }
 
 nlohmann::json ApiServer::fixtureFile(const std::string& action) const {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Clock.h"
 #include "sim/server/ServerState.h"
 
 namespace zv::sim {
@@ -37,6 +38,8 @@ struct ReceivedRequest {
   std::vector<std::pair<std::string, std::string>> form;   // form-encoded body, or the plain parts of a multipart body
   std::vector<ReceivedPart> parts;                         // every part of a multipart body, in order
   std::vector<uint8_t> body;
+  // The record keeps at most a few MiB of each body and part: set when cut.
+  bool truncated = false;
 
   std::string header(const std::string& name) const;
   // The first form field (else query field) of the name.
@@ -77,7 +80,8 @@ struct ScriptedReply {
 // text message, uploads, moderation), else from the fixture file
 // <fixtures>/<Controller>/<action>.json; GET "files/<name>" from
 // <fixtures>/files/<name> and "uploads/<name>" with what riders uploaded. It
-// records every request it receives.
+// keeps a bounded record of the requests it received. Connections stay open
+// between requests (HTTP/1.1 keep-alive) until idle too long.
 //
 // Sessions: a login's reply sets the session cookie (good for 30 days);
 // endpoints that act for a user take the user from the session and answer
@@ -99,11 +103,19 @@ class ApiServer {
     std::string fixturesDirectory;  // empty: ZV_SIM_FIXTURES_DIR, else the source tree's fixtures
     uint16_t port = 0;              // 0: any free port
     // Serve HTTPS with a freshly made self-signed certificate (for showing
-    // that clients refuse it); baseAddress() then starts with "https://".
+    // that clients refuse it, or, handed to a client, for TLS on loopback);
+    // baseAddress() then starts with "https://".
     bool selfSignedTLS = false;
     // The server's own data folder (made 0700) holding its database; empty:
     // a fresh database in memory, gone with the server.
     std::string dataDirectory;
+    // Seconds on the Clock a connection may wait between requests, and that
+    // a request may take from its first byte to its last; then it is closed.
+    NSTimeInterval idleTimeout = 30;
+    NSTimeInterval requestTimeout = 30;
+    // Connections open at once; at the bound the one idle the longest is
+    // closed to make room, and with every one busy a newcomer is refused.
+    size_t maxConnections = 256;
   };
 
   ApiServer();
@@ -133,8 +145,14 @@ class ApiServer {
   // The firmware catalogue that answers "VersionCheck/check".
   FirmwareCatalogue& firmwareCatalogue();
 
+  // The last requests received (at most 512, bodies cut at 4 MiB, 64 MiB of
+  // bodies in all), oldest first; requestCount() counts every one.
   std::vector<ReceivedRequest> receivedRequests() const;
   size_t requestCount() const;
+  // Client connections open now.
+  size_t openConnections() const;
+  // The PEM certificate a selfSignedTLS server shows (empty otherwise).
+  std::string certificatePem() const;
   // The last request of the action (any action when empty).
   std::optional<ReceivedRequest> lastRequest(const std::string& action = "") const;
   void clearReceivedRequests();

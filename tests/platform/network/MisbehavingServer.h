@@ -3,9 +3,13 @@
 // A small HTTP server on real sockets that answers each connection with a
 // script of raw bytes, pauses, resets and closes: a server that lies about
 // what it sends. It records every byte it received. Connections are served
-// one at a time, in the order they arrive.
+// one at a time, in the order they arrive. With TLS (startTLS) it speaks
+// through OpenSSL with the loopback certificate, and can end the stream with
+// or without TLS's close-notify.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,12 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "sim/server/LoopbackCertificate.h"
+
 namespace zv::test {
 
 class MisbehavingServer {
  public:
   struct Step {
-    enum Kind { send, waitForGo, reset, close } kind;
+    enum Kind { send, waitForGo, reset, close, cut } kind;
     std::string bytes;
   };
   using Script = std::vector<Step>;
@@ -31,14 +37,37 @@ class MisbehavingServer {
   static Step send(std::string bytes) { return {Step::send, std::move(bytes)}; }
   static Step waitForGo() { return {Step::waitForGo, {}}; }
   static Step reset() { return {Step::reset, {}}; }    // RST: the connection is torn down
-  static Step close() { return {Step::close, {}}; }    // FIN: an orderly end
+  static Step close() { return {Step::close, {}}; }    // FIN: an orderly end (after close-notify with TLS)
+  static Step cut() { return {Step::cut, {}}; }        // FIN without TLS's close-notify
   // A whole reply: status line, headers as given, "Connection: close", body.
   static std::string reply(const std::string& status, const std::string& headers, const std::string& body) {
     return "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
   }
 
   MisbehavingServer() = default;
-  ~MisbehavingServer() { stop(); }
+  ~MisbehavingServer() {
+    stop();
+    if (tls_) SSL_CTX_free(tls_);
+  }
+
+  // Speaks TLS from the next connection on; the certificate the client must trust.
+  std::string startTLS() {
+    const auto certificate = zv::sim::LoopbackCertificate::make();
+    if (!certificate) return {};
+    tls_ = SSL_CTX_new(TLS_server_method());
+    BIO* keyBio = BIO_new_mem_buf(certificate->keyPem.data(), static_cast<int>(certificate->keyPem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    BIO* certificateBio =
+        BIO_new_mem_buf(certificate->certificatePem.data(), static_cast<int>(certificate->certificatePem.size()));
+    X509* x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
+    SSL_CTX_use_certificate(tls_, x509);
+    SSL_CTX_use_PrivateKey(tls_, key);
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    BIO_free(keyBio);
+    BIO_free(certificateBio);
+    return certificate->certificatePem;
+  }
 
   // Listens on the address (any free port).
   bool start(const std::string& address = "127.0.0.1") {
@@ -75,7 +104,7 @@ class MisbehavingServer {
 
   uint16_t port() const { return port_; }
   std::string base(const std::string& host = "127.0.0.1") const {
-    return "http://" + host + ":" + std::to_string(port_) + "/";
+    return (tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + "/";
   }
 
   // The script of the next connection; one without a script is closed at once.
@@ -95,6 +124,8 @@ class MisbehavingServer {
     return received_;
   }
   int connections() const { return connections_; }
+  // Connections whose script has run to its end.
+  int served() const { return served_; }
 
  private:
   void serve() {
@@ -117,7 +148,18 @@ class MisbehavingServer {
           scripts_.pop_front();
         }
       }
-      readRequest(connection);
+      SSL* ssl = nullptr;
+      if (tls_) {
+        ssl = SSL_new(tls_);
+        SSL_set_fd(ssl, connection);
+        if (SSL_accept(ssl) != 1) {
+          SSL_free(ssl);
+          ::close(connection);
+          ++served_;
+          continue;
+        }
+      }
+      readRequest(connection, ssl);
       bool open = true;
       for (const auto& step : steps) {
         if (!open) break;
@@ -125,7 +167,9 @@ class MisbehavingServer {
           case Step::send: {
             size_t sent = 0;
             while (sent < step.bytes.size()) {
-              const ssize_t n = ::send(connection, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
+              const ssize_t n =
+                  ssl ? SSL_write(ssl, step.bytes.data() + sent, static_cast<int>(step.bytes.size() - sent))
+                      : ::send(connection, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
               if (n <= 0) break;
               sent += static_cast<size_t>(n);
             }
@@ -146,6 +190,8 @@ class MisbehavingServer {
             break;
           }
           case Step::close:
+          case Step::cut:
+            if (ssl && step.kind == Step::close) SSL_shutdown(ssl);
             ::shutdown(connection, SHUT_WR);
             drain(connection);
             ::close(connection);
@@ -154,23 +200,26 @@ class MisbehavingServer {
         }
       }
       if (open) {
+        if (ssl) SSL_shutdown(ssl);
         ::shutdown(connection, SHUT_WR);
         drain(connection);
         ::close(connection);
       }
+      if (ssl) SSL_free(ssl);
+      ++served_;
     }
   }
 
   // The head and as much body as its Content-Length says, or what came
   // before the client paused.
-  void readRequest(int connection) {
+  void readRequest(int connection, SSL* ssl) {
     std::string request;
     size_t wanted = std::string::npos;
     char buffer[65536];
     while (wanted == std::string::npos || request.size() < wanted) {
       pollfd readable{connection, POLLIN, 0};
-      if (::poll(&readable, 1, 2000) <= 0) break;
-      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+      if ((!ssl || SSL_pending(ssl) == 0) && ::poll(&readable, 1, 2000) <= 0) break;
+      const ssize_t n = ssl ? SSL_read(ssl, buffer, sizeof buffer) : ::recv(connection, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
       const auto end = request.find("\r\n\r\n");
@@ -207,6 +256,8 @@ class MisbehavingServer {
   int goes_ = 0;
   bool stopping_ = false;
   std::atomic<int> connections_{0};
+  std::atomic<int> served_{0};
+  SSL_CTX* tls_ = nullptr;
 };
 
 }  // namespace zv::test
