@@ -340,9 +340,13 @@ struct ApiServer::Impl {
     if (v6->listen(QHostAddress::LocalHostIPv6, port)) listeners.push_back(v6);
     else delete v6;
     for (auto* listener : listeners) {
-      QObject::connect(listener, &QTcpServer::newConnection, context, [this, listener] {
+      // A TLS connection joins the queue only once its handshake is done,
+      // after newConnection was signalled for it.
+      auto takePending = [this, listener] {
         while (QTcpSocket* socket = listener->nextPendingConnection()) accept(socket);
-      });
+      };
+      QObject::connect(listener, &QTcpServer::newConnection, context, takePending);
+      QObject::connect(listener, &QTcpServer::pendingConnectionAvailable, context, takePending);
     }
     return true;
   }
@@ -385,6 +389,8 @@ struct ApiServer::Impl {
       socket->deleteLater();
     });
     scheduleCheck(weak, std::min(options.idleTimeout, options.requestTimeout));
+    // What the client sent during a TLS handshake is read already.
+    if (socket->bytesAvailable() > 0) readMore(connection);
   }
 
   bool evictIdlest() {
@@ -405,7 +411,11 @@ struct ApiServer::Impl {
     QObject::disconnect(socket, nullptr, context, nullptr);
     socket->abort();
     socket->deleteLater();
+    wakeMainRunLoop();
   }
+
+  // A test waiting with runUntil() for what the server did looks again.
+  static void wakeMainRunLoop() { dispatch_async(dispatch_get_main_queue(), [] {}); }
 
   // Time-outs run on the Clock: the check wakes on a global queue and hops to
   // the server's thread.
@@ -512,6 +522,8 @@ struct ApiServer::Impl {
       if (!connection->continued && lowerCase(request.header("expect")) == "100-continue") {
         connection->continued = true;
         connection->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        connection->socket->flush();
+        wakeMainRunLoop();
       }
       return;
     }
@@ -549,8 +561,7 @@ struct ApiServer::Impl {
         }
       }
     }
-    // Wakes the main run loop, so that a test waiting with runUntil() sees the request.
-    dispatch_async(dispatch_get_main_queue(), [] {});
+    wakeMainRunLoop();
     if (!reply) reply = fromEndpoints(request);
     if (!reply) reply = fromFixtures(request);
     answer(connection, *reply, keepAlive);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -231,6 +233,41 @@ TEST_F(FileStore, DocumentsHelpersWorkBelowDocuments) {
   EXPECT_FALSE(store->DeleteFilePath(""));
   EXPECT_TRUE(store->DeleteFileName("notes"));
   EXPECT_EQ(store->ReadFile("notes", "place.txt"), std::nullopt);
+}
+
+// Every legal name fits, up to 255 bytes: the temporary file beside it keeps
+// a short name of its own.
+TEST_F(FileStore, NamesUpTo255BytesAreWritten) {
+  for (size_t length : {240u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length - 5, 'n');
+    EXPECT_TRUE(store->WriteFile("long", name + ".json", "kept"));
+    EXPECT_EQ(store->ReadFile("long", name + ".json"), "kept");
+  }
+  EXPECT_FALSE(store->WriteFile("long", std::string(256, 'n'), "too long for the file system"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(store->DirDoc()) / "long")) ++files;
+  EXPECT_EQ(files, 3u) << "no temporary file left behind";
+}
+
+// A link standing for a folder inside Documents leads no write out of the
+// data folder; the file at the link's target stays as it was.
+TEST_F(FileStore, NoWriteLeavesTheDataFolderThroughALinkedFolder) {
+  const fs::path outside = fs::path(zv::test::dataFolder()).parent_path() /
+                           ("outside-" + fs::path(zv::test::dataFolder()).filename().string());
+  fs::create_directories(outside);
+  std::ofstream(outside / "rank.json") << "theirs";
+  fs::create_directories(store->DirDoc());
+  fs::create_directory_symlink(outside, fs::path(store->DirDoc()) / "linked");
+
+  EXPECT_FALSE(store->WriteFile("linked", "rank.json", "ours"));
+  EXPECT_FALSE(store->writeFile(store->DirDoc() + "/linked/new.json", bytes("ours")));
+  std::ifstream in(outside / "rank.json");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "theirs");
+  EXPECT_FALSE(fs::exists(outside / "new.json"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  fs::remove_all(outside);
 }
 
 TEST(ZVUserDefault, TypedValuesAndTheirDefaults) {

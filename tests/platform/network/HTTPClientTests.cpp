@@ -11,6 +11,7 @@
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/APIBaseAddress.h"
 #include "platform/network/NSURLError.h"
+#include "platform/network/detail/NetworkEngine.h"
 #include "sim/server/ApiServer.h"
 #include "tests/harness/TestSupport.h"
 
@@ -413,6 +414,30 @@ TEST_F(HTTPClientTest, CookiesAreKeptPerHost) {
   const std::string otherHost = "http://localhost:" + std::to_string(server.port()) + "/newapp/index.php/Home/App/app";
   ASSERT_TRUE(send(otherHost));
   EXPECT_EQ(server.lastRequest("App/app")->header("cookie"), "");
+}
+
+// Requests in a row to one server share one connection (one TLS handshake),
+// plain and over TLS.
+TEST(ConnectionReuseTest, RequestsInARowShareOneConnection) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    ApiServer::Options options;
+    options.selfSignedTLS = tls;
+    ApiServer server(options);
+    ASSERT_TRUE(server.start());
+    if (tls) zv::detail::NetworkEngine::shared().trustCertificate(server.certificatePem());
+    auto manager = AFHTTPRequestOperationManager::manager();
+    const uint64_t before = zv::detail::NetworkEngine::shared().connectionsMade();
+    for (int i = 0; i < 3; ++i) {
+      Outcome outcome;
+      manager->POST(server.baseAddress() + "newapp/index.php/Home/App/app", {{"n", i}}, outcome.success(),
+                    outcome.failure());
+      ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+      EXPECT_TRUE(outcome.succeeded) << (outcome.error ? outcome.error->description() : "");
+    }
+    EXPECT_EQ(zv::detail::NetworkEngine::shared().connectionsMade() - before, 1u);
+    EXPECT_EQ(server.requestCount(), 3u);
+  }
 }
 
 // There is no switch that turns the checks off: a server whose certificate

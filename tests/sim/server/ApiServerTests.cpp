@@ -2,9 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/kits/CheckCodeKit.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
@@ -168,6 +172,120 @@ TEST_F(ApiServerTest, SurvivesMalformedRequests) {
     close(fd);
   }
   EXPECT_EQ(envelope("App/app")["code"], "01");
+}
+
+// A client on a raw socket, for what the app's engine never does.
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What the server sent so far.
+  std::string received() {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) received_.append(buffer, static_cast<size_t>(n));
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) closed_ = true;
+    return received_;
+  }
+  bool closedByServer() {
+    received();
+    return closed_;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool closed_ = false;
+  std::string received_;
+};
+
+// Connections that never finish a request do not stay: an idle one goes after
+// the idle time-out, a slow one when its request is not whole 30 s after its
+// first byte, however it trickles.
+TEST_F(ApiServerTest, TimesOutIdleAndSlowConnectionsOnTheClock) {
+  RawClient idle(server.port());
+  RawClient slow(server.port());
+  ASSERT_TRUE(idle.connected() && slow.connected());
+  ASSERT_TRUE(slow.send("POST /newapp/index.php/Home/App/app HTTP/1.1\r\nExpect: 100-continue\r\n"
+                        "Content-Length: 10\r\n\r\n"));
+  // The server read the head now: it asks for the body.
+  ASSERT_TRUE(waitFor([&] { return slow.received().find("100 Continue") != std::string::npos; }));
+  for (int second = 10; second <= 20; second += 10) {
+    Clock::advance(10);
+    ASSERT_TRUE(slow.send("x"));
+  }
+  Clock::advance(9.9);
+  EXPECT_FALSE(idle.closedByServer() || slow.closedByServer());
+  EXPECT_EQ(server.openConnections(), 2u);
+  Clock::advance(0.2);
+  EXPECT_TRUE(waitFor([&] { return idle.closedByServer(); }));
+  EXPECT_TRUE(waitFor([&] { return slow.closedByServer(); }));
+  EXPECT_EQ(server.openConnections(), 0u);
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_EQ(envelope("App/app")["code"], "01");
+}
+
+// Past the bound the longest idle connections make room: a flood of idle
+// connections never keeps a rider from being answered.
+TEST(ApiServerBounds, IdleConnectionsNeverCrowdOutARider) {
+  ApiServer::Options options;
+  options.maxConnections = 4;
+  ApiServer server(options);
+  ASSERT_TRUE(server.start());
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 12; ++i) {
+    idle.push_back(std::make_unique<RawClient>(server.port()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  ASSERT_TRUE(waitFor([&] {
+    int closed = 0;
+    for (auto& client : idle) closed += client->closedByServer() ? 1 : 0;
+    return closed >= 8;
+  }));
+  EXPECT_LE(server.openConnections(), 4u);
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  bool answered = false;
+  manager->POST(server.baseAddress() + "newapp/index.php/Home/App/app", nullptr,
+                [&](const auto&, const AFResponseObject&) { answered = true; }, nullptr);
+  EXPECT_TRUE(waitFor([&] { return answered; }));
+  EXPECT_LE(server.openConnections(), 4u);
+}
+
+// The record of requests stays bounded however much comes in: the last 512,
+// bodies cut at 4 MiB, 64 MiB of bodies in all; the count counts them all.
+TEST_F(ApiServerTest, KeepsABoundedRecordOfRequests) {
+  for (int i = 0; i < 520; ++i) post("App/app", {{"n", std::to_string(i)}});
+  auto requests = server.receivedRequests();
+  ASSERT_EQ(requests.size(), 512u);
+  EXPECT_EQ(requests.front().field("n"), "8");
+  EXPECT_EQ(requests.back().field("n"), "519");
+
+  const std::string big(5 << 20, 'b');
+  for (int i = 0; i < 16; ++i) post("Errorcode/error", {{"n", std::to_string(i)}, {"blob", big}});
+  EXPECT_EQ(server.requestCount(), 536u);
+  requests = server.receivedRequests();
+  size_t bytes = 0;
+  for (const auto& request : requests) {
+    bytes += request.body.size();
+    EXPECT_EQ(request.action, "Errorcode/error");
+    EXPECT_TRUE(request.truncated);
+    EXPECT_EQ(request.body.size(), 4u << 20);
+  }
+  EXPECT_LE(bytes, 64u << 20);
+  EXPECT_EQ(requests.size(), 16u);
 }
 
 }  // namespace
