@@ -9,6 +9,9 @@
 #include "platform/foundation/NSData.h"
 
 // JSON in and out without exceptions: unreadable input gives null and an error text.
+// Reading first walks the text without building anything, so that nesting
+// past kMaxDepth or values that would take more than maximumMemoryFor() the
+// text are refused before they are built.
 class NSJSONSerialization {
  public:
   // Deeper nesting is refused, as the platform's reader refuses it: copying
@@ -21,21 +24,12 @@ class NSJSONSerialization {
   static nlohmann::json JSONObjectWithString(std::string_view text, std::string* error = nullptr) {
     return JSONObjectWithBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
   }
-  static nlohmann::json JSONObjectWithBytes(const uint8_t* bytes, size_t size, std::string* error = nullptr) {
-    bool tooDeep = false;
-    auto parsed = nlohmann::json::parse(
-        bytes, bytes + size,
-        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-          tooDeep = tooDeep || depth >= kMaxDepth;  // depth counts from 0
-          return !tooDeep;
-        },
-        false);
-    if (parsed.is_discarded() || tooDeep) {
-      if (error) *error = "The data couldn't be read because it isn't in the correct format.";
-      return nullptr;
-    }
-    return parsed;
-  }
+  static nlohmann::json JSONObjectWithBytes(const uint8_t* bytes, size_t size, std::string* error = nullptr);
+
+  // The memory parsed values may take: a small multiple of the text (small
+  // texts always pass). Tens of millions of tiny values in a large text
+  // would otherwise take ten times its size and more.
+  static constexpr uint64_t maximumMemoryFor(size_t textLength) { return 16ull * 1024 * 1024 + 8ull * textLength; }
 
   static NSData dataWithJSONObject(const nlohmann::json& object, bool prettyPrinted = false) {
     return dataFromString(

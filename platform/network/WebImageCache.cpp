@@ -8,9 +8,11 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/foundation/FileSafety.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/network/detail/BoundedImageDecoder.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 
@@ -19,11 +21,16 @@ namespace {
 std::mutex gSharedMutex;
 std::shared_ptr<WebImageCache> gShared;
 
+// Bytes of decoded pixels: the picture's and each frame's that is not the
+// picture's own bitmap (an animation's first frame usually is).
 size_t costOf(const std::shared_ptr<UIImage>& image) {
   if (!image) return 0;
-  size_t cost = static_cast<size_t>(image->pixelWidth()) * static_cast<size_t>(image->pixelHeight()) * 4;
+  auto bytes = [](const UIImage& picture) {
+    return static_cast<size_t>(picture.pixelWidth()) * static_cast<size_t>(picture.pixelHeight()) * 4;
+  };
+  size_t cost = bytes(*image);
   for (const auto& frame : image->images()) {
-    if (frame) cost += static_cast<size_t>(frame->pixelWidth()) * static_cast<size_t>(frame->pixelHeight()) * 4;
+    if (frame && frame->CGImage() != image->CGImage()) cost += bytes(*frame);
   }
   return cost;
 }
@@ -54,8 +61,9 @@ std::vector<DiskEntry> diskEntries(const std::string& folder) {
   return out;
 }
 
-// Expired files first, then the oldest while over the size.
-void sweep(const std::string& folder, NSTimeInterval maxAge, uint64_t maxSize, NSTimeInterval now) {
+// Expired files first, then the oldest while over the size; answers the
+// bytes left.
+uint64_t sweep(const std::string& folder, NSTimeInterval maxAge, uint64_t maxSize, NSTimeInterval now) {
   auto* files = NSFileManager::defaultManager();
   std::vector<DiskEntry> kept;
   uint64_t total = 0;
@@ -67,13 +75,14 @@ void sweep(const std::string& folder, NSTimeInterval maxAge, uint64_t maxSize, N
     total += entry.size;
     kept.push_back(std::move(entry));
   }
-  if (maxSize == 0 || total <= maxSize) return;
+  if (maxSize == 0 || total <= maxSize) return total;
   std::sort(kept.begin(), kept.end(), [](const DiskEntry& a, const DiskEntry& b) { return a.written < b.written; });
   const uint64_t target = maxSize / 2;
   for (const auto& entry : kept) {
     if (total <= target) break;
     if (files->removeItemAtPath(entry.path)) total -= entry.size;
   }
+  return total;
 }
 
 }  // namespace
@@ -96,10 +105,7 @@ std::shared_ptr<WebImageCache> WebImageCache::sharedCache() {
 }
 
 std::shared_ptr<UIImage> WebImageCache::decodeImage(const NSData& data) {
-  if (data.size() >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8') {
-    if (auto animated = UIImage::animatedImageWithGIFData(data)) return animated;
-  }
-  return UIImage::imageWithData(data);
+  return zv::detail::BoundedImageDecoder::decode(data);
 }
 
 WebImageCache::WebImageCache(std::string path)
@@ -137,10 +143,14 @@ std::shared_ptr<UIImage> WebImageCache::imageForKey(const std::string& key, Type
     }
   }
   if (!(type & disk)) return nullptr;
-  auto data = NSFileManager::defaultManager()->contentsAtPath(filePath(key));
+  const std::string path = filePath(key);
+  auto data = NSFileManager::defaultManager()->contentsAtPath(path);
   if (!data) return nullptr;
   auto image = decodeImage(*data);
-  if (!image) return nullptr;
+  if (!image) {
+    removeImageForKey(key, disk);  // read again, it would fail again
+    return nullptr;
+  }
   std::lock_guard lock(mutex_);
   insertInMemory(key, image);
   return image;
@@ -160,24 +170,40 @@ void WebImageCache::setImage(const std::shared_ptr<UIImage>& image, const NSData
     std::lock_guard lock(mutex_);
     insertInMemory(key, image);
   }
-  if ((type & disk) && !data.empty()) {
-    // A whole file or none: written aside, then renamed over the old one.
-    std::error_code error;
-    std::filesystem::create_directories(path_, error);
-    const std::string target = filePath(key);
-    const std::string temporary = target + ".part";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-      if (!out) {
-        std::filesystem::remove(temporary, error);
-        return;
-      }
+  if ((type & disk) && !data.empty()) writeToDisk(data, key);
+}
+
+// A whole file or none: written aside, then renamed over the old one. The
+// bytes on disk are counted as they are written: past the size, the oldest
+// go at once (down to half of it), not at the next sweep.
+void WebImageCache::writeToDisk(const NSData& data, const std::string& key) {
+  std::lock_guard lock(diskMutex_);
+  std::error_code error;
+  std::filesystem::create_directories(path_, error);
+  const std::string target = filePath(key);
+  const std::string temporary = zv::temporaryPathBeside(target);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temporary, error);
+      return;
     }
-    stampWritten(temporary);
-    std::filesystem::rename(temporary, target, error);
-    if (error) std::filesystem::remove(temporary, error);
   }
+  stampWritten(temporary);
+  if (!diskBytes_) diskBytes_ = diskSize();
+  std::error_code missing;
+  const uint64_t replaced = std::filesystem::file_size(target, missing);
+  std::filesystem::rename(temporary, target, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return;
+  }
+  *diskBytes_ += data.size();
+  if (!missing) *diskBytes_ -= std::min(replaced, *diskBytes_);
+  const auto [maxAge, maxSize] = limits();
+  if (maxSize > 0 && *diskBytes_ > maxSize) diskBytes_ = sweep(path_, maxAge, maxSize, Clock::now());
 }
 
 void WebImageCache::removeImageForKey(const std::string& key, Type type) {
@@ -190,8 +216,10 @@ void WebImageCache::removeImageForKey(const std::string& key, Type type) {
     }
   }
   if (type & disk) {
+    std::lock_guard lock(diskMutex_);
     std::error_code error;
     std::filesystem::remove(filePath(key), error);
+    diskBytes_.reset();  // counted again at the next write
   }
 }
 
@@ -203,8 +231,10 @@ void WebImageCache::removeAllImages(Type type) {
     totalCost_ = 0;
   }
   if (type & disk) {
+    std::lock_guard lock(diskMutex_);
     std::error_code error;
     std::filesystem::remove_all(path_, error);
+    diskBytes_.reset();
   }
 }
 
@@ -282,6 +312,7 @@ void WebImageCache::insertInMemory(const std::string& key, const std::shared_ptr
     index_.erase(it);
   }
   const size_t cost = costOf(image);
+  if (cost > costLimit_) return;  // it alone would push every other picture out
   lru_.push_front(Entry{key, image, cost});
   index_[key] = lru_.begin();
   totalCost_ += cost;
@@ -289,15 +320,9 @@ void WebImageCache::insertInMemory(const std::string& key, const std::shared_ptr
 }
 
 void WebImageCache::trim() {
-  // The newest picture stays even when it alone is over the limit.
-  while (lru_.size() > 1 && (totalCost_ > costLimit_ || lru_.size() > countLimit_)) {
+  while (!lru_.empty() && (totalCost_ > costLimit_ || lru_.size() > countLimit_)) {
     totalCost_ -= lru_.back().cost;
     index_.erase(lru_.back().key);
     lru_.pop_back();
-  }
-  if (countLimit_ == 0 && !lru_.empty()) {
-    totalCost_ = 0;
-    index_.clear();
-    lru_.clear();
   }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,9 +19,12 @@ class UIImage;
 
 // The image loader's cache: decoded pictures in memory, the bytes as they
 // arrived on disk (one file per address, under the Caches folder). The
-// memory part keeps the least recently used pictures out beyond its limits;
-// the disk part is swept off the main thread whenever the app goes to the
-// background or ends. Every call may come from any thread.
+// memory part counts decoded bytes and keeps the least recently used
+// pictures out beyond its limits (a picture over the cost limit alone is not
+// kept); the disk part is kept within its size as it is written, and swept
+// off the main thread whenever the app goes to the background or ends. A
+// file on disk that no longer decodes is removed. Every call may come from
+// any thread.
 class WebImageCache {
  public:
   enum Type { memory = 1, disk = 2, all = 3 };
@@ -65,7 +69,9 @@ class WebImageCache {
   void cleanDisk(std::function<void()> completion = nullptr);
 
   // The picture in the bytes: every frame of an animated GIF, else the
-  // platform's decoder; null for bytes that are no picture.
+  // platform's decoder, within bounds (detail/BoundedImageDecoder.h: a frame
+  // too large fails, an animation too long keeps its first frame); null for
+  // bytes that are no picture.
   static std::shared_ptr<UIImage> decodeImage(const NSData& data);
 
   static constexpr size_t kDefaultMemoryCostLimit = 64 * 1024 * 1024;
@@ -82,6 +88,7 @@ class WebImageCache {
   std::string filePath(const std::string& key) const;
   std::pair<NSTimeInterval, uint64_t> limits() const;  // the disk's: age, size
   void insertInMemory(const std::string& key, const std::shared_ptr<UIImage>& image);  // locked
+  void writeToDisk(const NSData& data, const std::string& key);
   void trim();                                                                         // locked
 
   const std::string path_;
@@ -94,4 +101,6 @@ class WebImageCache {
   NSTimeInterval maxAge_ = kDefaultMaxCacheAge;
   uint64_t maxSize_ = kDefaultMaxCacheSize;
   const dispatch_queue_t ioQueue_;
+  std::mutex diskMutex_;                 // one disk write at a time
+  std::optional<uint64_t> diskBytes_;    // the files' bytes as last counted (diskMutex_)
 };

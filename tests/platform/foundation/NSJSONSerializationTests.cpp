@@ -27,3 +27,26 @@ TEST(NSJSONSerialization, NestingBeyondTheLimitIsRefusedWithoutRunningOutOfStack
   // Brackets inside strings are no nesting.
   EXPECT_TRUE(NSJSONSerialization::JSONObjectWithString("[\"" + std::string(2000, '[') + "\"]").is_array());
 }
+
+// What parsed values take stays within a small multiple of the text: a text
+// of millions of tiny values is refused before they are built, a text as long
+// whose values are long strings is read.
+TEST(NSJSONSerialization, ValuesThatWouldTakeFarMoreMemoryThanTheTextAreRefused) {
+  const size_t length = 31u << 20;
+  std::string tiny = "[";
+  tiny.reserve(length + 2);
+  while (tiny.size() < length) tiny += "0,";
+  tiny += "0]";
+  std::string error;
+  EXPECT_TRUE(NSJSONSerialization::JSONObjectWithString(tiny, &error).is_null());
+  EXPECT_NE(error.find("memory"), std::string::npos) << error;
+
+  std::string texts = "[";
+  while (texts.size() < length) texts += "\"" + std::string(4000, 'x') + "\",";
+  texts += "\"\"]";
+  EXPECT_TRUE(NSJSONSerialization::JSONObjectWithString(texts).is_array());
+  // A feed page of many small records reads as ever.
+  nlohmann::json feed = nlohmann::json::array();
+  for (int i = 0; i < 20000; ++i) feed.push_back({{"id", i}, {"title", "Ride " + std::to_string(i)}, {"likes", i % 7}});
+  EXPECT_EQ(NSJSONSerialization::JSONObjectWithString(feed.dump()), feed);
+}

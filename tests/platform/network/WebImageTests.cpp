@@ -39,6 +39,22 @@ std::string pngOf(CGSize size) {
   return {png.begin(), png.end()};
 }
 
+// An animated GIF of the logical-screen size whose frames are one pixel each:
+// a few bytes a frame, however large the screen it claims.
+std::string gif(int width, int height, int frames) {
+  auto le16 = [](int value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
+  std::string bytes = "GIF89a" + le16(width) + le16(height) + std::string("\x80\x00\x00", 3);
+  bytes += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);  // two colours
+  for (int i = 0; i < frames; ++i) {
+    bytes += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);           // 0.1 s
+    bytes += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // 1 x 1 at 0, 0
+    bytes += std::string("\x02\x02\x44\x01\x00", 5);                           // one pixel, LZW
+  }
+  return bytes + "\x3B";
+}
+
+NSData dataOf(const std::string& text) { return {text.begin(), text.end()}; }
+
 // What one load's blocks saw.
 struct Load {
   int completions = 0;
@@ -188,6 +204,50 @@ TEST(WebImageCacheMemory, KeepsTheMostRecentlyUsedWithinItsLimits) {
   EXPECT_EQ(cache.memoryTotalCost(), 0u);
 }
 
+// A picture's bytes decode within bounds: a huge logical screen fails before
+// a pixel is decoded, an animation past the bytes it may take keeps its first
+// frame, a small animation keeps every frame.
+TEST(WebImageDecoding, StaysWithinItsBounds) {
+  const std::string bomb = gif(4000, 4000, 50);
+  EXPECT_LT(bomb.size(), 1300u);
+  EXPECT_EQ(WebImageCache::decodeImage(dataOf(bomb)), nullptr);
+
+  const auto still = WebImageCache::decodeImage(dataOf(gif(2000, 2000, 10)));
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->images().empty());
+  EXPECT_EQ(still->pixelWidth(), 2000);
+
+  const auto animated = WebImageCache::decodeImage(dataOf(gif(8, 8, 3)));
+  ASSERT_TRUE(animated);
+  EXPECT_EQ(animated->images().size(), 3u);
+  EXPECT_TRUE(WebImageCache::decodeImage(dataOf(pngOf({3, 2}))));
+}
+
+// The bomb from the network: an error, and nothing on disk to decode again.
+TEST_F(WebImage, APictureThatBreaksTheBoundsFailsAndIsNotCached) {
+  server.scriptNextReply("/files/bomb.gif", ScriptedReply::rawBody(gif(4000, 4000, 50), "image/gif"));
+  const Load seen = load(address("bomb.gif"));
+  EXPECT_FALSE(seen.image);
+  ASSERT_TRUE(seen.error);
+  EXPECT_EQ(seen.error->code(), NSURLErrorCannotDecodeContentData);
+  EXPECT_FALSE(WebImageCache::sharedCache()->containsImageForKey(address("bomb.gif")));
+}
+
+// The memory cache counts decoded bytes; a picture over the limit alone is
+// handed out but not kept.
+TEST(WebImageCacheMemory, APictureOverTheLimitIsNotKept) {
+  WebImageCache cache(NSTemporaryDirectory() + "/cache-cost");
+  cache.setMemoryCostLimit(64 * 64 * 4);
+  cache.setImage(picture({8, 8}), {}, "small", WebImageCache::memory);
+  cache.setImage(picture({65, 64}), {}, "large", WebImageCache::memory);
+  EXPECT_TRUE(cache.containsImageForKey("small", WebImageCache::memory));
+  EXPECT_FALSE(cache.containsImageForKey("large", WebImageCache::memory));
+  EXPECT_EQ(cache.memoryTotalCost(), 8u * 8 * 4);
+  const auto animated = WebImageCache::decodeImage(dataOf(gif(8, 8, 3)));
+  cache.setImage(animated, {}, "animated", WebImageCache::memory);
+  EXPECT_EQ(cache.memoryTotalCost(), 8u * 8 * 4 + 3 * 8 * 8 * 4) << "each frame once";
+}
+
 namespace {
 
 // A disk-only cache whose pictures are a kilobyte of bytes each.
@@ -225,6 +285,27 @@ TEST(WebImageCacheDisk, SweepsWeekOldPicturesThenTheOldestBeyondItsSize) {
   for (const char* key : {"a", "b", "c"}) EXPECT_FALSE(disk.has(key)) << key;
   EXPECT_TRUE(disk.has("d"));
   EXPECT_EQ(disk.cache.diskSize(), 1024u);
+}
+
+// Writes never take the disk past its size, between sweeps as well.
+TEST(WebImageCacheDisk, StaysWithinItsSizeAsItIsWritten) {
+  DiskCache disk;
+  disk.cache.setMaxCacheSize(10 * 1024);
+  for (int i = 0; i < 40; ++i) {
+    disk.put("picture " + std::to_string(i));
+    Clock::advance(1);
+    ASSERT_LE(disk.cache.diskSize(), 10u * 1024) << "after " << i;
+  }
+  EXPECT_TRUE(disk.has("picture 39"));
+  EXPECT_FALSE(disk.has("picture 0"));
+}
+
+// A file on disk that no longer decodes is dropped, not read again.
+TEST(WebImageCacheDisk, AFileThatDoesNotDecodeIsRemoved) {
+  DiskCache disk;
+  disk.put("garbage");
+  EXPECT_EQ(disk.cache.imageForKey("garbage"), nullptr);
+  EXPECT_FALSE(disk.has("garbage"));
 }
 
 TEST(WebImageCacheDisk, GoingToTheBackgroundSweepsTheDiskAndEndingWaitsForItsSweep) {
