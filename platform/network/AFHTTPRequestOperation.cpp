@@ -73,8 +73,10 @@ void AFHTTPRequestOperation::start() {
     dispatch_async(dispatch_get_main_queue(),
                    [self, bytesRead, total, expected] { self->deliverProgress(bytesRead, total, expected); });
   };
+  // Stamped when the bytes moved, not when the main queue gets to it.
   callbacks.activity = [self] {
-    dispatch_async(dispatch_get_main_queue(), [self] { self->lastActivity_ = Clock::now(); });
+    const NSTimeInterval at = Clock::now();
+    dispatch_async(dispatch_get_main_queue(), [self, at] { self->lastActivity_ = std::max(self->lastActivity_, at); });
   };
   callbacks.finished = [self](NSHTTPURLResponse response, std::vector<uint8_t> body, std::optional<NSError> error) {
     dispatch_async(dispatch_get_main_queue(), [self, response = std::move(response), body = std::move(body),

@@ -40,9 +40,6 @@ namespace {
 
 constexpr size_t kMaxHeadSize = 64 * 1024;
 constexpr size_t kMaxBodySize = 64 * 1024 * 1024;
-constexpr size_t kMaxRecordedRequests = 512;
-constexpr size_t kMaxRecordedBody = 4 * 1024 * 1024;
-constexpr size_t kMaxRecordedBytes = 64 * 1024 * 1024;
 constexpr const char* kActionPrefix = "/newapp/index.php/Home/";
 
 std::string lowerCase(std::string text) {
@@ -567,23 +564,24 @@ struct ApiServer::Impl {
     answer(connection, *reply, keepAlive);
   }
 
-  // Keeps a copy for the tests, within bounds: the last kMaxRecordedRequests,
-  // each body (and each part) cut at kMaxRecordedBody, and no more than
-  // kMaxRecordedBytes of bodies in all, so a long run's memory stays flat.
+  // Keeps a copy for the tests within the Options' bounds (the last
+  // requests, bodies and parts cut, bytes in all), so a long run's memory
+  // stays flat.
   void record(const ReceivedRequest& request) {
     ReceivedRequest copy = request;
-    auto cut = [&copy](std::vector<uint8_t>& bytes) {
-      if (bytes.size() <= kMaxRecordedBody) return;
-      bytes.resize(kMaxRecordedBody);
+    auto cut = [&](auto& bytes) {
+      if (bytes.size() <= options.recordedBodyLength) return;
+      bytes.resize(options.recordedBodyLength);
       bytes.shrink_to_fit();
       copy.truncated = true;
     };
     cut(copy.body);
     for (auto& part : copy.parts) cut(part.data);
+    for (auto& field : copy.form) cut(field.second);
     ++receivedCount;
     receivedBytes += recordedBytes(copy);
     received.push_back(std::move(copy));
-    while (received.size() > 1 && (received.size() > kMaxRecordedRequests || receivedBytes > kMaxRecordedBytes)) {
+    while (!received.empty() && (received.size() > options.recordedRequests || receivedBytes > options.recordedBytes)) {
       receivedBytes -= recordedBytes(received.front());
       received.pop_front();
     }
@@ -592,6 +590,7 @@ struct ApiServer::Impl {
   static size_t recordedBytes(const ReceivedRequest& request) {
     size_t bytes = request.body.size();
     for (const auto& part : request.parts) bytes += part.data.size();
+    for (const auto& field : request.form) bytes += field.second.size();
     return bytes;
   }
 

@@ -38,7 +38,8 @@ struct ReceivedRequest {
   std::vector<std::pair<std::string, std::string>> form;   // form-encoded body, or the plain parts of a multipart body
   std::vector<ReceivedPart> parts;                         // every part of a multipart body, in order
   std::vector<uint8_t> body;
-  // The record keeps at most a few MiB of each body and part: set when cut.
+  // The record keeps at most Options::recordedBodyLength of the body, each
+  // part and each form field: set when one was cut.
   bool truncated = false;
 
   std::string header(const std::string& name) const;
@@ -116,6 +117,11 @@ class ApiServer {
     // Connections open at once; at the bound the one idle the longest is
     // closed to make room, and with every one busy a newcomer is refused.
     size_t maxConnections = 256;
+    // The record of requests tests read: the last so many, each body and
+    // part cut at a length, and at most so many bytes of bodies in all.
+    size_t recordedRequests = 512;
+    size_t recordedBodyLength = 4 * 1024 * 1024;
+    size_t recordedBytes = 64 * 1024 * 1024;
   };
 
   ApiServer();
@@ -145,8 +151,8 @@ class ApiServer {
   // The firmware catalogue that answers "VersionCheck/check".
   FirmwareCatalogue& firmwareCatalogue();
 
-  // The last requests received (at most 512, bodies cut at 4 MiB, 64 MiB of
-  // bodies in all), oldest first; requestCount() counts every one.
+  // The last requests received (within the Options' record bounds), oldest
+  // first; requestCount() counts every one.
   std::vector<ReceivedRequest> receivedRequests() const;
   size_t requestCount() const;
   // Client connections open now.

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -129,7 +130,7 @@ struct NetworkEngine::Impl {
     bool endsWithConnection = false;  // no length and no chunks: the stream's end ends the body
     bool sawCloseNotify = false;      // TLS said goodbye before the stream ended
     std::optional<NSError> failure;  // found by a callback; ends the transfer
-    curl_off_t lastSent = 0;
+    size_t sent = 0;  // bytes of the request body handed to libcurl
 
     std::string header(const std::string& name) const {
       const std::string wanted = lowerCase(name);
@@ -314,15 +315,28 @@ struct NetworkEngine::Impl {
     return decoded ? length : 0;
   }
 
-  // Bytes sent count as activity here; bytes received where they arrive
-  // (onHeader, onBody), not later when libcurl gets round to reporting them.
-  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+  // The request body, handed to libcurl as it sends: bytes going out count
+  // as activity here, before the server can see them.
+  static size_t onSend(char* buffer, size_t size, size_t count, void* user) {
     auto& entry = *static_cast<Running*>(user);
-    if (sent != entry.lastSent) {
-      entry.lastSent = sent;
+    const auto& body = entry.transfer.body;
+    const size_t length = std::min(size * count, body.size() - std::min(entry.sent, body.size()));
+    if (length > 0) {
+      std::memcpy(buffer, body.data() + entry.sent, length);
+      entry.sent += length;
       if (entry.callbacks.activity) entry.callbacks.activity();
     }
-    return 0;
+    return length;
+  }
+
+  // libcurl sends a request again when a kept connection turned out closed.
+  static int onRewind(void* user, curl_off_t offset, int origin) {
+    auto& entry = *static_cast<Running*>(user);
+    if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > entry.transfer.body.size()) {
+      return CURL_SEEKFUNC_CANTSEEK;
+    }
+    entry.sent = static_cast<size_t>(offset);
+    return CURL_SEEKFUNC_OK;
   }
 
   // libcurl takes bytes past a Content-Length for the end of the reply, and a
@@ -413,9 +427,10 @@ struct NetworkEngine::Impl {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &entry);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &entry);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &entry);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Impl::onSend);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &entry);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Impl::onRewind);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &entry);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Impl::onDebug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &entry);
@@ -430,8 +445,9 @@ struct NetworkEngine::Impl {
     } else {
       if (t.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
       if (!t.body.empty() || t.method == "POST" || t.method == "PUT" || t.method == "PATCH") {
+        entry.sent = 0;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.empty() ? "" : reinterpret_cast<const char*>(t.body.data()));
       }
     }
 

@@ -264,28 +264,43 @@ TEST(ApiServerBounds, IdleConnectionsNeverCrowdOutARider) {
   EXPECT_LE(server.openConnections(), 4u);
 }
 
-// The record of requests stays bounded however much comes in: the last 512,
-// bodies cut at 4 MiB, 64 MiB of bodies in all; the count counts them all.
-TEST_F(ApiServerTest, KeepsABoundedRecordOfRequests) {
-  for (int i = 0; i < 520; ++i) post("App/app", {{"n", std::to_string(i)}});
+// The record of requests stays bounded however much comes in: the last few,
+// bodies cut, a budget of bytes in all; the count counts them all.
+TEST(ApiServerRecord, KeepsABoundedRecordOfRequests) {
+  ApiServer::Options options;
+  options.recordedRequests = 8;
+  options.recordedBodyLength = 64 * 1024;
+  options.recordedBytes = 300 * 1024;
+  ApiServer server(options);
+  ASSERT_TRUE(server.start());
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  auto send = [&](const json& fields) {
+    bool done = false;
+    manager->POST(server.baseAddress() + "newapp/index.php/Home/App/app", fields,
+                  [&](const auto&, const AFResponseObject&) { done = true; },
+                  [&](const auto&, const NSError&) { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+  };
+  for (int i = 0; i < 12; ++i) send({{"n", std::to_string(i)}});
   auto requests = server.receivedRequests();
-  ASSERT_EQ(requests.size(), 512u);
-  EXPECT_EQ(requests.front().field("n"), "8");
-  EXPECT_EQ(requests.back().field("n"), "519");
+  ASSERT_EQ(requests.size(), 8u);
+  EXPECT_EQ(requests.front().field("n"), "4");
+  EXPECT_EQ(requests.back().field("n"), "11");
 
-  const std::string big(5 << 20, 'b');
-  for (int i = 0; i < 16; ++i) post("Errorcode/error", {{"n", std::to_string(i)}, {"blob", big}});
-  EXPECT_EQ(server.requestCount(), 536u);
+  for (int i = 0; i < 6; ++i) send({{"n", std::to_string(i)}, {"blob", std::string(100 * 1024, 'b')}});
+  EXPECT_EQ(server.requestCount(), 18u);
   requests = server.receivedRequests();
   size_t bytes = 0;
   for (const auto& request : requests) {
-    bytes += request.body.size();
-    EXPECT_EQ(request.action, "Errorcode/error");
     EXPECT_TRUE(request.truncated);
-    EXPECT_EQ(request.body.size(), 4u << 20);
+    EXPECT_EQ(request.body.size(), 64u * 1024);
+    EXPECT_EQ(request.field("blob")->size(), 64u * 1024);
+    bytes += request.body.size() + request.field("blob")->size();
   }
-  EXPECT_LE(bytes, 64u << 20);
-  EXPECT_EQ(requests.size(), 16u);
+  EXPECT_LE(bytes, 300u * 1024);
+  EXPECT_EQ(requests.size(), 2u) << "two cut requests fill the budget";
+  EXPECT_EQ(requests.back().field("n"), "5");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ std::string formEncoded(const json& fields) {
   return out;
 }
 
-// One form POST over a plain socket, as any client would send it; blocks
-// until the server closes the connection.
+// One form POST over a plain socket, as any client would send it; it asks
+// the server to close the connection after the reply and reads until then.
 Exchange post(uint16_t port, const std::string& action, const json& fields = json::object(),
               const std::string& cookie = "") {
   Exchange exchange;
@@ -74,7 +74,7 @@ Exchange post(uint16_t port, const std::string& action, const json& fields = jso
   }
   const std::string body = formEncoded(fields);
   std::string request = "POST /newapp/index.php/Home/" + action + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        "Connection: close\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n";
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   request += "\r\n" + body;
