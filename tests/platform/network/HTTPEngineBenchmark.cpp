@@ -81,6 +81,30 @@ void BM_FiftyAPIRequestsInARow(benchmark::State& state) {
 }
 BENCHMARK(BM_FiftyAPIRequestsInARow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same 50 pictures' bytes at once through the HTTP client alone, without
+// the image loader's decoding and disk cache.
+void BM_FiftyPictureDownloads(benchmark::State& state) {
+  auto& api = server();
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  int failures = 0;
+  for (auto _ : state) {
+    int left = 50;
+    for (int i = 0; i < 50; ++i) {
+      manager->GET(
+          api.baseAddress() + "files/ride_lake.png?picture=" + std::to_string(i), nullptr,
+          [&](const auto&, const AFResponseObject&) { --left; },
+          [&](const auto&, const NSError&) {
+            ++failures;
+            --left;
+          });
+    }
+    if (!wait([&] { return left == 0; })) std::abort();
+  }
+  if (failures > 0) state.SkipWithError("downloads failed");
+}
+BENCHMARK(BM_FiftyPictureDownloads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FiftyFeedPictures(benchmark::State& state) {
   auto& api = server();
   auto images = WebImageManager::sharedManager();
