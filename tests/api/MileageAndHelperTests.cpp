@@ -180,7 +180,7 @@ TEST_F(HelperRequests, PostImagesToServerGivesNullWithoutAUsableReply) {
     *result = ZVHelper::sharedManager()->PostImagesToServer(address, nullptr, {});
     *done = true;
   });
-  ASSERT_TRUE(waitForRequests(4));
+  ASSERT_TRUE(waitForRequests(5));  // the sign-in, three uploads, and the held one
   Clock::advance(61.0);
   ASSERT_TRUE(waitFor([&] { return done->load(); }));
   EXPECT_TRUE(result->is_null());
