@@ -49,9 +49,7 @@ void BLEComunicationManager::searchDevices() {
   isDiscoveredDevices_ = false;
   discoverdDevices_->clear();
   // The vehicle found next must not show this one's values.
-  ZVCmdMap.zero();
-  ZVBmsCmdMap.zero();
-  ZVExtraCmdMap.zero();
+  forgetVehicleValues();
   setupSerialGATT();
   disconnectDevice();
   std::weak_ptr<BLEComunicationManager> weak = weak_from_this();
@@ -76,6 +74,9 @@ void BLEComunicationManager::setupSerialGATT() {
 void BLEComunicationManager::connectDevice(const std::shared_ptr<CBPeripheral>& peripheral) {
   auto s = sensor();
   if (!s || !peripheral) return;
+  // One vehicle at a time: the transport ends the link to another one (left
+  // up by a cancelled pairing prompt), and its values go with it.
+  if (auto previous = s->linkPeripheral(); previous && previous != peripheral) forgetVehicleValues();
   connectingPeripheral_ = peripheral;
   if (auto d = delegate()) d->deviceWillConnect();
   startConnTimer();
@@ -84,6 +85,12 @@ void BLEComunicationManager::connectDevice(const std::shared_ptr<CBPeripheral>& 
 
 void BLEComunicationManager::disconnectDevice() {
   if (auto s = sensor()) s->disconnect();
+}
+
+void BLEComunicationManager::forgetVehicleValues() {
+  ZVCmdMap.zero();
+  ZVBmsCmdMap.zero();
+  ZVExtraCmdMap.zero();
 }
 
 bool BLEComunicationManager::isConnect() const {

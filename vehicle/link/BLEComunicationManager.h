@@ -94,6 +94,7 @@ class BLEComunicationManager : public BTSmartSensorDelegate,
   static constexpr int kConnReadEvery = 3;
 
  private:
+  void forgetVehicleValues();
   void deliverFrame(const zv::frames::FrameView& frame);
 
   std::weak_ptr<BLEComunicationManagerDelegate> delegate_;

@@ -68,7 +68,23 @@ void SerialGATT::stopScan() {
 }
 
 void SerialGATT::connect(const std::shared_ptr<CBPeripheral>& peripheral) {
-  if (manager_ && peripheral) manager_->connectPeripheral(peripheral);
+  if (!manager_ || !peripheral) return;
+  std::shared_ptr<CBPeripheral> previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(linkPeripheral_, peripheral);
+    if (previous == peripheral) previous.reset();
+    if (previous && activePeripheral_ == previous) activePeripheral_.reset();
+  }
+  if (previous) {
+    // The one-shot flags belonged to the old link; its report will not come
+    // to consume them.
+    initiator_ = false;
+    disconnectByNoData_ = false;
+    bleModualType_ = ZVBleModualNone;
+    manager_->cancelPeripheralConnection(previous);
+  }
+  manager_->connectPeripheral(peripheral);
 }
 
 bool SerialGATT::isConnect() const {
@@ -84,6 +100,16 @@ std::shared_ptr<CBPeripheral> SerialGATT::activePeripheral() const {
 void SerialGATT::setActivePeripheral(std::shared_ptr<CBPeripheral> p) {
   std::lock_guard lock(mutex_);
   activePeripheral_ = std::move(p);
+}
+
+std::shared_ptr<CBPeripheral> SerialGATT::linkPeripheral() const {
+  std::lock_guard lock(mutex_);
+  return linkPeripheral_;
+}
+
+bool SerialGATT::isLinkPeripheral(const std::shared_ptr<CBPeripheral>& peripheral) const {
+  std::lock_guard lock(mutex_);
+  return peripheral && peripheral == linkPeripheral_;
 }
 
 void SerialGATT::write(const NSData& data) {
@@ -164,6 +190,11 @@ void SerialGATT::centralManagerDidDiscoverPeripheral(CBCentralManager*, const st
 
 void SerialGATT::centralManagerDidConnectPeripheral(CBCentralManager*,
                                                     const std::shared_ptr<CBPeripheral>& peripheral) {
+  if (!isLinkPeripheral(peripheral)) {
+    // An attempt given up for another vehicle came up after all.
+    if (manager_ && peripheral) manager_->cancelPeripheralConnection(peripheral);
+    return;
+  }
   setActivePeripheral(peripheral);
   bleModualType_ = ZVBleModualNone;
   peripheral->setDelegate(std::weak_ptr<CBPeripheralDelegate>(shared_from_this()));
@@ -171,14 +202,30 @@ void SerialGATT::centralManagerDidConnectPeripheral(CBCentralManager*,
   peripheral->discoverServices({});
 }
 
-void SerialGATT::centralManagerDidFailToConnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>&,
+void SerialGATT::centralManagerDidFailToConnectPeripheral(CBCentralManager*,
+                                                          const std::shared_ptr<CBPeripheral>& peripheral,
                                                           const CBErrorRef&) {
+  if (!isLinkPeripheral(peripheral)) return;
+  {
+    std::lock_guard lock(mutex_);
+    linkPeripheral_.reset();
+  }
   if (auto d = delegate()) d->peripheralDidFailedConnect();
 }
 
-void SerialGATT::centralManagerDidDisconnectPeripheral(CBCentralManager*, const std::shared_ptr<CBPeripheral>&,
+void SerialGATT::centralManagerDidDisconnectPeripheral(CBCentralManager*,
+                                                       const std::shared_ptr<CBPeripheral>& peripheral,
                                                        const CBErrorRef&) {
-  setActivePeripheral(nullptr);
+  if (!isLinkPeripheral(peripheral)) {
+    // A vehicle the app already left: nothing of the current link changes.
+    std::fputs("disconnected: not the active peripheral\n", stderr);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    linkPeripheral_.reset();
+    activePeripheral_.reset();
+  }
   if (initiator_.exchange(false)) {
     auto d = delegate();
     if (disconnectByNoData_.exchange(false)) {
@@ -214,10 +261,10 @@ void SerialGATT::peripheralDidDiscoverCharacteristicsForService(const std::share
   notify(peripheral, true);
 }
 
-void SerialGATT::peripheralDidUpdateValueForCharacteristic(const std::shared_ptr<CBPeripheral>&,
+void SerialGATT::peripheralDidUpdateValueForCharacteristic(const std::shared_ptr<CBPeripheral>& peripheral,
                                                            const std::shared_ptr<CBCharacteristic>& characteristic,
                                                            const CBErrorRef& error) {
-  if (error || !characteristic) return;
+  if (error || !characteristic || peripheral != activePeripheral()) return;
   const std::string uuid = UUIDStr(characteristic->UUID());
   if (uuid != kSerialChar16 && uuid != kNordicNotify) return;
   if (auto d = delegate()) d->serialGATTCharValueUpdateValue(characteristic->value());

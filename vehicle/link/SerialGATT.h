@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bluetooth/CoreBluetooth.h"
@@ -54,6 +55,8 @@ class SerialGATT : public CBCentralManagerDelegate,
   // delegate as a ZVBLEDevice, the end as peripheralStopFound.
   void findPeripherals(int timeout);
   void stopScan();
+  // One vehicle at a time: a link to another vehicle (up or being made) ends
+  // first, silently, and its late reports change nothing.
   void connect(const std::shared_ptr<CBPeripheral>& peripheral);
   bool isConnect() const;
   // Any thread.
@@ -73,6 +76,9 @@ class SerialGATT : public CBCentralManagerDelegate,
   const std::shared_ptr<CBCentralManager>& manager() const { return manager_; }
   std::shared_ptr<CBPeripheral> activePeripheral() const;
   void setActivePeripheral(std::shared_ptr<CBPeripheral> p);
+  // The vehicle of the current link, from the connection attempt until its
+  // disconnect report: reports of any other peripheral are stale.
+  std::shared_ptr<CBPeripheral> linkPeripheral() const;
   bool disconnectByNoData() const { return disconnectByNoData_; }
   void setDisconnectByNoData(bool on) { disconnectByNoData_ = on; }
   bool initiator() const { return initiator_; }
@@ -106,11 +112,13 @@ class SerialGATT : public CBCentralManagerDelegate,
 
  private:
   void startScanIfReady();
+  bool isLinkPeripheral(const std::shared_ptr<CBPeripheral>& peripheral) const;
 
   std::weak_ptr<BTSmartSensorDelegate> delegate_;
   std::shared_ptr<CBCentralManager> manager_;
-  mutable std::mutex mutex_;  // activePeripheral_: writes come from any thread
+  mutable std::mutex mutex_;  // activePeripheral_, linkPeripheral_: writes come from any thread
   std::shared_ptr<CBPeripheral> activePeripheral_;
+  std::shared_ptr<CBPeripheral> linkPeripheral_;
   std::atomic<bool> disconnectByNoData_{false};
   std::atomic<bool> initiator_{false};
   std::atomic<int> bleModualType_{ZVBleModualNone};

@@ -224,6 +224,9 @@ void ZVMainVC::controlAction() { ZVRobotAdaptor::settingRobot_CtolVC(navigationC
 
 void ZVMainVC::btnRSearch() {
   RemoveTip();
+  // The rider goes to choose a vehicle: the search lists them rather than
+  // reconnecting this one by itself.
+  BLEComunicationManager::sharedManager()->removelastPeripheralIdentifier();
   // Leaving on purpose: a drop of the link from here on is no loss to report.
   g_inUserCenter = true;
   setIsUserIndterfaceShow(true);

@@ -1,0 +1,118 @@
+#pragma once
+
+// The app as a rider meets it: the search screen at the root of the key
+// window's stack with the app's own vehicle screens, the stand-in server with
+// the sample rider signed in, and the vehicles the app starts with (one of
+// each line, a simulated rider on each). Everything is reached by taps: a
+// row of the list, the pairing code where asked, the dashboard's buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/controls/UIAlertView.h"
+#include "platform/uikit/controls/UITableView.h"
+#include "platform/uikit/controls/UITableViewCell.h"
+#include "tests/vehicle/screens/SearchTestSupport.h"
+#include "vehicle/link/ZVRobotAdaptor.h"
+#include "vehicle/screens/ZVMainVC.h"
+#include "vehicle/screens/ZVMoreVC.h"
+#include "vehicle/screens/ZVVehicleScreens.h"
+
+namespace zv::test {
+
+class RiderTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    ZVRegisterVehicleScreens();  // the real dashboard, not the search tests' stand-in
+    installVehicles();
+    open();
+  }
+
+  void TearDown() override {
+    for (auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    SearchTest::TearDown();
+  }
+
+  // Searches, taps the line's vehicle in the list and gives its pairing code
+  // where the line asks for it; null unless the dashboard then shows.
+  std::shared_ptr<ZVMainVC> rideOn(int line) {
+    auto vehicle = vehicleOfLine(line);
+    if (!vehicle) return nullptr;
+    if (screen->ZVSearchTableView()->isHidden() || rowOf(vehicle) < 0) searchToTheEnd();
+    if (rowOf(vehicle) < 0) return nullptr;
+    tapRowOf(vehicle);
+    if (auto prompt = alertWith(NSLocalizedString("connect_Code"))) {
+      type(vehicle->pairingCode());
+      tapAlertButton(NSLocalizedString("OK"));
+    }
+    Clock::advance(0.5);
+    return std::dynamic_pointer_cast<ZVMainVC>(top());
+  }
+
+  // The dashboard's work after a connection runs to its end: the information
+  // check on the clock, the server's replies in real time. `dismiss` taps
+  // Cancel on the prompts it leaves (pairing-code invitation, firmware offer).
+  void settleDashboard(bool dismiss = true) {
+    for (int round = 0; round < 40; ++round) {
+      NSRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.02);
+      Clock::advance(0.1);
+    }
+    if (!dismiss) return;
+    for (int i = 0; i < 4 && !UIAlertView::visibleAlerts().empty(); ++i) tapAlertButton(NSLocalizedString("Cancel"));
+  }
+
+  // The visible alert with this message, if any.
+  std::shared_ptr<UIAlertView> alertWith(const std::string& message) {
+    for (const auto& alert : UIAlertView::visibleAlerts())
+      if (alert->message() == message) return alert;
+    return nullptr;
+  }
+
+  // The top screen's right bar button (the dashboard's More) and left one (back).
+  void tapMore() {
+    auto item = top()->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item);
+    tap(item->viewForBar());
+    Clock::advance(0.6);
+  }
+  void tapBack() {
+    auto item = top()->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(item);
+    tap(item->viewForBar());
+    Clock::advance(0.6);
+  }
+
+  // Taps a row of a table on screen, scrolled into view first.
+  void tapRow(const std::shared_ptr<UITableView>& table, int64_t section, int64_t row) {
+    const auto path = NSIndexPath::indexPathForRow(row, section);
+    table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Middle, false);
+    Clock::advance(0.05);
+    auto cell = table->cellForRowAtIndexPath(path);
+    ASSERT_TRUE(cell) << "row " << section << "/" << row << " not on screen";
+    tap(cell);
+    Clock::advance(0.6);
+  }
+
+  // From the dashboard: More, then the menu's row that opens `row`.
+  void openFromMenu(ZVRobotAdaptor::MoreRow row) {
+    tapMore();
+    auto menu = std::dynamic_pointer_cast<ZVMoreVC>(top());
+    ASSERT_TRUE(menu) << "More opened no menu";
+    auto table = menu->tableView();
+    for (int64_t s = 0; s < table->numberOfSections(); ++s) {
+      for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) {
+        if (ZVRobotAdaptor::moreRowAt(s, r) != row) continue;
+        tapRow(table, s, r);
+        return;
+      }
+    }
+    FAIL() << "the menu has no such row";
+  }
+};
+
+}  // namespace zv::test
