@@ -28,14 +28,10 @@ void update(Stage& stage) {
   stage.finishGuide();
   stage.setRoot(std::make_shared<ZVMainVC>());
   stage.connectVehicle(3);
-  // The versions of the boards, as the dashboard reads them.
-  ZVRobotAdaptor::robotSendReadCmd(0x1A, 2);
-  ZVRobotAdaptor::robotSendReadCmd(0x66, 6);
-  ZVRobotAdaptor::readBool();
-  stage.advance(0.3);
   ZVRobotAdaptor::settingRobot_UpdateVC(std::dynamic_pointer_cast<UINavigationController>(stage.window()->rootViewController()));
   stage.advance(0.1);
   stage.shot("checking", "Asking the server for the vehicle's firmware");
+  stage.advance(1.1);  // the boards' versions read from the vehicle, then the request
   auto screen = std::dynamic_pointer_cast<ZVFirmwareUpdateVC>(stage.topScreen());
   if (!screen) throw std::runtime_error("no firmware screen");
   stage.waitFor([&] { return screen->state() != State::checking; }, 30);
@@ -43,6 +39,7 @@ void update(Stage& stage) {
   stage.shot("offer", "New firmware offered");
   if (!screen->alertView()) throw std::runtime_error("no offer");
   screen->alertView()->tapButtonAtIndex(1);
+  stage.advance(1.2);  // the versions read again before the catalogue with the images
   stage.waitFor([&] {
     auto m = screen->versionModel();
     return m && m->firmMask && (!m->ctrl.empty() || !m->bms.empty() || !m->dash.empty() || !m->driv.empty());
@@ -63,12 +60,8 @@ void update(Stage& stage) {
 // waits for the first check.
 std::shared_ptr<ZVFirmwareUpdateVC> open(Stage& stage, const zv::gallery::Stage::Vehicle& v) {
   (void)v;
-  ZVRobotAdaptor::robotSendReadCmd(0x1A, 2);
-  ZVRobotAdaptor::robotSendReadCmd(0x66, 6);
-  ZVRobotAdaptor::readBool();
-  stage.advance(0.3);
   ZVRobotAdaptor::settingRobot_UpdateVC(std::dynamic_pointer_cast<UINavigationController>(stage.window()->rootViewController()));
-  stage.advance(0.5);
+  stage.advance(1.2);  // the boards' versions read from the vehicle, then the request
   auto screen = std::dynamic_pointer_cast<ZVFirmwareUpdateVC>(stage.topScreen());
   if (!screen) throw std::runtime_error("no firmware screen");
   stage.waitFor([&] { return screen->state() != State::checking; }, 30);
@@ -108,6 +101,7 @@ void failure(Stage& stage) {
   if (!screen->alertView()) throw std::runtime_error("no offer");
   v.vehicle->setFirmwareResult(zv::firmware::kVerify, zv::firmware::kResultCodeMismatch);
   screen->alertView()->tapButtonAtIndex(1);
+  stage.advance(1.2);  // the versions read again before the catalogue with the images
   stage.waitFor([&] { return screen->versionModel() && !screen->versionModel()->bms.empty(); }, 30);
   stage.advance(0.5);
   for (int i = 0; i < 1200 && screen->state() == State::updating; ++i) stage.advance(0.1);

@@ -1,5 +1,6 @@
 #include "vehicle/link/ZVRobotAdaptor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "ui/ZVProgressHUD.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/FirmwareBoards.h"
 #include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 
@@ -235,6 +237,22 @@ void ZVRobotAdaptor::checkRobotInfoSuccess(Block success, Block failure) {
                     identityTraffic(variant) && identityBoards(variant);
     Block outcome = ok ? success : failure;
     if (outcome) dispatch_async(dispatch_get_main_queue(), outcome);
+  });
+}
+
+void ZVRobotAdaptor::readBoardVersions(Block done) {
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [done] {
+    const auto& boards = zv::firmware::boardsOfLine(static_cast<int>(line()));
+    auto allRead = [&boards] {
+      return std::all_of(boards.begin(), boards.end(),
+                         [](const zv::firmware::Board& b) { return ZVCmdMap[b.versionRegister] != 0; });
+    };
+    for (int round = 0; round < 10 && (round == 0 || !allRead()); ++round) {
+      robotSendReadCmd(0x1A, 2);
+      robotSendReadCmd(0x66, 6);
+      NSThread::sleepForTimeInterval(0.1);
+    }
+    if (done) dispatch_async(dispatch_get_main_queue(), done);
   });
 }
 

@@ -52,6 +52,12 @@ class ZVRobotAdaptor {
   // Multi-step operations; never on the main thread except the identity
   // check, which runs itself on a global queue.
   static void checkRobotInfoSuccess(Block success, Block failure);
+  // Reads the version words of the line's boards (docs/vehicle-protocol.md,
+  // "Firmware programming") from the vehicle, as the firmware catalogue's
+  // request carries them: asks at least once and goes on asking, 100 ms
+  // apart for at most 1 s, while a board's word still reads 0. Runs itself
+  // on a global queue; `done` follows on the main queue.
+  static void readBoardVersions(Block done);
   // Whole kilometres as text; a negative mileage or one that does not fit in
   // 32-bit metres writes nothing and fails.
   static bool writeMileageIntoVehicle(const std::string& mileageKm);

@@ -194,20 +194,31 @@ void ZVFirmwareUpdateVC::checkUpdate(bool rebackToOfficial) {
   ZVProgressHUD::show();
   state_ = State::checking;
   std::weak_ptr<ZVFirmwareUpdateVC> weak = std::static_pointer_cast<ZVFirmwareUpdateVC>(self());
-  request_.checkFirmwareWithType(
-      static_cast<uint64_t>(gRobotType.load()), rebackToOfficial, false,
-      [weak, rebackToOfficial](const std::shared_ptr<ZVFirmwareCheckModel>& model) {
-        auto me = weak.lock();
-        if (!me || me->gone_ || !model) return;
-        me->versionModel_ = model;
-        me->setBarItems();
-        if (model->isNeedToUpdate()) {
-          me->willUpdate(rebackToOfficial);
-        } else {
-          me->dontNeedtoUpdate();
-        }
-      },
-      [](const NSError&) {});
+  requestCatalogue(rebackToOfficial, false, [weak, rebackToOfficial](const std::shared_ptr<ZVFirmwareCheckModel>& model) {
+    auto me = weak.lock();
+    if (!me || me->gone_ || !model) return;
+    me->versionModel_ = model;
+    me->setBarItems();
+    if (model->isNeedToUpdate()) {
+      me->willUpdate(rebackToOfficial);
+    } else {
+      me->dontNeedtoUpdate();
+    }
+  }, [](const NSError&) {});
+}
+
+// The request carries the boards' versions as the vehicle reports them, so
+// they are read from it first.
+void ZVFirmwareUpdateVC::requestCatalogue(bool rebackToOfficial, bool download,
+                                          std::function<void(const std::shared_ptr<ZVFirmwareCheckModel>&)> success,
+                                          std::function<void(const NSError&)> failure) {
+  std::weak_ptr<ZVFirmwareUpdateVC> weak = std::static_pointer_cast<ZVFirmwareUpdateVC>(self());
+  ZVRobotAdaptor::readBoardVersions([weak, rebackToOfficial, download, success, failure] {
+    auto me = weak.lock();
+    if (!me || me->gone_) return;
+    me->request_.checkFirmwareWithType(static_cast<uint64_t>(gRobotType.load()), rebackToOfficial, download, success,
+                                       failure);
+  });
 }
 
 void ZVFirmwareUpdateVC::dontNeedtoUpdate() {
@@ -265,8 +276,8 @@ void ZVFirmwareUpdateVC::startUpdate(bool rebackToOfficial) {
   disZVAvailable();
   state_ = State::updating;
   std::weak_ptr<ZVFirmwareUpdateVC> weak = std::static_pointer_cast<ZVFirmwareUpdateVC>(self());
-  request_.checkFirmwareWithType(
-      static_cast<uint64_t>(gRobotType.load()), rebackToOfficial, true,
+  requestCatalogue(
+      rebackToOfficial, true,
       [weak](const std::shared_ptr<ZVFirmwareCheckModel>& model) {
         auto me = weak.lock();
         if (!me || me->gone_ || !model) return;

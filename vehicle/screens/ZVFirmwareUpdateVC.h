@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,9 @@ class ZVFirmwareUpdateVC : public ZVSecondLevelBaseVC, public UITableViewDataSou
   void ZVAvailable();
   void disZVAvailable();
   void setBarItems();
+  void requestCatalogue(bool rebackToOfficial, bool download,
+                        std::function<void(const std::shared_ptr<ZVFirmwareCheckModel>&)> success,
+                        std::function<void(const NSError&)> failure);
   void layoutContent();
   void setLabel(const std::shared_ptr<UILabel>& label, const std::string& text);
   void showAlert(const std::string& message, const std::string& cancel, const std::string& ok,

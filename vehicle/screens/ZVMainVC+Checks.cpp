@@ -92,14 +92,19 @@ void ZVMainVC::requestBexaDashbordTip() {
   ZVHttpRequest().dashboardHelpWithType(2, nullptr, nullptr);
 }
 
+// The request carries the boards' versions as the vehicle reports them, so
+// they are read from it first.
 void ZVMainVC::checkFirmUpdate() {
   std::weak_ptr<ZVMainVC> weak = std::static_pointer_cast<ZVMainVC>(self());
-  ZVHttpRequest().checkFirmwareWithType<ZVFirmwareCheckModel>(
-      static_cast<uint64_t>(gRobotType.load()), false, false,
-      [weak](const std::shared_ptr<ZVFirmwareCheckModel>& model) {
-        if (auto me = weak.lock()) me->firmwareChecked(model);
-      },
-      [](const NSError&) {});
+  ZVRobotAdaptor::readBoardVersions([weak] {
+    if (!weak.lock()) return;
+    ZVHttpRequest().checkFirmwareWithType<ZVFirmwareCheckModel>(
+        static_cast<uint64_t>(gRobotType.load()), false, false,
+        [weak](const std::shared_ptr<ZVFirmwareCheckModel>& model) {
+          if (auto me = weak.lock()) me->firmwareChecked(model);
+        },
+        [](const NSError&) {});
+  });
 }
 
 // A reply that comes after the dashboard has left its stack is dropped: the

@@ -44,6 +44,10 @@ std::string L(const char* key) { return NSLocalizedString(key); }
 
 class FirmwareScreen : public zv::test::OverDashboardTest {
  public:
+  // Each check first reads the boards' versions from the vehicle: one round
+  // of reads when every board answers.
+  static constexpr double kVersionsRead = 0.2;
+
   // Opens the screen as the settings menu (or the dashboard) does and waits for the first check.
   std::shared_ptr<ZVFirmwareUpdateVC> open(bool fromMore) {
     if (fromMore) {
@@ -64,6 +68,7 @@ class FirmwareScreen : public zv::test::OverDashboardTest {
   void accept(const std::shared_ptr<ZVFirmwareUpdateVC>& screen) {
     ASSERT_TRUE(screen->alertView());
     screen->alertView()->tapButtonAtIndex(1);
+    Clock::advance(kVersionsRead);
     ASSERT_TRUE(zv::test::waitFor([&] { return server.requestCount() >= checks + 2; }));
     ASSERT_TRUE(zv::test::waitFor([&] {
       auto m = screen->versionModel();
@@ -209,7 +214,6 @@ TEST_F(FirmwareScreen, AnUpToDateVehicleShowsItsVersionAndATestDeviceItsTwoBarIt
     const auto release = server.firmwareCatalogue().release(2, fw::keyOfChannel(board.channel));
     vehicle->mainBoard().setWord(board.versionRegister, static_cast<int16_t>(release->test ? release->test : release->official));
   }
-  readVersions();
   auto screen = open(true);
   ASSERT_EQ(screen->state(), State::upToDate);
   EXPECT_EQ(screen->progressView()->updateImg()->image(), UIImage::imageNamed("ic_update_ok"));
@@ -223,6 +227,7 @@ TEST_F(FirmwareScreen, AnUpToDateVehicleShowsItsVersionAndATestDeviceItsTwoBarIt
 
   // Back to the official firmware: the test release's controller goes back to 1.3.4.
   tap(screen->backToOfficialItem()->viewForBar());
+  Clock::advance(kVersionsRead);
   ASSERT_TRUE(zv::test::waitFor([&] { return screen->state() == State::offering; }));
   Clock::advance(0.3);
   EXPECT_TRUE(screen->markBackToOfficial());

@@ -43,8 +43,7 @@ class FirmwareFixture {
     manager = BLEComunicationManager::sharedManager();
   }
 
-  // A vehicle of the line in range, connected as the search screen does it,
-  // with its board versions in the mirror.
+  // A vehicle of the line in range, connected as the search screen does it.
   std::shared_ptr<zv::sim::SimulatedVehicle> connectVehicle(int line, int number = 1) {
     zv::sim::VehicleConfig config;
     config.line = line;
@@ -57,20 +56,15 @@ class FirmwareFixture {
     return v;
   }
 
-  void connect() {
-    ASSERT_TRUE(connectListed(*vehicle));
-    readVersions();
-  }
+  void connect() { ASSERT_TRUE(connectListed(*vehicle)); }
 
-  void readVersions() {
-    ZVRobotAdaptor::robotSendReadCmd(0x1A, 2);
-    ZVRobotAdaptor::robotSendReadCmd(0x66, 6);
-    ZVRobotAdaptor::readBool();
-    Clock::advance(0.3);
-  }
-
-  // The catalogue as the update screen asks for it.
+  // The catalogue as the update screen asks for it: the boards' versions
+  // read from the vehicle, then the request.
   std::shared_ptr<ZVFirmwareCheckModel> check(bool download, bool backToOfficial = false) {
+    bool read = false;
+    ZVRobotAdaptor::readBoardVersions([&] { read = true; });
+    for (int i = 0; i < 20 && !read; ++i) Clock::advance(0.1);
+    EXPECT_TRUE(read);
     std::shared_ptr<ZVFirmwareCheckModel> model;
     bool done = false;
     ZVHttpRequest request;

@@ -141,7 +141,6 @@ TEST_F(FirmwareUpdate, EveryLineTakesTheFirmwareOfTheBoardsThatNeedIt) {
 TEST_F(FirmwareUpdate, AnUpdateOfBoardsBehindTheControllerEndsWithTheShortSuccess) {
   connectVehicle(1);
   vehicle->mainBoard().setWord(0x1A, 0x0124);  // the controller is current
-  readVersions();
   auto model = start();
   ASSERT_TRUE(runUntilEnded(60));
   EXPECT_EQ(reports.back(), "success: " + L("s_updateSuccess"));
