@@ -348,6 +348,8 @@ void ZVMainVC::changeAplhabySpeed(short speed) {
 void ZVMainVC::showLockMethod() {
   if (is_showLock_) return;
   is_showLock_ = true;
+  // The lock display hides the digits that switch camera mode: it ends it.
+  if (is_openCamera_) closeCamera();
   ZVHiddenView();
   ShowZVProgressViewNumber_->setAlpha(0);
   labUnit_->setHidden(true);
