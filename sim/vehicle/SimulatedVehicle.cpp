@@ -59,7 +59,7 @@ enum : int {
   kPitch = 97,  // 97 pitch, 98 roll, 99 and 100 their rates
   kBoardVersions = 102,  // 102, 103, 104
   kLock = 112,
-  kLimitMode = 115,
+  kLimitMode = vehicle::kLimitModeRegister,
   kStatus = 178,
   kTotalMileage = 183,
   kTemperature = 187,

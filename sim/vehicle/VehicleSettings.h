@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NSDate.h"
 #include "sim/vehicle/RegisterFile.h"
+#include "vehicle/link/VehicleLines.h"
 
 namespace zv::sim {
 
@@ -17,9 +18,9 @@ namespace zv::sim {
 class VehicleSettings {
  public:
   // Main controller registers.
-  static constexpr int kNormalSpeed = 119;    // normal-mode top speed, m/h
-  static constexpr int kLimitMode = 115;      // speed-limit mode flag
-  static constexpr int kSpeedLimit = 116;     // limit-mode top speed, m/h
+  static constexpr int kNormalSpeed = vehicle::kNormalSpeedRegister;  // 0x73: normal-mode top speed, m/h
+  static constexpr int kSpeedLimit = vehicle::kSpeedLimitRegister;   // 0x74: limit-mode top speed, m/h
+  static constexpr int kLimitMode = vehicle::kLimitModeRegister;     // 0x76: speed-limit mode flag
   static constexpr int kWorkModeStep = 117;   // 0x75: write 1 (locked) to switch the work mode
   static constexpr int kReboot = 120;         // 0x78
   static constexpr int kShutdown = 121;       // 0x79

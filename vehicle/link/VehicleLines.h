@@ -32,4 +32,11 @@ inline constexpr int kIdentityRegister = 218;
 // guard = w0 ^ rotl32(w1, 8) ^ rotl32(w2, 16)
 uint32_t mileageGuardWord(uint32_t w0, uint32_t w1, uint32_t w2);
 
+// The main controller's speed settings, in m/h: the normal top speed and the
+// limit-mode top speed (read together, 4 bytes from the first), and the
+// limit-mode flag, kept apart from every other setting.
+inline constexpr int kNormalSpeedRegister = 0x73;
+inline constexpr int kSpeedLimitRegister = 0x74;
+inline constexpr int kLimitModeRegister = 0x76;
+
 }  // namespace zv::vehicle

@@ -177,7 +177,7 @@ bool ZVRobotAdaptor::unlock() {
 }
 
 bool ZVRobotAdaptor::limitMode() {
-  robotSendWriteSingleCmd(115, 1);
+  robotSendWriteSingleCmd(zv::vehicle::kLimitModeRegister, 1);
   return link()->isConnect();
 }
 
@@ -593,7 +593,7 @@ float ZVRobotAdaptor::averageSpeedValue() {
 }
 
 std::string ZVRobotAdaptor::normalSpeed() {
-  const double kmh = ZVCmdMap[119] / 1000.0;
+  const double kmh = ZVCmdMap[zv::vehicle::kNormalSpeedRegister] / 1000.0;
   return format("%.1f", isMile() ? kmh * kMileFactor : kmh);
 }
 

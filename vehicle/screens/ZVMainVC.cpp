@@ -25,6 +25,7 @@
 #include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVBackgroundCameraView.h"
@@ -554,7 +555,7 @@ void ZVMainVC::btnClickAction(UIButton* sender) {
 
 void ZVMainVC::limitAction() {
   if (ZVRobotAdaptor::isLimitspeed())
-    ZVRobotAdaptor::robotSendWriteSingleCmd(115, 0);
+    ZVRobotAdaptor::robotSendWriteSingleCmd(zv::vehicle::kLimitModeRegister, 0);
   else
     ZVRobotAdaptor::limitMode();
 }

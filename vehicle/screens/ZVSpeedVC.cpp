@@ -10,6 +10,7 @@
 #include "ui/YxActionView.h"
 #include "ui/ZVStyle.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
@@ -18,7 +19,8 @@
 #include "vehicle/screens/ZVVehicleReplies.h"
 
 namespace {
-constexpr int kNormalSpeedReg = 119, kLimitSpeedReg = 116, kSettingsWord = 0xD3;
+constexpr int kNormalSpeedReg = zv::vehicle::kNormalSpeedRegister, kLimitSpeedReg = zv::vehicle::kSpeedLimitRegister,
+              kSettingsWord = 0xD3;
 constexpr uint16_t kBackFastBit = 1 << 1;
 constexpr int kRideFeelShift = 2;
 constexpr uint16_t kRideFeelMask = 3 << kRideFeelShift;
@@ -54,13 +56,12 @@ void ZVSpeedVC::viewWillAppear(bool animated) {
 
 void ZVSpeedVC::viewDidAppear(bool animated) {
   ZVSecondLevelBaseVC::viewDidAppear(animated);
-  // The settings word, then the speed words: limit mode and limit (115,
-  // 116) through the normal top speed (119). The pause is scheduled, not
-  // slept, so replies keep arriving.
+  // The settings word, then the two speed words. The pause is scheduled,
+  // not slept, so replies keep arriving.
   ZVRobotAdaptor::robotSendReadCmd(kSettingsWord, 2);
   std::weak_ptr<ZVSpeedVC> weak = std::dynamic_pointer_cast<ZVSpeedVC>(self());
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 30 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
-    if (weak.lock()) ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
+    if (weak.lock()) ZVRobotAdaptor::robotSendReadCmd(kNormalSpeedReg, 4);
   });
   ZVObserveVehicleReplies(this, &ZVSpeedVC::ZVSpeedReadInfor);
 }
@@ -137,7 +138,7 @@ void ZVSpeedVC::didSelectIndex(int64_t index, const std::string& item) {
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100 * NSEC_PER_MSEC), dispatch_get_main_queue(), [weak] {
     if (!weak.lock()) return;
     ZVRobotAdaptor::robotSendReadCmd(kSettingsWord, 2);
-    ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
+    ZVRobotAdaptor::robotSendReadCmd(kNormalSpeedReg, 4);
   });
 }
 

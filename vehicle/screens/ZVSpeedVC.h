@@ -10,8 +10,8 @@
 class UILabel;
 class UISwitch;
 
-// The speed settings: the normal top speed (register 119), the limit-mode
-// speed (116) and the ride feel (bits 2-3 of the settings word 211) chosen
+// The speed settings: the normal top speed (register 0x73), the limit-mode
+// speed (0x74) and the ride feel (bits 2-3 of the settings word 211) chosen
 // from lists, and the back-fast switch (bit 1 of 211).
 class ZVSpeedVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
  public:

@@ -120,9 +120,9 @@ TEST_P(ModuleKinds, WritesChangeRegistersWithoutAnAnswer) {
   EXPECT_EQ(vehicle->receivedFrames()[0].command, 3);
   EXPECT_EQ(vehicle->receivedByteCount(), 18u);
 
-  // Lock (112) and speed limit (115) show in status word 178, bits 0 and 3.
+  // Lock (112) and limit mode (0x76) show in status word 178, bits 0 and 3.
   app->send(main, 3, 112, {1, 0});
-  app->send(main, 3, 115, {1, 0});
+  app->send(main, 3, 0x76, {1, 0});
   Clock::advance(0.1);
   EXPECT_EQ(vehicle->mainBoard().word(178), 0b1001);
   app->send(main, 3, 112, {0, 0});

@@ -326,7 +326,7 @@ TEST_F(Link, SingleCommandsHitTheirRegisters) {
   const Case cases[] = {
       {"lock", [] { ZVRobotAdaptor::lock(); }, 3, 112, {1, 0}},
       {"unlock", [] { ZVRobotAdaptor::unlock(); }, 3, 112, {0, 0}},
-      {"limitMode", [] { ZVRobotAdaptor::limitMode(); }, 3, 115, {1, 0}},
+      {"limitMode", [] { ZVRobotAdaptor::limitMode(); }, 3, 0x76, {1, 0}},
       {"powerOffCmd", [] { ZVRobotAdaptor::powerOffCmd(); }, 3, 121, {1, 0}},
       {"readCmd", [] { ZVRobotAdaptor::readCmd(); }, 1, 178, {2}},
       {"sendUpdateCmd", [] { ZVRobotAdaptor::sendUpdateCmd(); }, 1, 31, {64}},

@@ -60,5 +60,43 @@ TEST_F(RiderDashboard, TheLockDisplayEndsCameraMode) {
   shoot("rider-dashboard-locked");
 }
 
+// The normal top speed lives in 0x73 and the limit-mode top speed in 0x74,
+// read together; switching limit mode on the dashboard leaves both alone.
+TEST_F(RiderDashboard, TheSpeedPageAndTheLimitButtonKeepToTheSpeedRegisters) {
+  auto keld = vehicleOfLine(0);
+  auto dashboard = rideOn(0);
+  ASSERT_TRUE(dashboard);
+  settleDashboard();
+  keld->clearReceivedFrames();
+  openFromMenu(Row::Speed);
+  auto page = std::dynamic_pointer_cast<ZVSpeedVC>(top());
+  ASSERT_TRUE(page);
+  Clock::advance(0.5);
+  EXPECT_TRUE(asked(*keld, 0x73, 4));
+  EXPECT_EQ(detail(page, ZVSpeedVC::kNormalSpeedRow), "18.0 km/h");
+
+  tapRow(page->tableView(), 0, ZVSpeedVC::kNormalSpeedRow);
+  choose(4);  // 11 km/h is the first
+  EXPECT_EQ(keld->mainBoard().word(0x73), 15000);
+  tapRow(page->tableView(), 0, ZVSpeedVC::kLimitSpeedRow);
+  choose(2);  // 4 km/h is the first
+  EXPECT_EQ(keld->mainBoard().word(0x74), 6000);
+  Clock::advance(0.5);
+  EXPECT_EQ(detail(page, ZVSpeedVC::kNormalSpeedRow), "15.0 km/h");
+  EXPECT_EQ(detail(page, ZVSpeedVC::kLimitSpeedRow), "6.0 km/h");
+
+  tapBack();  // the menu
+  tapBack();  // the dashboard
+  ASSERT_EQ(top(), dashboard);
+  for (bool on : {true, false}) {
+    tap(dashboard->btnLimitSpeed());
+    Clock::advance(1.5);
+    EXPECT_EQ((keld->mainBoard().unsignedWord(178) >> 3) & 1, on ? 1 : 0);
+    EXPECT_EQ(dashboard->lablimitMode()->text(), on ? NSLocalizedString("s_limte_speed") : "");
+    EXPECT_EQ(keld->mainBoard().word(0x73), 15000);
+    EXPECT_EQ(keld->mainBoard().word(0x74), 6000);
+  }
+}
+
 }  // namespace
 }  // namespace zv::test

@@ -55,7 +55,7 @@ TEST_F(SpeedRiding, TheSpeedPageReadsTheVehicleAndWritesWhatTheRiderPicks) {
   ASSERT_TRUE(page);
   open(page);
   EXPECT_EQ(reads(vehicle->line().mainBoard, 0xD3, 2), 1);
-  EXPECT_EQ(reads(vehicle->line().mainBoard, 0x73, 10), 1);
+  EXPECT_EQ(reads(vehicle->line().mainBoard, 0x73, 4), 1);
   auto table = page->tableView();
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kNormalSpeedRow), "18.0 km/h");
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kLimitSpeedRow), "8.0 km/h");
@@ -98,7 +98,7 @@ TEST_F(SpeedRiding, TheSpeedPageReadsTheVehicleAndWritesWhatTheRiderPicks) {
   // A change made elsewhere shows on the next reply; once left, nothing is read.
   vehicle->mainBoard().setWord(VehicleSettings::kSpeedLimit, 15500);
   NSUserDefaults::standardUserDefaults()->setBool(true, "g_isMile");
-  ZVRobotAdaptor::robotSendReadCmd(0x73, 10);
+  ZVRobotAdaptor::robotSendReadCmd(0x73, 4);
   Clock::advance(0.3);
   EXPECT_EQ(detail(table, 0, ZVSpeedVC::kLimitSpeedRow), "9.3 mph");
   back();
