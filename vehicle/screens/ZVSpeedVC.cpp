@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ZVHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UILabel.h"
@@ -201,9 +202,8 @@ void ZVSpeedVC::tableViewDidSelectRowAtIndexPath(UITableView* tableView, NSIndex
 bool ZVSpeedVC::offerTutorial() {
   const int64_t line = gRobotType.load();
   if ((line != 2 && line != 3) || !ZVRobotAdaptor::isReadNewFirstState()) return false;
-  auto navigation = navigationController();
-  if (!navigation || navigation->viewControllers().empty()) return false;
-  auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(navigation->viewControllers().front());
+  // Wherever the dashboard sits on the stack (above the search screen).
+  auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(ZVHelper::mainVC());
   if (!dashboard) return false;
   dashboard->ZVNewHandTeachIsFromSpeedSet(true);
   return true;

@@ -98,5 +98,24 @@ TEST_F(RiderDashboard, TheSpeedPageAndTheLimitButtonKeepToTheSpeedRegisters) {
   }
 }
 
+// The speed page sits over the menu, the dashboard and the search screen:
+// its offer finds the dashboard all the same.
+TEST_F(RiderDashboard, OnAFirstUseASpeedRowOffersTheTutorial) {
+  auto& main = vehicleOfLine(2)->mainBoard();
+  main.setWord(178, static_cast<int16_t>(main.unsignedWord(178) | 1 << 8));
+  ASSERT_TRUE(rideOn(2));
+  settleDashboard();  // the dashboard's own offer, declined
+  openFromMenu(Row::Speed);
+  auto page = std::dynamic_pointer_cast<ZVSpeedVC>(top());
+  ASSERT_TRUE(page);
+  tapRow(page->tableView(), 0, ZVSpeedVC::kNormalSpeedRow);
+  ASSERT_TRUE(alertWith(NSLocalizedString("m_TeachTip_speed")));
+  EXPECT_FALSE(shownSheet());
+  shoot("rider-speed-tutorial-offer");
+  tapAlertButton(NSLocalizedString("Sure"));
+  Clock::advance(0.6);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ZVNewHandVC>(top()));
+}
+
 }  // namespace
 }  // namespace zv::test
