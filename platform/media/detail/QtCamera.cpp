@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/detail/CameraBackend.h"
+#include "platform/media/detail/MediaBackend.h"
 #include "platform/quartz/detail/QtBridge.h"
 #include "platform/uikit/UIImage.h"
 
@@ -73,14 +74,14 @@ class QtCamera : public CameraSource {
 
 std::vector<CameraInfo> qtCameras() {
   std::vector<CameraInfo> out;
-  if (!qtRuns()) return out;
+  if (!qtRuns() || !chooseMediaBackend()) return out;
   for (const auto& d : QMediaDevices::videoInputs())
     out.push_back({d.id().toStdString(), d.description().toStdString(), positionOf(d)});
   return out;
 }
 
 std::unique_ptr<CameraSource> openQtCamera(const std::string& id) {
-  if (!qtRuns()) return nullptr;
+  if (!qtRuns() || !chooseMediaBackend()) return nullptr;
   for (const auto& d : QMediaDevices::videoInputs())
     if (d.id().toStdString() == id) return std::make_unique<QtCamera>(d);
   return nullptr;

@@ -4,6 +4,7 @@
 #include <QVideoSink>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/media/detail/MediaBackend.h"
 #include "platform/media/detail/VideoDecoder.h"
 #include "platform/quartz/detail/QtBridge.h"
 #include "platform/uikit/UIImage.h"
@@ -61,10 +62,7 @@ class QtVideoDecoder : public VideoDecoder {
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, FrameHandler frame, EndHandler end) {
-  // Qt's FFmpeg backend decodes the clips in every desktop session tried;
-  // the GStreamer one may lack the converters a headless display needs.
-  // A backend the user names still wins.
-  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  if (!chooseMediaBackend()) return nullptr;
   return std::make_unique<QtVideoDecoder>(path, std::move(frame), std::move(end));
 }
 

@@ -5,7 +5,10 @@
 // window that stops repainting, or shows a state the app is not in, fails.
 // Then the same after the window is resized: the screen is letterboxed, and a
 // click on a control still hits it. Also counts how often the app wakes while
-// nothing moves on its first screen.
+// nothing moves on its first screen. Then, started again with a signed-in
+// rider (offline), it connects to the simulated Tessar and plays the first
+// clip of its beginner tutorial: the clip's frames must move in the window
+// and the app must live on.
 //
 // Usage: app_real_window_check <zelvane binary> [--probe]
 #include <QDir>
@@ -37,6 +40,9 @@ QString gShots;
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "FAILED: %s\n", why.c_str());
+  if (gApp && (gApp->waitForFinished(200) || gApp->state() != QProcess::Running))
+    std::fprintf(stderr, "the app ended (%s, exit code %d)\n",
+                 gApp->exitStatus() == QProcess::CrashExit ? "crashed" : "exited", gApp->exitCode());
   if (gApp) {
     std::fprintf(stderr, "--- app's stderr ---\n%s\n", gApp->readAllStandardError().constData());
     gApp->kill();
@@ -94,18 +100,20 @@ void click(double x, double y) {
   xdotool({"mousemove", "--window", gWindow, QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
-// A finger drawn across the screen in 12 steps over about a quarter second.
-void swipe(double fromX, double toX, double y) {
+// A finger drawn from one point to another in 12 steps over about a quarter second.
+void drag(double fromX, double fromY, double toX, double toY) {
   QStringList args;
-  const QPoint a = windowPoint(fromX, y);
+  const QPoint a = windowPoint(fromX, fromY);
   args << "mousemove" << "--window" << gWindow << QString::number(a.x()) << QString::number(a.y()) << "mousedown" << "1";
   for (int i = 1; i <= 12; ++i) {
-    const QPoint p = windowPoint(fromX + (toX - fromX) * i / 12, y);
+    const QPoint p = windowPoint(fromX + (toX - fromX) * i / 12, fromY + (toY - fromY) * i / 12);
     args << "sleep" << "0.02" << "mousemove" << "--window" << gWindow << QString::number(p.x()) << QString::number(p.y());
   }
   args << "mouseup" << "1";
   xdotool(args);
 }
+
+void swipe(double fromX, double toX, double y) { drag(fromX, y, toX, y); }
 
 // The app's own picture of this moment: F12, then the file it wrote (a new
 // one, or one written over).
@@ -265,6 +273,78 @@ long contextSwitches(qint64 pid) {
   return total;
 }
 
+// Starts the app offline (no server answers) with its data in `data`, finds
+// its window and gives it the keys (F12).
+void launch(QProcess& app, const char* binary, const QString& data) {
+  gApp = &app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("ZV_DATA_DIR", data);
+  env.insert("ZV_SCREENSHOT_DIR", gShots);
+  env.insert("ZV_API_BASE_URL", "http://127.0.0.1:9/");
+  env.insert("LANG", "en_US.UTF-8");
+  env.remove("LANGUAGE");
+  env.remove("LC_ALL");
+  env.remove("ZV_SCREEN");
+  app.setProcessEnvironment(env);
+  app.start(QString::fromLocal8Bit(binary), {});
+  if (!app.waitForStarted(10000)) fail("the app did not start");
+  gWindow = xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(app.processId())}, 20000).split('\n').front();
+  if (gWindow.isEmpty()) fail("no window of the app");
+  xdotool({"mousemove", "--window", gWindow, "1", "1"});
+  xdotool({"windowfocus", "--sync", gWindow});
+}
+
+// Waits (real time) while the app gets on, failing at once when it ended.
+void alive(int ms, const std::string& step) {
+  if (gApp->waitForFinished(ms)) fail("the app ended: " + step);
+}
+
+// A rider signed in on an earlier start, the upgrade question already asked
+// today: the guide leads to the vehicle search. Offline, nothing answers, so
+// no sign-in alert covers the screens. The Tessar (fourth in the list,
+// strongest first) asks for its pairing code; its dashboard invites to
+// change it; More, the menu scrolled, Beginner tutorial: the first clip
+// plays. Its frames move in the window, and the app lives on.
+void tutorialVideo(const char* binary, const QString& data) {
+  QDir().mkpath(data + "/Library/Preferences");
+  QFile settings(data + "/Library/Preferences/standard.json");
+  if (!settings.open(QIODevice::WriteOnly)) fail("cannot write the rider's settings");
+  const qint64 sinceReference = QDateTime::currentSecsSinceEpoch() - 978307200;
+  settings.write(QString(R"({"zv_uid":"17","currentTime":"%1.000000"})").arg(sinceReference).toUtf8());
+  settings.close();
+
+  QProcess app;
+  launch(app, binary, data);
+  settle("second start: the guide", guidePage(0));
+  click(375 - 16 - 32, 43);  // Skip
+  alive(2500, "the search screen came on");
+  click(187, 642);  // Search for vehicles
+  alive(11000, "the search ran to its end");
+  click(100, 380);  // the Tessar
+  alive(3000, "connecting to the Tessar");
+  xdotool({"type", "--window", gWindow, "123456"});
+  click(255, 276);  // OK
+  alive(6000, "the dashboard's checks");
+  click(120, 374);  // Cancel on the pairing-code invitation
+  alive(1000, "the invitation closed");
+  click(375 - 8 - 15, 42);  // More
+  alive(1500, "the menu");
+  drag(187, 600, 187, 300);
+  alive(1500, "the menu scrolled");
+  click(150, 546);  // Beginner tutorial
+  alive(1500, "the tutorial opened and its clip began");
+  const QRect clip = QRect(windowPoint(0, 70), windowPoint(375, 230));
+  const QImage first = windowPicture().copy(clip);
+  alive(1000, "the clip plays");
+  const QImage later = windowPicture().copy(clip);
+  if (mismatch(first, later) < 0.01) fail("the tutorial's clip does not move");
+  std::printf("ok: the Tessar tutorial's clip plays\n");
+  alive(4000, "the clip played on");
+  app.terminate();
+  if (!app.waitForFinished(10000)) app.kill();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,26 +361,7 @@ int main(int argc, char** argv) {
   gShots = work.path() + "/shots";
 
   QProcess app;
-  gApp = &app;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("ZV_DATA_DIR", work.path() + "/data");
-  env.insert("ZV_SCREENSHOT_DIR", gShots);
-  env.insert("ZV_API_BASE_URL", "http://127.0.0.1:9/");
-  env.insert("LANG", "en_US.UTF-8");
-  env.remove("LANGUAGE");
-  env.remove("LC_ALL");
-  env.remove("ZV_SCREEN");
-  app.setProcessEnvironment(env);
-  app.start(QString::fromLocal8Bit(argv[1]), {});
-  if (!app.waitForStarted(10000)) fail("the app did not start");
-
-  gWindow = xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(app.processId())}, 20000).split('\n').front();
-  if (gWindow.isEmpty()) fail("no window of the app");
-  // Keys (F12) go to the app's window.
-  xdotool({"mousemove", "--window", gWindow, "1", "1"});
-  xdotool({"windowfocus", "--sync", gWindow});
-
+  launch(app, argv[1], work.path() + "/data");
   // The first page, fully faded in; then, at rest, how often the app wakes.
   settle("the guide's first page, faded in", guidePage(0));
   pause(500);
@@ -332,6 +393,7 @@ int main(int argc, char** argv) {
 
   app.terminate();
   if (!app.waitForFinished(10000)) app.kill();
+  tutorialVideo(argv[1], work.path() + "/rider");
   std::printf("the real window showed every step\n");
   return 0;
 }
