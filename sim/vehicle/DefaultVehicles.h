@@ -8,7 +8,8 @@
 namespace zv::sim {
 
 // One vehicle of each line, at different distances (RSSI -45 to -85), the
-// odd lines on the Nordic UART module, installed in the shared radio. The
+// odd lines on the Nordic UART module, each with a rider going round its
+// practice lap (SimulatedRider::practise), installed in the shared radio. The
 // app's entry installs them when it runs on the simulated radio.
 std::vector<std::shared_ptr<SimulatedVehicle>> installDefaultVehicles();
 

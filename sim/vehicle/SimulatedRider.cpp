@@ -12,6 +12,7 @@ constexpr int kTotalMileage = 183;
 
 std::shared_ptr<SimulatedRider> SimulatedRider::attach(const std::shared_ptr<SimulatedVehicle>& vehicle) {
   auto rider = std::make_shared<SimulatedRider>(vehicle);
+  if (vehicle) vehicle->setRider(rider);
   rider->changed();
   return rider;
 }
@@ -72,6 +73,54 @@ void SimulatedRider::stepOff() {
 }
 
 void SimulatedRider::wobble() { changed(); }
+
+void SimulatedRider::practise() {
+  if (practising_) return;
+  practising_ = true;
+  lap(Lap::standOn, ++practiceRound_);
+}
+
+void SimulatedRider::stopPractising() {
+  practising_ = false;
+  ++practiceRound_;
+}
+
+void SimulatedRider::lap(Lap now, uint64_t round) {
+  auto vehicle = vehicle_.lock();
+  if (!vehicle || !practising_ || round != practiceRound_) return;
+  Lap next = Lap::standOn;
+  NSTimeInterval wait = kOffTime;
+  const bool locked = vehicle->mainBoard().word(kStatus) & 1;
+  if (locked || vehicle->isInRemoteMode()) {
+    // Nobody rides a locked vehicle or one under remote control.
+    stepOff();
+  } else {
+    switch (now) {
+      case Lap::standOn:
+        standOn();
+        next = Lap::ride;
+        wait = kStandTime;
+        break;
+      case Lap::ride:
+        ride(kPractiseSpeed);
+        next = Lap::stop;
+        wait = kRideTime;
+        break;
+      case Lap::stop:
+        stop();
+        next = Lap::stepOff;
+        wait = kStopTime;
+        break;
+      case Lap::stepOff:
+        stepOff();
+        break;
+    }
+  }
+  std::weak_ptr<SimulatedRider> weak = weak_from_this();
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, toNanos(wait)), dispatch_get_main_queue(), [weak, next, round] {
+    if (auto rider = weak.lock()) rider->lap(next, round);
+  });
+}
 
 void SimulatedRider::advanceDistance(uint32_t metres) {
   auto vehicle = vehicle_.lock();

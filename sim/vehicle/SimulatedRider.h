@@ -19,7 +19,13 @@ namespace zv::sim {
 // even speed, or standing empty after the rider stepped off. Every action
 // and every wobble clears bit 7 and starts that wait again. Riding moves the
 // vehicle's ride model (distance counters 183-184 and 41-42); the vehicle
-// does not ride by itself while a rider is attached.
+// does not ride by itself while a rider is attached, and keeps its rider.
+//
+// practise() makes the rider go round a lap of its own on the clock, as a
+// rider learning the vehicle does: stand on, ride off, stop, step off and
+// wait, again and again. Every step of the beginner tutorials and exercises
+// comes round within a lap. The rider stays off a vehicle that is locked or
+// driven by remote control.
 class SimulatedRider : public std::enable_shared_from_this<SimulatedRider> {
  public:
   static std::shared_ptr<SimulatedRider> attach(const std::shared_ptr<SimulatedVehicle>& vehicle);
@@ -40,6 +46,18 @@ class SimulatedRider : public std::enable_shared_from_this<SimulatedRider> {
   // Moves the distance counters on at once, as a roll of that many metres.
   void advanceDistance(uint32_t metres);
 
+  // The lap: kStandTime on board, kRideTime riding at kPractiseSpeed,
+  // kStopTime standing again, kOffTime off; a locked or remote-driven
+  // vehicle is looked at again every kOffTime.
+  void practise();
+  void stopPractising();
+  bool isPractising() const { return practising_; }
+  static constexpr NSTimeInterval kStandTime = 4;
+  static constexpr NSTimeInterval kRideTime = 8;
+  static constexpr NSTimeInterval kStopTime = 2;
+  static constexpr NSTimeInterval kOffTime = 6;
+  static constexpr int kPractiseSpeed = 12000;
+
   bool isOn() const { return on_; }
   bool isRiding() const { return riding_; }
   NSTimeInterval steadyDelay() const { return steadyDelay_; }
@@ -48,12 +66,16 @@ class SimulatedRider : public std::enable_shared_from_this<SimulatedRider> {
  private:
   void changed();
   void setBit(int bit, bool on);
+  enum class Lap { standOn, ride, stop, stepOff };
+  void lap(Lap now, uint64_t round);
 
   std::weak_ptr<SimulatedVehicle> vehicle_;
   bool on_ = false;
   bool riding_ = false;
   NSTimeInterval steadyDelay_ = 1.0;
   uint64_t generation_ = 0;
+  bool practising_ = false;
+  uint64_t practiceRound_ = 0;
 };
 
 }  // namespace zv::sim

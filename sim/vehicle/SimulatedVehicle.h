@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bluetooth/SimulatedRadio.h"
@@ -20,6 +21,8 @@
 #include "vehicle/link/VehicleLines.h"
 
 namespace zv::sim {
+
+class SimulatedRider;
 
 using vehicle::kLineCount;
 using vehicle::VehicleLine;
@@ -94,6 +97,9 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   // battery move once a second on the clock.
   void setRiding(bool riding) { riding_ = riding; }
   void setCruiseSpeed(int metresPerHour) { cruise_ = metresPerHour; }
+  // The rider on the vehicle (SimulatedRider::attach), kept by the vehicle.
+  const std::shared_ptr<SimulatedRider>& rider() const { return rider_; }
+  void setRider(std::shared_ptr<SimulatedRider> rider) { rider_ = std::move(rider); }
 
   // Power: register 120 reboots the vehicle (the link ends, it is silent for
   // VehicleSettings::kRebootTime and then advertises again), register 121
@@ -186,6 +192,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
 
   bool riding_ = true;
   int cruise_ = 15000;
+  std::shared_ptr<SimulatedRider> rider_;
   std::shared_ptr<NSTimer> rideTimer_;
   double metresCarry_ = 0;
   double metresSinceBatteryStep_ = 0;

@@ -1,0 +1,77 @@
+// The tutorials, the exercise and the riding instructions as a rider meets
+// them: opened from the dashboard's menu over the search screen, against the
+// vehicles the app starts with, whose riders go round their practice lap.
+// Nothing here moves the rider: each walk ends because the rider on the
+// vehicle did what the screen asks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/foundation/NSString.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "tests/vehicle/screens/RiderTestSupport.h"
+#include "ui/ProgressGradientView.h"
+#include "vehicle/screens/ZVDrivingInstructionVC.h"
+#include "vehicle/screens/ZVExerciseTessarVC.h"
+#include "vehicle/screens/ZVNewHandTessarVC.h"
+#include "vehicle/screens/ZVNewHandVC.h"
+
+namespace zv::test {
+namespace {
+
+using Row = ZVRobotAdaptor::MoreRow;
+
+class RiderTutorial : public RiderTest {
+ protected:
+  // The tip of a finished exercise.
+  std::shared_ptr<UIAlertView> wellDone() { return alertWith(NSLocalizedString("j_tip_complete")); }
+
+  // Runs the exercise on screen to its tip, the clock at most `seconds` on:
+  // the count and the bar never pass the goal, and read it when the tip shows.
+  void exerciseToWellDone(const std::function<std::shared_ptr<UILabel>()>& mileage,
+                          const std::function<std::shared_ptr<ProgressGradientView>()>& bar, double seconds) {
+    const std::string goal = NSString::stringWithFormat(NSLocalizedString("s_tessar_mileage"), 5);
+    std::set<std::string> counts;
+    for (double t = 0; t < seconds && !wellDone(); t += 0.2) {
+      Clock::advance(0.2);
+      counts.insert(mileage()->text());
+      EXPECT_LE(bar()->progress(), 1.0f);
+    }
+    ASSERT_TRUE(wellDone()) << "the exercise never ended";
+    for (int metres = 6; metres < 100; ++metres)
+      EXPECT_FALSE(counts.count(NSString::stringWithFormat(NSLocalizedString("s_tessar_mileage"), metres)))
+          << metres << " m shown";
+    EXPECT_EQ(mileage()->text(), goal);
+    EXPECT_FLOAT_EQ(bar()->progress(), 1.0f);
+  }
+};
+
+TEST_F(RiderTutorial, TheBexaFirstRideRunsToItsLastStep) {
+  ASSERT_TRUE(rideOn(2));
+  settleDashboard();
+  openFromMenu(Row::Tutorial);
+  auto tutorial = std::dynamic_pointer_cast<ZVNewHandVC>(top());
+  ASSERT_TRUE(tutorial);
+  auto menu = nav()->viewControllers()[nav()->viewControllers().size() - 2];
+  std::set<int64_t> passed;
+  bool feetSeenOn = false;
+  // Two laps of the rider are more than enough for the five steps.
+  for (int i = 0; i < 800 && top() == tutorial; ++i) {
+    Clock::advance(0.1);
+    feetSeenOn = feetSeenOn || ZVRobotAdaptor::isBothFeetOn();
+    if (tutorial->nextBtn()->alpha() > 0.99) {
+      passed.insert(tutorial->doOverCount() - 1);
+      if (tutorial->doOverCount() == 6) shoot("rider-bexa-first-ride-done");
+      tap(tutorial->nextBtn());
+      Clock::advance(0.6);
+    }
+  }
+  EXPECT_TRUE(feetSeenOn);
+  EXPECT_EQ(passed, (std::set<int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(top(), menu) << "Finish leaves the tutorial";
+}
+
+}  // namespace
+}  // namespace zv::test
