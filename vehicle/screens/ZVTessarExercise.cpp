@@ -76,6 +76,16 @@ void ZVTessarExercise::tessarExerciseMileage(int target) {
                                            static_cast<uint32_t>(startMileage_.load()));
   const bool stepDone = ZVRobotAdaptor::isTeachStepOk();
   std::weak_ptr<ZVTessarExercise> weak = weak_from_this();
+  if (ridden >= 1) {
+    // The goal is the whole exercise: the count stops there and the bar is
+    // full, also while the vehicle has yet to call the riding steady.
+    const int32_t shown = std::min(ridden, target);
+    const float progress = static_cast<float>(static_cast<double>(shown) / target);
+    dispatch_async(dispatch_get_main_queue(), [weak, progress, shown] {
+      auto me = weak.lock();
+      if (me && me->onProgress) me->onProgress(progress, shown);
+    });
+  }
   if (ridden >= target && stepDone) {
     startOnce_ = true;
     running_ = false;
@@ -83,12 +93,6 @@ void ZVTessarExercise::tessarExerciseMileage(int target) {
     dispatch_async(dispatch_get_main_queue(), [weak] {
       auto me = weak.lock();
       if (me && me->onComplete) me->onComplete();
-    });
-  } else if (ridden >= 1) {
-    const float progress = static_cast<float>(static_cast<double>(ridden) / target);
-    dispatch_async(dispatch_get_main_queue(), [weak, progress, ridden] {
-      auto me = weak.lock();
-      if (me && me->onProgress) me->onProgress(progress, ridden);
     });
   }
 }

@@ -37,7 +37,8 @@ class ZVTessarExercise : public std::enable_shared_from_this<ZVTessarExercise> {
   static constexpr float kInterval = 0.2f;
   static constexpr int kTarget = 5;
 
-  // Main queue, while the exercise runs: progress (r / target) and the pass.
+  // Main queue, while the exercise runs: progress (r / target, held at the
+  // goal, with the metres so held) and the pass.
   std::function<void(float progress, int32_t metres)> onProgress;
   std::function<void()> onComplete;
 

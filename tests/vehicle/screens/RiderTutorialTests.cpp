@@ -73,5 +73,32 @@ TEST_F(RiderTutorial, TheBexaFirstRideRunsToItsLastStep) {
   EXPECT_EQ(top(), menu) << "Finish leaves the tutorial";
 }
 
+TEST_F(RiderTutorial, TheTessarTutorialsExerciseEndsAtItsGoal) {
+  ASSERT_TRUE(rideOn(3));
+  settleDashboard();
+  openFromMenu(Row::Tutorial);
+  auto tutorial = std::dynamic_pointer_cast<ZVNewHandTessarVC>(top());
+  ASSERT_TRUE(tutorial);
+  while (!tutorial->isOnExerciseStep()) {
+    ASSERT_TRUE(tutorial->videoController());
+    Clock::advance(1.0);
+    tap(tutorial->nextButton());
+    Clock::advance(0.5);
+  }
+  exerciseToWellDone([&] { return tutorial->mileageLabel(); }, [&] { return tutorial->progressView(); }, 60);
+  shoot("rider-tessar-well-done");
+
+  // Practise again on the exercise's own screen: it ends the same way.
+  tapAlertButton(NSLocalizedString("Cancel"));
+  tap(tutorial->nextButton());
+  Clock::advance(0.6);
+  auto exercise = std::dynamic_pointer_cast<ZVExerciseTessarVC>(top());
+  ASSERT_TRUE(exercise);
+  exerciseToWellDone([&] { return exercise->mileageLabel(); }, [&] { return exercise->progressView(); }, 60);
+  tapAlertButton(NSLocalizedString("Sure"));
+  Clock::advance(1.0);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ZVMoreVC>(top())) << "Sure leaves the tutorial";
+}
+
 }  // namespace
 }  // namespace zv::test
