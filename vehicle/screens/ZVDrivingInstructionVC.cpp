@@ -174,13 +174,17 @@ void ZVDrivingInstructionVC::moveOn() {
     auto me = std::dynamic_pointer_cast<ZVDrivingInstructionVC>(weak.lock());
     if (!me) return;
     me->ended_ = false;
-    if (second) {
+    // A line without a tutorial has nothing to lead into: its pages end
+    // back on the dashboard, as the second showing does.
+    if (second || !hasTutorial()) {
       me->endBackToDashboard();
     } else {
       me->endIntoTutorial();
     }
   });
 }
+
+bool ZVDrivingInstructionVC::hasTutorial() { return gRobotType == 2 || gRobotType == 3; }
 
 void ZVDrivingInstructionVC::endIntoTutorial() {
   stopTipTimer();

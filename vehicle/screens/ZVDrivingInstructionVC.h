@@ -19,8 +19,8 @@ class ZVUIAlertView;
 // swiped through, with a tip line under them. Moving on from the last page
 // (swiping past it, or its button) ends the instructions: the first showing
 // leads into the beginner tutorial of the line; the second showing (the
-// vehicle's guide prompt) tells the vehicle they were read and returns to the
-// dashboard.
+// vehicle's guide prompt), and the first on a line without a tutorial, tell
+// the vehicle they were read and return to the dashboard.
 class ZVDrivingInstructionVC : public ZVSecondLevelBaseVC, public UIScrollViewDelegate {
  public:
   ~ZVDrivingInstructionVC() override;
@@ -50,6 +50,8 @@ class ZVDrivingInstructionVC : public ZVSecondLevelBaseVC, public UIScrollViewDe
   // The endings (main queue).
   void endIntoTutorial();
   void endBackToDashboard();
+  // Whether the connected line has a beginner tutorial (Bexa, Tessar).
+  static bool hasTutorial();
 
   std::shared_ptr<UIScrollView> contentScrollView() const { return contentScrollView_; }
   std::shared_ptr<UIPageControl> pageControl() const { return pageControl_; }

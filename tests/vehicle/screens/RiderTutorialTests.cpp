@@ -100,5 +100,49 @@ TEST_F(RiderTutorial, TheTessarTutorialsExerciseEndsAtItsGoal) {
   EXPECT_TRUE(std::dynamic_pointer_cast<ZVMoreVC>(top())) << "Sure leaves the tutorial";
 }
 
+// The Keld has no tutorial: its riding instructions end back on the
+// dashboard, by the last page's button or by a swipe past it.
+TEST_F(RiderTutorial, KeldsRidingInstructionsEndOnTheDashboard) {
+  auto keld = vehicleOfLine(0);
+  auto dashboard = rideOn(0);
+  ASSERT_TRUE(dashboard);
+  settleDashboard();
+  for (bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "Got it" : "a swipe past the last page");
+    openFromMenu(Row::Instructions);
+    auto instructions = std::dynamic_pointer_cast<ZVDrivingInstructionVC>(top());
+    ASSERT_TRUE(instructions);
+    const int pages = static_cast<int>(instructions->imageArray().size());
+    keld->clearReceivedFrames();
+    auto swipe = [&] {
+      const CGRect r = instructions->contentScrollView()->convertRectToView(instructions->contentScrollView()->bounds(),
+                                                                            nullptr);
+      const CGFloat y = CGRectGetMidY(r), from = r.size.width - 20;
+      window->sendTouch(1, UITouchPhaseBegan, CGPointMake(from, y));
+      for (int i = 1; i <= 10; ++i) {
+        Clock::advance(0.02);
+        window->sendTouch(1, UITouchPhaseMoved, CGPointMake(from - 24 * i, y));
+      }
+      window->sendTouch(1, UITouchPhaseEnded, CGPointMake(from - 240, y));
+      Clock::advance(1.0);
+    };
+    for (int page = 1; page < pages; ++page) swipe();
+    ASSERT_EQ(instructions->currentPage(), pages - 1);
+    ASSERT_FALSE(instructions->doneButton()->isHidden());
+    if (byButton) {
+      shoot("rider-keld-instructions-last");
+      tap(instructions->doneButton());
+    } else {
+      swipe();
+    }
+    Clock::advance(1.0);
+    EXPECT_EQ(top(), dashboard);
+    bool told = false;
+    for (const auto& f : keld->receivedFrames())
+      told = told || (f.command == 3 && f.index == 0x72 && f.data.size() >= 2 && f.data[0] == 0 && f.data[1] == 0);
+    EXPECT_TRUE(told) << "the vehicle hears that the instructions were read";
+  }
+}
+
 }  // namespace
 }  // namespace zv::test
