@@ -52,15 +52,16 @@ bool ZVHttpAdaptor::isSecretFieldName(const std::string& name) {
   return !word.empty() && secret(word);
 }
 
+NSError ZVHttpAdaptor::notAnObjectError() {
+  return NSError(NSURLErrorDomain, NSURLErrorCannotParseResponse,
+                 {{NSLocalizedDescriptionKey, "The server's reply is not a JSON object."}});
+}
+
 std::optional<ZVHttpAdaptor::Reply> ZVHttpAdaptor::readReply(const NSData& data, NSError* error) {
   Reply reply;
   reply.object = NSJSONSerialization::JSONObjectWithData(data);
   if (!reply.object.is_object()) {
-    // A captive portal's page, a cut or empty body: no answer of the API.
-    if (error) {
-      *error = NSError(NSURLErrorDomain, NSURLErrorCannotParseResponse,
-                       {{NSLocalizedDescriptionKey, "The server's reply is not a JSON object."}});
-    }
+    if (error) *error = notAnObjectError();
     return std::nullopt;
   }
   reply.model = zv::ModelMapper::objectWithKeyValues<ZVBaseModel>(reply.object);

@@ -99,6 +99,9 @@ class ZVHttpAdaptor : public std::enable_shared_from_this<ZVHttpAdaptor> {
     std::shared_ptr<ZVBaseModel> model;
   };
   static std::optional<Reply> readReply(const NSData& data, NSError* error = nullptr);
+  // The error of a reply that is no JSON object (a captive portal's page, a
+  // cut or empty body, an array, a bare text): no answer of the API.
+  static NSError notAnObjectError();
 
   // The fields with the values of secret fields replaced by asterisks, at
   // any depth of objects and arrays.

@@ -351,9 +351,16 @@ void ZVHttpRequest::blackBoxWithUid(const Text& uid, const Text& username, const
   manager->POST(
       URLForPath("BlackBox/add_csv"), fields,
       [file, name](AFMultipartFormData& form) { form.appendPartWithFileData(file, "Filedata", name, "FILES"); },
-      [success](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+      [success, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
         const nlohmann::json* reply = object.json();
-        const auto code = reply ? zv::api::envelopeCode(*reply) : std::nullopt;
+        if (!reply || !reply->is_object()) {
+          // No answer of the API (an empty body, an array, a bare text):
+          // the caller hears of it, as of any other failed request.
+          ZVProgressHUD::dismiss();
+          if (failure) failure(ZVHttpAdaptor::notAnObjectError());
+          return;
+        }
+        const auto code = zv::api::envelopeCode(*reply);
         if (!code) return zv::api::showUnusableReply();
         if (!blackBoxWithCode(*code)) {
           if (ZVAccountCodeTables::blackBox().refusesSilently(*code)) ZVProgressHUD::dismiss();

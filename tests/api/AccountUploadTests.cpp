@@ -154,6 +154,28 @@ TEST_F(Uploads, TheProblemReportSendsElevenFieldsAndItsFile) {
   ASSERT_TRUE(waitFor([&] { return reply.is_object(); }));
 }
 
+// A reply that is no dictionary is no answer of the API: the report's
+// failure block hears of it once, as every other request's does.
+TEST_F(Uploads, AProblemReportReplyThatIsNoDictionaryFailsOnce) {
+  const struct {
+    const char* name;
+    std::string body;
+  } bads[] = {{"an empty body", ""}, {"an array", "[1,2,3]"}, {"a bare text", "\"ok\""}, {"not JSON", "ok"}};
+  for (const auto& bad : bads) {
+    SCOPED_TRACE(bad.name);
+    server.scriptNextReply("BlackBox/add_csv", ScriptedReply::rawBody(bad.body, "application/json"));
+    int successes = 0;
+    std::vector<NSError> failures;
+    request.blackBoxWithUid("99", "sample_rider", "ZV2A0000000001", "It stops", "CN", "Beijing", "iOS", "iPhone",
+                            "mac-1", NSData{1, 2}, "box.csv", [&](const json&) { ++successes; },
+                            [&](const NSError& e) { failures.push_back(e); });
+    ASSERT_TRUE(waitFor([&] { return hudState().kind != Kind::spinner; }));
+    Clock::flush();
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(failures.size(), 1u);
+  }
+}
+
 // Replies that are not what they should be, to each layer: no crash, no
 // block twice, no spinner left turning.
 TEST_F(Uploads, BadRepliesToEveryLayer) {
