@@ -79,8 +79,13 @@ void exercise(Stage& stage) {
   v.rider->advanceDistance(2);
   stage.advance(1.5);
   stage.shot("two-metres", "Two metres of five");
-  v.rider->advanceDistance(3);
-  stage.advance(2);
+  // Well past the goal on a wobble: the count holds at five metres until
+  // the vehicle calls the riding steady.
+  v.rider->wobble();
+  v.rider->advanceDistance(6);
+  stage.advance(0.9);  // the count's report and the bar's 0.3 s fill, before the vehicle calls it steady
+  stage.shot("at-goal", "Past the goal, not yet steady: held at five metres, the bar full");
+  stage.advance(1.1);
   stage.shot("done", "Five metres: the completion tip");
 }
 
@@ -100,11 +105,31 @@ void instructions(Stage& stage) {
   stage.shot("page-last", "The last page, with Done");
 }
 
+// A line without a tutorial: the last page's button leads back to the dashboard.
+void instructionsKeld(Stage& stage) {
+  onDashboard(stage, 0);
+  auto screen = std::make_shared<ZVDrivingInstructionVC>();
+  stage.push(screen);
+  stage.advance(0.5);
+  auto pages = screen->contentScrollView();
+  const CGRect r = pages->convertRectToView(pages->bounds(), stage.window());
+  for (int page = 1; page < 4; ++page) {
+    stage.drag({r.size.width - 20, CGRectGetMidY(r)}, {r.size.width - 260, CGRectGetMidY(r)}, 0.2);
+    stage.advance(1);
+  }
+  stage.shot("page-last", "The Keld's last page, with Got it");
+  stage.tap(screen->doneButton());
+  stage.advance(1);
+  stage.shot("done", "Got it: back on the dashboard");
+}
+
 const bool added = zv::gallery::addScenes({
     {.area = "Tutorials", .name = "newhand", .caption = "The Bexa first ride, step by step", .run = newHand},
     {.area = "Tutorials", .name = "tessar", .caption = "The Tessar tutorial: videos, then the exercise", .run = tessar},
     {.area = "Tutorials", .name = "exercise", .caption = "The Tessar exercise on its own", .run = exercise},
     {.area = "Tutorials", .name = "instructions", .caption = "Riding instructions before the first ride", .run = instructions},
+    {.area = "Tutorials", .name = "instructions-keld", .caption = "The Keld's riding instructions, to their end",
+     .run = instructionsKeld},
 });
 
 }  // namespace zv::gallery::tutorials_scene
