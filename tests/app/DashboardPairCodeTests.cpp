@@ -11,6 +11,7 @@
 #include "common/ZVHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/network/APIBaseAddress.h"
@@ -73,6 +74,17 @@ TEST_F(DashboardPairCode, InvitationLeadsToTheFormThatChangesTheCodeAndReturnsTo
       if (a->message() == NSLocalizedString("s_conn_tip")) invitation = a;
   }
   ASSERT_TRUE(invitation);
+  // The dashboard's firmware check runs meanwhile (the versions read, then
+  // the server): its offer for this Tessar comes before the rider turns to
+  // the invitation, and its reply takes down whatever HUD is up.
+  Clock::advance(0.3);
+  ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil(
+      [] {
+        for (auto& a : UIAlertView::visibleAlerts())
+          if (a->message() == NSLocalizedString("s_is_up")) return true;
+        return false;
+      },
+      30));
   invitation->tapButtonAtIndex(1);  // Sure
   Clock::advance(0.5);
   for (auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);

@@ -62,6 +62,16 @@ class RiderTest : public SearchTest {
       NSRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.02);
       Clock::advance(0.1);
     }
+    // The server's replies arrive in real time: until nothing new has
+    // reached it for half a second (at most 10 s), then the prompts fade in.
+    size_t seen = server.requestCount();
+    for (int quiet = 0, rounds = 0; quiet < 10 && rounds < 200; ++rounds) {
+      NSRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.05);
+      const size_t now = server.requestCount();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+    Clock::advance(0.5);
     if (!dismiss) return;
     for (int i = 0; i < 4 && !UIAlertView::visibleAlerts().empty(); ++i) tapAlertButton(NSLocalizedString("Cancel"));
   }
