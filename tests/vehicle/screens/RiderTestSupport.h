@@ -17,6 +17,7 @@
 #include "platform/uikit/controls/UITableView.h"
 #include "platform/uikit/controls/UITableViewCell.h"
 #include "tests/vehicle/screens/SearchTestSupport.h"
+#include "tests/vehicle/screens/TapSupport.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
@@ -83,29 +84,15 @@ class RiderTest : public SearchTest {
     return nullptr;
   }
 
-  // The top screen's right bar button (the dashboard's More) and left one (back).
-  void tapMore() {
-    auto item = top()->navigationItem()->rightBarButtonItem();
-    ASSERT_TRUE(item);
-    tap(item->viewForBar());
-    Clock::advance(0.6);
-  }
-  void tapBack() {
-    auto item = top()->navigationItem()->leftBarButtonItem();
-    ASSERT_TRUE(item);
-    tap(item->viewForBar());
-    Clock::advance(0.6);
-  }
-
-  // Taps a row of a table on screen, scrolled into view first.
+  // The top screen's right bar button (the dashboard's More) and left one
+  // (back), a row of a table.
+  void tapMore() { tapBarButton(tapView(), top(), true); }
+  void tapBack() { tapBarButton(tapView(), top(), false); }
   void tapRow(const std::shared_ptr<UITableView>& table, int64_t section, int64_t row) {
-    const auto path = NSIndexPath::indexPathForRow(row, section);
-    table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Middle, false);
-    Clock::advance(0.05);
-    auto cell = table->cellForRowAtIndexPath(path);
-    ASSERT_TRUE(cell) << "row " << section << "/" << row << " not on screen";
-    tap(cell);
-    Clock::advance(0.6);
+    tapTableRow(tapView(), table, section, row);
+  }
+  TapView tapView() {
+    return [this](const std::shared_ptr<UIView>& view) { tap(view); };
   }
 
   // From the dashboard: More, then the menu's row that opens `row`.

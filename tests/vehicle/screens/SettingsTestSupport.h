@@ -14,6 +14,7 @@
 #include "sim/vehicle/SettingsRegisters.h"
 #include "tests/vehicle/screens/TutorialTestSupport.h"
 #include "tests/vehicle/screens/SheetMenuSupport.h"
+#include "tests/vehicle/screens/TapSupport.h"
 #include "ui/ZVUIAlertView.h"
 
 namespace zv::test {
@@ -22,28 +23,14 @@ using R = sim::SettingsRegisters;
 
 class SettingsTest : public TutorialTest {
  protected:
-  // The dashboard's More button.
-  void tapMore() {
-    auto item = nav()->topViewController()->navigationItem()->rightBarButtonItem();
-    ASSERT_TRUE(item);
-    tap(item->viewForBar());
-    Clock::advance(0.6);
-  }
-  void tapBack() {
-    auto item = nav()->topViewController()->navigationItem()->leftBarButtonItem();
-    ASSERT_TRUE(item);
-    tap(item->viewForBar());
-    Clock::advance(0.6);
-  }
-  // Taps a row of a table on screen, scrolling it into view first.
+  // The dashboard's More button, the back button, a row of a table.
+  void tapMore() { tapBarButton(tapView(), nav()->topViewController(), true); }
+  void tapBack() { tapBarButton(tapView(), nav()->topViewController(), false); }
   void tapRow(const std::shared_ptr<UITableView>& table, int64_t section, int64_t row) {
-    const auto path = NSIndexPath::indexPathForRow(row, section);
-    table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Middle, false);
-    Clock::advance(0.05);
-    auto cell = table->cellForRowAtIndexPath(path);
-    ASSERT_TRUE(cell) << "row " << section << "/" << row << " not on screen";
-    tap(cell);
-    Clock::advance(0.5);
+    tapTableRow(tapView(), table, section, row);
+  }
+  TapView tapView() {
+    return [this](const std::shared_ptr<UIView>& view) { tap(view); };
   }
   std::shared_ptr<YxSheetMenu> sheet() { return shownSheet(); }
   // Chooses an entry of the sheet on screen.
