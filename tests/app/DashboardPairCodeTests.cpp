@@ -75,16 +75,12 @@ TEST_F(DashboardPairCode, InvitationLeadsToTheFormThatChangesTheCodeAndReturnsTo
   }
   ASSERT_TRUE(invitation);
   // The dashboard's firmware check runs meanwhile (the versions read, then
-  // the server): its offer for this Tessar comes before the rider turns to
-  // the invitation, and its reply takes down whatever HUD is up.
+  // the server): its reply, which marks the newer firmware for this Tessar
+  // (the offer waits behind the invitation) and takes down whatever HUD is
+  // up, comes before the rider turns to the invitation.
   Clock::advance(0.3);
   ASSERT_TRUE(NSRunLoop::mainRunLoop()->runUntil(
-      [] {
-        for (auto& a : UIAlertView::visibleAlerts())
-          if (a->message() == NSLocalizedString("s_is_up")) return true;
-        return false;
-      },
-      30));
+      [] { return NSUserDefaults::standardUserDefaults()->boolForKey("Notification_FirmNewVersion"); }, 30));
   invitation->tapButtonAtIndex(1);  // Sure
   Clock::advance(0.5);
   for (auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);

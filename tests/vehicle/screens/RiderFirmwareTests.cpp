@@ -88,12 +88,12 @@ TEST_F(RiderFirmwareUpdate, ABexaIsOfferedItsNewerFirmwareAndUpdated) {
   auto bexa = vehicleOfLine(2);
   ASSERT_TRUE(rideOn(2));
   settleDashboard(false);
-  auto offer = alertWith(NSLocalizedString("s_is_up"));
-  if (!offer) offer = alertWith(NSLocalizedString("s_is_up2"));
-  ASSERT_TRUE(offer) << "no firmware offer on the dashboard";
-  for (auto& alert : UIAlertView::visibleAlerts())  // the pairing-code invitation beside it
-    if (alert != offer) alert->dismissWithClickedButtonIndex(0, false);
+  // The pairing-code invitation comes first, the offer once it is answered.
+  ASSERT_TRUE(alertWith(NSLocalizedString("s_conn_tip")));
+  tapAlertButton(NSLocalizedString("Cancel"));
   Clock::advance(0.5);
+  ASSERT_TRUE(alertWith(NSLocalizedString("s_is_up")) || alertWith(NSLocalizedString("s_is_up2")))
+      << "no firmware offer on the dashboard";
   tapAlertButton(NSLocalizedString("Sure"));
   auto screen = std::dynamic_pointer_cast<ZVFirmwareUpdateVC>(top());
   ASSERT_TRUE(screen);

@@ -74,7 +74,12 @@ class RiderTest : public SearchTest {
     }
     Clock::advance(0.5);
     if (!dismiss) return;
-    for (int i = 0; i < 4 && !UIAlertView::visibleAlerts().empty(); ++i) tapAlertButton(NSLocalizedString("Cancel"));
+    // One prompt at a time: the next comes with a redraw once one is answered.
+    for (int i = 0; i < 4; ++i) {
+      if (UIAlertView::visibleAlerts().empty()) Clock::advance(0.3);
+      if (UIAlertView::visibleAlerts().empty()) break;
+      tapAlertButton(NSLocalizedString("Cancel"));
+    }
   }
 
   // The visible alert with this message, if any.
