@@ -107,6 +107,24 @@ void DataRequestManger::clearMessageWithDictionary(const nlohmann::json& diction
   ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("News/type_del_news"), dictionary, std::move(ReturnData));
 }
 
+void DataRequestManger::praiseDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                                    std::function<void()> heldBack) {
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Circle/dianzan"), dictionary, std::move(block),
+                              std::move(heldBack));
+}
+
+void DataRequestManger::commentDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                                     std::function<void()> heldBack) {
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Circle/pinglun"), dictionary, std::move(block),
+                              std::move(heldBack));
+}
+
+void DataRequestManger::deleteDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                                    std::function<void()> heldBack) {
+  ZVHttpManager::POSTForReply(ZVHttpRequest::URLForPath("Circle/del_publish"), dictionary, std::move(block),
+                              std::move(heldBack));
+}
+
 std::string DataRequestManger::imageListText(const nlohmann::json& entries) {
   std::string text;
   if (!entries.is_array()) return text;

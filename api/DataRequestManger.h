@@ -14,7 +14,8 @@ class UIImage;
 
 // The community requests of the post screens, through the older layer
 // (ZVHttpManager, "POST"): a post's status, essence and stick (moderation),
-// a user's page, deleting a message, and sending a post with its photos.
+// praises, comments and deleting a post, a user's page, deleting a message,
+// and sending a post with its photos.
 // Unlike the request object's endpoints these react to the codes themselves
 // with HUD messages. Reply and failure blocks run on the main queue.
 class DataRequestManger : public std::enable_shared_from_this<DataRequestManger> {
@@ -50,6 +51,21 @@ class DataRequestManger : public std::enable_shared_from_this<DataRequestManger>
   void requestUserInforWithNSDictionary(const nlohmann::json& dictionary, ReplyBlock BackUserData);
   // "News/type_del_news" with the dictionary's fields.
   void clearMessageWithDictionary(const nlohmann::json& dictionary, ReplyBlock ReturnData);
+
+  // The post screens' own actions; each block gets the reply or the
+  // transport error, and heldBack runs instead when the reply was a
+  // login-state code the request layer answered itself.
+  // "Circle/dianzan" ("p_id"): a praise of the session's user; "03" once praised.
+  void praiseDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                   std::function<void()> heldBack = {});
+  // "Circle/pinglun" ("p_id", "p_uid", "c_uid", "r_uid", "content", "type",
+  // "uid"): a comment, or with "r_uid" a reply to that member; "01" answers
+  // the post as it is now, in a one-element "data" list.
+  void commentDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                    std::function<void()> heldBack = {});
+  // "Circle/del_publish" ("p_id"): the author or a moderator deletes the post.
+  void deleteDynamicWithDictionary(const nlohmann::json& dictionary, ReplyBlock block,
+                                   std::function<void()> heldBack = {});
 
   // Sends a post: first the photos ("Circle/upload_new", one entry per photo
   // back), then the post with the image list text. Runs on a global queue;

@@ -53,12 +53,13 @@ std::shared_ptr<AFHTTPRequestOperationManager> ZVHttpManager::manager() {
 }
 
 void ZVHttpManager::HTTPRequest(const std::string& URLString, const std::string& response,
-                                const nlohmann::json& params, Success success, Failure failure) {
+                                const nlohmann::json& params, Success success, Failure failure,
+                                std::function<void()> heldBack) {
   // Callers on other threads (the post's publishing) start it from the main
   // queue, where the HTTP client keeps its time-outs.
   if (!NSThread::isMainThread()) {
-    dispatch_async(dispatch_get_main_queue(), [URLString, response, params, success, failure] {
-      HTTPRequest(URLString, response, params, success, failure);
+    dispatch_async(dispatch_get_main_queue(), [URLString, response, params, success, failure, heldBack] {
+      HTTPRequest(URLString, response, params, success, failure, heldBack);
     });
     return;
   }
@@ -68,8 +69,8 @@ void ZVHttpManager::HTTPRequest(const std::string& URLString, const std::string&
   if (method == "GET") {
     client->GET(
         URLString, params,
-        [success, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
-          shortReply(object.data() ? *object.data() : NSData(), success, failure);
+        [success, failure, heldBack](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+          shortReply(object.data() ? *object.data() : NSData(), success, failure, heldBack);
         },
         [failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
           shortFailure(error, failure);
@@ -78,15 +79,16 @@ void ZVHttpManager::HTTPRequest(const std::string& URLString, const std::string&
   }
   client->POST(
       URLString, params,
-      [success, failure](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
-        loginStateReply(object.data() ? *object.data() : NSData(), success, failure);
+      [success, failure, heldBack](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+        loginStateReply(object.data() ? *object.data() : NSData(), success, failure, heldBack);
       },
       [failure](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError& error) {
         loginStateFailure(error, failure);
       });
 }
 
-void ZVHttpManager::POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block) {
+void ZVHttpManager::POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block,
+                                 std::function<void()> heldBack) {
   HTTPRequest(
       URLString, "POST", params,
       [block](const nlohmann::json& reply) {
@@ -94,16 +96,21 @@ void ZVHttpManager::POSTForReply(const std::string& URLString, const nlohmann::j
       },
       [block](const NSError& error) {
         if (block) block(nullptr, error);
-      });
+      },
+      std::move(heldBack));
 }
 
-void ZVHttpManager::loginStateReply(const NSData& data, const Success& success, const Failure& failure) {
+void ZVHttpManager::loginStateReply(const NSData& data, const Success& success, const Failure& failure,
+                                    const std::function<void()>& heldBack) {
   const nlohmann::json reply = NSJSONSerialization::JSONObjectWithData(data);
   if (!reply.is_object()) return loginStateFailure(notAnEnvelope(), failure);
   const std::string code = codeText(reply);
-  if (code == "1004") return ZVShowLoginStateAlert("s_haslogin");
-  if (code == "1001" || code == "1002") return;
-  if (code == "1003") return ZVShowLoginStateAlert("t_not_login");
+  if (code == "1001" || code == "1002" || code == "1003" || code == "1004") {
+    if (code == "1004") ZVShowLoginStateAlert("s_haslogin");
+    if (code == "1003") ZVShowLoginStateAlert("t_not_login");
+    if (heldBack) heldBack();
+    return;
+  }
   if (success) success(reply);
 }
 
@@ -113,10 +120,15 @@ void ZVHttpManager::loginStateFailure(const NSError& error, const Failure& failu
   failure(error);
 }
 
-void ZVHttpManager::shortReply(const NSData& data, const Success& success, const Failure& failure) {
+void ZVHttpManager::shortReply(const NSData& data, const Success& success, const Failure& failure,
+                               const std::function<void()>& heldBack) {
   const nlohmann::json reply = NSJSONSerialization::JSONObjectWithData(data);
   if (!reply.is_object()) return shortFailure(notAnEnvelope(), failure);
-  if (codeText(reply) == "1004") return ZVShowLoginStateAlertAlways("s_haslogin");
+  if (codeText(reply) == "1004") {
+    ZVShowLoginStateAlertAlways("s_haslogin");
+    if (heldBack) heldBack();
+    return;
+  }
   if (success) success(reply);
 }
 

@@ -30,13 +30,17 @@ class ZVHttpManager {
   using Success = std::function<void(const nlohmann::json& responseObject)>;
   using Failure = std::function<void(const NSError& error)>;
 
+  // heldBack (when given) runs instead of both blocks when the layer answers
+  // the reply itself (a login-state code), so that a caller waiting for its
+  // request (a refreshing header, a spinner) can stop waiting.
   static void HTTPRequest(const std::string& URLString, const std::string& response, const nlohmann::json& params,
-                          Success success, Failure failure);
+                          Success success, Failure failure, std::function<void()> heldBack = {});
 
   // A POST whose outcome reaches one block: the reply and no error, or null
   // and the transport error.
   using ReplyBlock = std::function<void(const nlohmann::json& reply, const std::optional<NSError>& error)>;
-  static void POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block);
+  static void POSTForReply(const std::string& URLString, const nlohmann::json& params, ReplyBlock block,
+                           std::function<void()> heldBack = {});
 
   // Reads the address's contents off the main thread and hands the parsed
   // JSON to the block on the main queue (null when the text is not JSON). An
@@ -53,9 +57,11 @@ class ZVHttpManager {
   static void cancleRequest();
 
   // The two reply handlers, with their failure handlers.
-  static void loginStateReply(const NSData& data, const Success& success, const Failure& failure);
+  static void loginStateReply(const NSData& data, const Success& success, const Failure& failure,
+                              const std::function<void()>& heldBack = {});
   static void loginStateFailure(const NSError& error, const Failure& failure);
-  static void shortReply(const NSData& data, const Success& success, const Failure& failure);
+  static void shortReply(const NSData& data, const Success& success, const Failure& failure,
+                         const std::function<void()>& heldBack = {});
   static void shortFailure(const NSError& error, const Failure& failure);
 
   // The layer's HTTP client: raw replies, 30 s without bytes moving.

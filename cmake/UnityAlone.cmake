@@ -6,6 +6,7 @@ set(ZV_UNITY_ALONE
   api/ZVHttpRequest+UserInfo.cpp
   common/UIImage+ZVImageHandleManager.cpp
   platform/network/WebImageManager.cpp
+  sim/server/endpoints/NewsEndpoints.cpp
   sim/server/endpoints/ProfileEndpoints.cpp
   sim/server/endpoints/SearchEndpoints.cpp
   sim/vehicle/SettingsRegisters.cpp

@@ -1,14 +1,30 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "api/ZVBaseModel.h"
 
-// Reply of "Circle/partition": the community's language partitions, each
-// {"language": name shown, "code": the filter value}.
+// One language partition of the community, and whether the rider ticked it
+// in the essence feed's language pop-up.
+class ZVLanguageEntity {
+ public:
+  std::string language;  // the name shown
+  std::string code;      // the value the filter is made of
+  bool isSelected = false;
+
+  static void describeFields(zv::ModelFields<ZVLanguageEntity>& f) {
+    f.field("language", &ZVLanguageEntity::language);
+    f.field("code", &ZVLanguageEntity::code);
+  }
+};
+
+// Reply of "Circle/partition": the community's language partitions in the
+// server's order; elements that are no partition are skipped.
 class ZVLanguageModel : public ZVBaseModel {
  public:
-  nlohmann::json data = nlohmann::json::array();
+  std::vector<std::shared_ptr<ZVLanguageEntity>> data;
 
   static void describeFields(zv::ModelFields<ZVLanguageModel>& f) {
     f.inherit<ZVBaseModel>();

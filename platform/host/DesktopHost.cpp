@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -106,7 +107,12 @@ std::string timestampedName() {
 
 class HostWindow : public QWindow {
  public:
-  explicit HostWindow(DesktopHost* host) : host_(host), store_(this) { setSurfaceType(QSurface::RasterSurface); }
+  explicit HostWindow(DesktopHost* host) : host_(host), store_(this) {
+    setSurfaceType(QSurface::RasterSurface);
+    pinchRest_.setSingleShot(true);
+    pinchRest_.setInterval(400);
+    QObject::connect(&pinchRest_, &QTimer::timeout, [this] { endPinch(); });
+  }
 
   ScreenFrame frame;
   Placement placement;
@@ -200,6 +206,36 @@ class HostWindow : public QWindow {
     touch(UITouchPhase::Ended, e);
   }
 
+  // Ctrl with the wheel pinches: two fingers either side of the pointer,
+  // spread a quarter further apart (or drawn a fifth closer) per notch, lifted
+  // when Ctrl goes up or the wheel rests.
+  void wheelEvent(QWheelEvent* e) override {
+    if (!(e->modifiers() & Qt::ControlModifier) || fingerDown_) return QWindow::wheelEvent(e);
+    const double notches = e->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    auto w = keyWindow();
+    if (!w) return;
+    if (!pinching_) {
+      if (!insidePhone(e->position())) return;
+      pinching_ = true;
+      pinchCentre_ = pointAt(e->position());
+      pinchDistance_ = kPinchStart;
+      w->sendTouch(kPinchFingers[0], UITouchPhase::Began, pinchFinger(0));
+      w->sendTouch(kPinchFingers[1], UITouchPhase::Began, pinchFinger(1));
+    }
+    pinchDistance_ = std::clamp(pinchDistance_ * std::pow(1.25, notches), 8.0, 4000.0);
+    w->sendTouch(kPinchFingers[0], UITouchPhase::Moved, pinchFinger(0));
+    w->sendTouch(kPinchFingers[1], UITouchPhase::Moved, pinchFinger(1));
+    pinchRest_.start();
+    changed();
+    e->accept();
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Control) endPinch();
+    QWindow::keyReleaseEvent(e);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_F12) {
       saveOnRequest();
@@ -223,6 +259,22 @@ class HostWindow : public QWindow {
     }
   }
 
+  CGPoint pinchFinger(int which) const {
+    const double half = pinchDistance_ / 2;
+    return CGPointMake(pinchCentre_.x + (which == 0 ? -half : half), pinchCentre_.y);
+  }
+
+  void endPinch() {
+    if (!pinching_) return;
+    pinching_ = false;
+    pinchRest_.stop();
+    if (auto w = keyWindow()) {
+      w->sendTouch(kPinchFingers[0], UITouchPhase::Ended, pinchFinger(0));
+      w->sendTouch(kPinchFingers[1], UITouchPhase::Ended, pinchFinger(1));
+    }
+    changed();
+  }
+
   void touch(UITouchPhase phase, QMouseEvent* e) {
     if (auto w = keyWindow()) w->sendTouch(0, phase, pointAt(e->position()));
     changed();
@@ -232,6 +284,13 @@ class HostWindow : public QWindow {
   QBackingStore store_;
   bool updatePending_ = false;
   bool fingerDown_ = false;
+  // The wheel's pinch: fingers 1 and 2 (the mouse is finger 0).
+  static constexpr int64_t kPinchFingers[2] = {1, 2};
+  static constexpr double kPinchStart = 40;
+  bool pinching_ = false;
+  CGPoint pinchCentre_{};
+  double pinchDistance_ = kPinchStart;
+  QTimer pinchRest_;
 };
 
 }  // namespace

@@ -276,11 +276,49 @@ NSData encode(const std::shared_ptr<UIImage>& image, const char* format, int qua
   return NSData(bytes.begin(), bytes.end());
 }
 
+// The EXIF orientation tag's value of an orientation (1: as stored).
+int exifOrientation(UIImageOrientation orientation) {
+  switch (orientation) {
+    case UIImageOrientation::Down: return 3;
+    case UIImageOrientation::Left: return 8;
+    case UIImageOrientation::Right: return 6;
+    case UIImageOrientation::UpMirrored: return 2;
+    case UIImageOrientation::DownMirrored: return 4;
+    case UIImageOrientation::LeftMirrored: return 5;
+    case UIImageOrientation::RightMirrored: return 7;
+    default: return 1;
+  }
+}
+
+// A JPEG with an EXIF segment carrying only the orientation, right after
+// the start-of-image marker, as a camera writes it.
+NSData withOrientation(const NSData& jpeg, int orientation) {
+  if (orientation == 1 || jpeg.size() < 2) return jpeg;
+  const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,                     // little-endian, first IFD at 8
+                          1, 0,                                            // one entry
+                          0x12, 0x01, 3, 0, 1, 0, 0, 0,                    // Orientation, SHORT, count 1
+                          static_cast<uint8_t>(orientation), 0, 0, 0,      // its value
+                          0, 0, 0, 0};                                     // no further IFD
+  const char exif[] = {'E', 'x', 'i', 'f', 0, 0};
+  const size_t length = 2 + sizeof exif + sizeof tiff;
+  NSData out(jpeg.begin(), jpeg.begin() + 2);
+  out.push_back(0xFF);
+  out.push_back(0xE1);
+  out.push_back(static_cast<uint8_t>(length >> 8));
+  out.push_back(static_cast<uint8_t>(length & 0xFF));
+  out.insert(out.end(), exif, exif + sizeof exif);
+  out.insert(out.end(), tiff, tiff + sizeof tiff);
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace
 
 NSData UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat compressionQuality) {
   const CGFloat q = std::isfinite(compressionQuality) ? std::clamp<CGFloat>(compressionQuality, 0, 1) : 1;
-  return encode(image, "JPG", static_cast<int>(std::lround(q * 100)));
+  // The stored pixels, marked with the orientation they are shown in.
+  const NSData jpeg = encode(image, "JPG", static_cast<int>(std::lround(q * 100)));
+  return image && !jpeg.empty() ? withOrientation(jpeg, exifOrientation(image->imageOrientation())) : jpeg;
 }
 
 NSData UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) { return encode(image, "PNG", -1); }

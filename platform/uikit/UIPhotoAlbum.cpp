@@ -30,7 +30,9 @@ std::string zv::photoAlbumDirectory() { return NSHomeDirectory() + "/Media/DCIM"
 std::vector<std::string> zv::savedPhotos() {
   const std::string folder = photoAlbumDirectory();
   std::vector<std::string> names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(folder);
-  std::erase_if(names, [](const std::string& n) { return n.size() < 4 || n.substr(n.size() - 4) != ".PNG"; });
+  std::erase_if(names, [](const std::string& n) {
+    return n.size() < 12 || n.compare(0, 4, "IMG_") != 0 || (n.substr(n.size() - 4) != ".PNG" && n.substr(n.size() - 4) != ".JPG");
+  });
   std::sort(names.begin(), names.end());
   for (auto& n : names) n = folder + "/" + n;
   return names;
@@ -38,7 +40,10 @@ std::vector<std::string> zv::savedPhotos() {
 
 void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageWriteCompletion completion) {
   std::optional<NSError> error;
-  const NSData png = UIImagePNGRepresentation(image);
+  // A turned photo (taken with the phone upright) is kept as the camera
+  // keeps it: a JPEG marked with its orientation.
+  const bool turned = image && image->imageOrientation() != UIImageOrientation::Up;
+  const NSData png = turned ? UIImageJPEGRepresentation(image, 0.9) : UIImagePNGRepresentation(image);
   if (png.empty()) {
     error = NSError::errorWithDomain(kAlbumErrorDomain, kDataUnavailable,
                                      {{NSLocalizedDescriptionKey, "The picture has no data to save."}});
@@ -56,7 +61,7 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIIma
         next = std::atoi(last.substr(slash + 5, 4).c_str()) + 1;  // ".../IMG_0007.PNG"
       }
       char name[32];
-      std::snprintf(name, sizeof name, "/IMG_%04d.PNG", next);
+      std::snprintf(name, sizeof name, turned ? "/IMG_%04d.JPG" : "/IMG_%04d.PNG", next);
       saved = files->createFileAtPath(folder + name, png);
     }
     if (!saved) {

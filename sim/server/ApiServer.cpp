@@ -24,6 +24,7 @@
 #include "platform/foundation/detail/QtApplication.h"
 #include "platform/kits/CheckCodeKit.h"
 #include "sim/server/EndpointRegistry.h"
+#include "sim/server/Pictures.h"
 #include "sim/server/FirmwareCatalogue.h"
 #include "sim/server/LoopbackCertificate.h"
 #include "sim/server/store/DataFolder.h"
@@ -675,6 +676,10 @@ struct ApiServer::Impl {
         if (auto bytes = readFile(std::filesystem::path(options.fixturesDirectory) / "files" / name)) {
           return ScriptedReply::rawBody(*bytes, contentTypeOf(name), 200);
         }
+      }
+    } else if (request.method == "GET" && request.path.rfind("/samples/", 0) == 0) {
+      if (auto bytes = pictures::sample(request.path.substr(9))) {
+        return ScriptedReply::rawBody(std::string(bytes->begin(), bytes->end()), "image/jpeg", 200);
       }
     } else if (request.method == "GET" && request.path.rfind("/uploads/", 0) == 0) {
       std::lock_guard lock(stateMutex);

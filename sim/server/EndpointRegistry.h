@@ -135,11 +135,17 @@ std::pair<std::vector<T>, bool> pageOf(const std::vector<T>& all, size_t page, s
           end < all.size()};
 }
 // The images of a post: its image list text as entries with "img",
-// "thumb_img", "height" and "width".
-nlohmann::json imageList(const std::string& img);
+// "thumb_img", "height" and "width". Pictures of this server are kept by
+// their path ("uploads/...", "samples/...") and handed out below the base
+// address the request came to, so they outlive a change of port.
+nlohmann::json imageList(const std::string& img, const std::string& baseAddress);
+// An image list text as the client sent it, with this server's addresses
+// turned into paths for keeping; entries that are not four parts are dropped.
+std::string storedImageList(const std::string& img, const std::string& baseAddress);
+size_t imageCount(const std::string& img);
 // A post as the feeds, the detail and the searches show it, with its
 // praises and comments.
-nlohmann::json postRecord(ServerState& state, const Post& post);
+nlohmann::json postRecord(ServerState& state, const Post& post, const std::string& baseAddress);
 // A member as the searches show one.
 nlohmann::json memberRecord(const Account& account);
 }  // namespace endpoint

@@ -12,5 +12,8 @@ namespace zv::sim {
 std::string seedText(const nlohmann::json& object, const char* key);
 // The value as a whole number ("12" or 12); otherwise when it has none.
 int64_t seedNumber(const nlohmann::json& object, const char* key, int64_t otherwise = 0);
+// When a seeded record was made: "minutes_ago" before the seeding; 0 (1970)
+// without it.
+double seedTime(const nlohmann::json& object);
 
 }  // namespace zv::sim

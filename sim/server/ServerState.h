@@ -21,6 +21,7 @@
 #include "sim/server/tables/MileageTable.h"
 #include "sim/server/tables/OrderTable.h"
 #include "sim/server/tables/OutsideTokenTable.h"
+#include "sim/server/tables/PartitionTable.h"
 #include "sim/server/tables/PositionTable.h"
 #include "sim/server/tables/PostTable.h"
 #include "sim/server/tables/PraiseTable.h"
@@ -102,6 +103,7 @@ class ServerState {
   WinTable wins{*db_};
   LotteryTable lottery{*db_};
   OutsideTokenTable outsideTokens{*db_};
+  PartitionTable partitions{*db_};
 };
 
 }  // namespace zv::sim

@@ -216,8 +216,10 @@ TEST_F(CommunityRequests, LanguagePartitionsOnlyForCodeOne) {
   request.ZfansChooseLanguageListSuccessBlock([&](const auto& m) { got = m; }, nullptr);
   finish();
   ASSERT_TRUE(got);
-  ASSERT_EQ(got->data.size(), 3u);
-  EXPECT_EQ(got->data[1].value("code", ""), "zh");
+  ASSERT_EQ(got->data.size(), 5u);
+  EXPECT_EQ(got->data[1]->code, "zh");
+  EXPECT_EQ(got->data[1]->language, "中文");
+  EXPECT_FALSE(got->data[1]->isSelected);
 
   got.reset();
   server.scriptNextReply("Circle/partition", server.replyForCode("Circle/partition", "02"));
@@ -324,7 +326,7 @@ TEST_F(CommunityRequests, PostCommentPraiseAndReadBack) {
   request.ZFansDataRequestWithType(3, "1", [&](const json& reply, const auto&) { feed = reply; }, nullptr);
   finish();
   EXPECT_EQ(feed["data"][0]["id"], pid);
-  EXPECT_EQ(feed["data"].size(), 2u) << "the new post and the seeded one";
+  EXPECT_EQ(feed["data"].size(), 4u) << "the new post and the rider's three seeded ones";
 }
 
 // Clearing a list empties only that list; a message of another member's

@@ -25,6 +25,7 @@ namespace {
 struct Seen {
   int successes = 0;
   int failures = 0;
+  int heldBack = 0;  // the layer answered a login-state code itself
   json reply;
   std::optional<NSError> error;
   int total() const { return successes + failures; }
@@ -45,7 +46,8 @@ class OlderLayer : public zv::test::ServerTest {
           ++seen->failures;
           seen->error = error;
         })
-                    : nullptr);
+                    : nullptr,
+        [seen] { ++seen->heldBack; });
     EXPECT_TRUE(waitFor([] { return ZVHttpManager::manager()->operationQueue()->operationCount() == 0; }));
     return *seen;
   }
@@ -57,18 +59,25 @@ class OlderLayer : public zv::test::ServerTest {
 TEST_F(OlderLayer, LoginStateCodesThroughBothHandlers) {
   const std::string haslogin = NSLocalizedString("s_haslogin");
   // POST: the login-state handler. One alert for the first "1004", nothing after.
+  // A caller waiting for the request hears that the layer answered it.
   script(R"({"code":"1004"})");
-  EXPECT_EQ(send("POST").total(), 0);
+  Seen held = send("POST");
+  EXPECT_EQ(held.total(), 0);
+  EXPECT_EQ(held.heldBack, 1);
   EXPECT_EQ(visibleAlertMessages(), std::vector<std::string>{haslogin});
   script(R"({"code":"1004"})");
-  EXPECT_EQ(send("POST").total(), 0);
+  EXPECT_EQ(send("POST").heldBack, 1);
   script(R"({"code":"1003"})");
-  EXPECT_EQ(send("POST").total(), 0);
+  held = send("POST");
+  EXPECT_EQ(held.total(), 0);
+  EXPECT_EQ(held.heldBack, 1);
   EXPECT_EQ(visibleAlertMessages().size(), 1u);
 
   // GET: the short handler alerts for every "1004" and passes "1003".
   script(R"({"code":"1004"})");
-  EXPECT_EQ(send("GET").total(), 0);
+  held = send("GET");
+  EXPECT_EQ(held.total(), 0);
+  EXPECT_EQ(held.heldBack, 1);
   EXPECT_EQ(visibleAlertMessages().size(), 2u);
   script(R"({"code":"1003","desc":"x"})");
   EXPECT_EQ(send("GET").successes, 1);
@@ -91,6 +100,7 @@ TEST_F(OlderLayer, LoginStateCodesThroughBothHandlers) {
     const Seen post = send("POST");
     EXPECT_EQ(post.successes, c.postSuccesses);
     EXPECT_EQ(post.failures, 0);
+    EXPECT_EQ(post.heldBack, 1 - c.postSuccesses);
     if (post.successes) {
       EXPECT_EQ(post.reply, json::parse(c.body)) << "the whole envelope";
     }

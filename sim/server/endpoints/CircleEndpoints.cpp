@@ -10,6 +10,8 @@ namespace {
 using endpoint::mayModerate;
 using endpoint::mayStick;
 
+constexpr size_t kMaxPhotos = 9;
+
 EndpointReply status(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
   const auto post = c.state.posts.live(c.field("p_id"));
@@ -41,11 +43,13 @@ EndpointReply stick(EndpointContext& c) {
 
 EndpointReply publish(EndpointContext& c) {
   if (c.user->offTalk) return EndpointReply::withCode("02");
-  if (c.field("content").empty() && c.field("img").empty()) return EndpointReply::withCode("03");
+  const std::string img = endpoint::storedImageList(c.field("img"), c.baseAddress);
+  if (c.field("content").empty() && img.empty()) return EndpointReply::withCode("03");
+  if (endpoint::imageCount(img) > kMaxPhotos) return EndpointReply::withCode("04");
   Post post;
   post.uid = c.user->uid;
   post.content = c.field("content");
-  post.img = c.field("img");
+  post.img = img;
   post.language = c.field("language");
   post.time = Clock::now();
   const Post added = c.state.posts.add(std::move(post));

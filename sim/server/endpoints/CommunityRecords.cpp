@@ -19,8 +19,11 @@ std::optional<size_t> pageNumber(const EndpointContext& context) {
   return page;
 }
 
-nlohmann::json imageList(const std::string& img) {
-  nlohmann::json out = nlohmann::json::array();
+namespace {
+
+// The entries of an image list text: "img|thumb_img|height|width" joined by "@".
+std::vector<std::vector<std::string>> imageEntries(const std::string& img) {
+  std::vector<std::vector<std::string>> out;
   size_t start = 0;
   while (start < img.size()) {
     size_t end = img.find('@', start);
@@ -34,19 +37,47 @@ nlohmann::json imageList(const std::string& img) {
       if (bar == std::string::npos) break;
       from = bar + 1;
     }
-    if (parts.size() == 4) {
-      out.push_back({{"img", parts[0]}, {"thumb_img", parts[1]}, {"height", parts[2]}, {"width", parts[3]}});
-    }
+    if (parts.size() == 4) out.push_back(std::move(parts));
     start = end + 1;
   }
   return out;
 }
 
+bool isAbsolute(const std::string& address) {
+  return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+nlohmann::json imageList(const std::string& img, const std::string& baseAddress) {
+  nlohmann::json out = nlohmann::json::array();
+  auto address = [&](const std::string& stored) { return isAbsolute(stored) ? stored : baseAddress + stored; };
+  for (const auto& parts : imageEntries(img)) {
+    out.push_back(
+        {{"img", address(parts[0])}, {"thumb_img", address(parts[1])}, {"height", parts[2]}, {"width", parts[3]}});
+  }
+  return out;
+}
+
+std::string storedImageList(const std::string& img, const std::string& baseAddress) {
+  std::string out;
+  auto stored = [&](const std::string& address) {
+    return address.rfind(baseAddress, 0) == 0 ? address.substr(baseAddress.size()) : address;
+  };
+  for (const auto& parts : imageEntries(img)) {
+    if (!out.empty()) out += "@";
+    out += stored(parts[0]) + "|" + stored(parts[1]) + "|" + parts[2] + "|" + parts[3];
+  }
+  return out;
+}
+
+size_t imageCount(const std::string& img) { return imageEntries(img).size(); }
+
 nlohmann::json memberRecord(const Account& account) {
   return {{"uid", account.uid}, {"username", account.username}, {"avatar", account.avatar}};
 }
 
-nlohmann::json postRecord(ServerState& state, const Post& post) {
+nlohmann::json postRecord(ServerState& state, const Post& post, const std::string& baseAddress) {
   const auto author = state.accounts.byUid(post.uid);
   auto nameOf = [&](const std::string& uid) {
     const auto account = state.accounts.byUid(uid);
@@ -73,7 +104,7 @@ nlohmann::json postRecord(ServerState& state, const Post& post) {
           {"p_username", author ? author->username : std::string()},
           {"p_groupid", author ? std::to_string(author->groupid) : std::string()},
           {"content", post.content},
-          {"img_arr", imageList(post.img)},
+          {"img_arr", imageList(post.img, baseAddress)},
           {"time", timeText(post.time)},
           {"jinghua", post.jinghua ? "1" : "0"},
           {"zhiding", post.zhiding ? "1" : "0"},

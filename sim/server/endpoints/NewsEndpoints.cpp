@@ -20,7 +20,7 @@ UnreadCounter counterOf(int type) { return type == 0 ? UnreadCounter::comments :
 nlohmann::json remindRecord(EndpointContext& c, const Remind& remind) {
   const auto from = c.state.accounts.byUid(remind.fromUid);
   const auto post = c.state.posts.find(remind.p_id);
-  const nlohmann::json images = post ? endpoint::imageList(post->img) : nlohmann::json::array();
+  const nlohmann::json images = post ? endpoint::imageList(post->img, c.baseAddress) : nlohmann::json::array();
   return {{"id", remind.id},
           {"status", remind.read ? "1" : "0"},
           {"type", remind.dataType},

@@ -1,5 +1,8 @@
 // One post and what riders leave on it: opening it, comments and replies,
-// praises, deleting a comment, and the pages of the feeds.
+// praises, deleting a comment or the post, the pages of the feeds and their
+// language partitions.
+#include <algorithm>
+
 #include "sim/server/EndpointRegistry.h"
 
 namespace zv::sim {
@@ -14,7 +17,7 @@ EndpointReply viewOne(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
   const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
-  return EndpointReply::withCode("01", postRecord(c.state, *post));
+  return EndpointReply::withCode("01", postRecord(c.state, *post, c.baseAddress));
 }
 
 // Tells the member of a comment or praise on their post (never themselves).
@@ -41,7 +44,7 @@ EndpointReply comment(EndpointContext& c) {
   c.state.comments.add(added);
   remind(c, post->uid, 0, *post, added.content);
   if (!added.r_uid.empty() && added.r_uid != post->uid) remind(c, added.r_uid, 0, *post, added.content);
-  return EndpointReply::withCode("01", nlohmann::json::array({postRecord(c.state, *post)}));
+  return EndpointReply::withCode("01", nlohmann::json::array({postRecord(c.state, *post, c.baseAddress)}));
 }
 
 EndpointReply praise(EndpointContext& c) {
@@ -50,7 +53,7 @@ EndpointReply praise(EndpointContext& c) {
   if (!post) return EndpointReply::withCode("04");
   if (!c.state.praises.add({post->p_id, c.user->uid, Clock::now()})) return EndpointReply::withCode("03");
   remind(c, post->uid, 1, *post, "");
-  return EndpointReply::withCode("01", postRecord(c.state, *post));
+  return EndpointReply::withCode("01", postRecord(c.state, *post, c.baseAddress));
 }
 
 // The comment's writer, the post's author and moderators may delete it.
@@ -65,23 +68,67 @@ EndpointReply deleteComment(EndpointContext& c) {
   return EndpointReply::withCode("01");
 }
 
-// Feed types: 1 essence, 2 newest, 3 the session user's own; newest first.
+// The partition codes of the essence feed's filter ("en,zh"); none: every post.
+std::vector<std::string> partitionCodes(const std::string& field) {
+  std::vector<std::string> codes;
+  size_t start = 0;
+  while (start <= field.size()) {
+    size_t end = field.find(',', start);
+    if (end == std::string::npos) end = field.size();
+    if (end > start) codes.push_back(field.substr(start, end - start));
+    start = end + 1;
+  }
+  return codes;
+}
+
+bool inPartitions(const Post& post, const std::vector<std::string>& codes) {
+  if (codes.empty()) return true;
+  return std::any_of(codes.begin(), codes.end(),
+                     [&](const std::string& code) { return PartitionTable::holds(code, post.language); });
+}
+
+// Feed types: 1 essence (stuck posts first, then the newest; narrowed to the
+// partitions in "partition"), 2 newest, 3 the session user's own, newest first.
 EndpointReply feedPage(EndpointContext& c) {
   const std::string type = c.field("type");
   const auto page = endpoint::pageNumber(c);
   if ((type != "1" && type != "2" && type != "3") || !page) return EndpointReply::withCode("02");
+  const auto codes = partitionCodes(c.field("partition"));
   std::vector<Post> posts;
   for (Post& post : c.state.posts.liveNewestFirst()) {
-    if (type == "1" && !post.jinghua) continue;
+    if (type == "1" && (!post.jinghua || !inPartitions(post, codes))) continue;
     if (type == "3" && post.uid != c.user->uid) continue;
     posts.push_back(std::move(post));
   }
+  if (type == "1") {
+    std::stable_partition(posts.begin(), posts.end(), [](const Post& post) { return post.zhiding; });
+  }
   const auto [shown, more] = endpoint::pageOf(posts, *page, kFeedPageSize);
   nlohmann::json data = nlohmann::json::array();
-  for (const Post& post : shown) data.push_back(postRecord(c.state, post));
+  for (const Post& post : shown) data.push_back(postRecord(c.state, post, c.baseAddress));
   EndpointReply reply = EndpointReply::withCode("01", std::move(data));
   reply.extra["page"] = more ? 1 : 0;
   return reply;
+}
+
+// The author or a moderator deletes a post; it stays, marked, for the
+// messages that name it.
+EndpointReply deletePost(EndpointContext& c) {
+  if (c.field("p_id").empty()) return EndpointReply::withCode("03");
+  const auto post = c.state.posts.live(c.field("p_id"));
+  if (!post) return EndpointReply::withCode("04");
+  if (post->uid != c.user->uid && !endpoint::mayModerate(*c.user)) return EndpointReply::withCode("02");
+  c.state.posts.markDeleted(post->p_id);
+  return EndpointReply::withCode("01");
+}
+
+EndpointReply partitions(EndpointContext& c) {
+  nlohmann::json data = nlohmann::json::array();
+  for (const Partition& partition : c.state.partitions.all()) {
+    data.push_back({{"language", partition.language}, {"code", partition.code}});
+  }
+  if (data.empty()) return EndpointReply::withCode("02");
+  return EndpointReply::withCode("01", std::move(data));
 }
 
 }  // namespace
@@ -92,6 +139,8 @@ void registerPostEndpoints(EndpointRegistry& registry) {
   registry.add("Circle/dianzan", EndpointAccess::session, praise);
   registry.add("Circle/del_pl", EndpointAccess::session, deleteComment);
   registry.add("Circle/Newslstpage", EndpointAccess::session, feedPage);
+  registry.add("Circle/del_publish", EndpointAccess::session, deletePost);
+  registry.add("Circle/partition", EndpointAccess::open, partitions);
 }
 
 }  // namespace zv::sim

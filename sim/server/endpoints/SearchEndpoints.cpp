@@ -43,7 +43,7 @@ nlohmann::json postHit(EndpointContext& c, const Post& post) {
   hit["uid"] = post.uid;
   hit["pid"] = post.p_id;
   hit["content"] = post.content;
-  hit["img_arr"] = endpoint::imageList(post.img);
+  hit["img_arr"] = endpoint::imageList(post.img, c.baseAddress);
   hit["time"] = endpoint::timeText(post.time);
   return hit;
 }

@@ -2,6 +2,7 @@
 // of a problem report, and the vehicle's black-box file. All of them are
 // filed under the session's user, whatever "uid" the form names.
 #include "sim/server/EndpointRegistry.h"
+#include "sim/server/Pictures.h"
 
 namespace zv::sim {
 
@@ -27,7 +28,8 @@ EndpointReply avatar(EndpointContext& c) {
   return EndpointReply::withCode("04", {{"avatar", avatar}});
 }
 
-// One entry per file part, in order, under "Filedata0", "Filedata1", ...
+// One entry per file part, in order, under "Filedata0", "Filedata1", ...:
+// the photo as sent and a thumbnail of it, with the photo's size.
 EndpointReply photos(EndpointContext& c) {
   const auto files = c.request.fileParts();
   if (files.size() > kMaxPhotos) return EndpointReply::withCode("03");
@@ -37,9 +39,12 @@ EndpointReply photos(EndpointContext& c) {
     const auto& bytes = files[i]->data;
     const auto size = endpoint::pictureSize(bytes);
     if (!size || bytes.size() > kMaxPicture) return EndpointReply::withCode("02");
+    const auto thumbnail = pictures::thumbnailOf(bytes);
+    if (!thumbnail) return EndpointReply::withCode("02");
     const std::string url = c.baseAddress + "uploads/" + c.state.uploads.keep(bytes, extensionOf(bytes), c.user->uid);
+    const std::string thumb = c.baseAddress + "uploads/" + c.state.uploads.keep(*thumbnail, "jpg", c.user->uid);
     data["Filedata" + std::to_string(i)] = {{"img", url},
-                                            {"thumb_img", url},
+                                            {"thumb_img", thumb},
                                             {"height", std::to_string(size->second)},
                                             {"width", std::to_string(size->first)}};
     filed.fileNames.push_back(files[i]->fileName.value_or(""));

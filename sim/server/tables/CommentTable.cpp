@@ -17,7 +17,7 @@ Comment readComment(Statement& s) {
   return {std::to_string(s.integer(0)), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.real(6), s.boolean(7)};
 }
 
-// Seeded comments are as old as the seed; each tells the member "to" names.
+// Seeded comments are "minutes_ago" old; each tells the member "to" names.
 void seedComments(Database& db, const nlohmann::json& seed) {
   CommentTable comments(db);
   RemindTable reminds(db);
@@ -26,8 +26,11 @@ void seedComments(Database& db, const nlohmann::json& seed) {
     Comment comment;
     comment.p_id = seedText(entry, "p_id");
     comment.c_uid = seedText(entry, "uid");
-    comment.type.push_back('1');  // a comment, not a reply (assigning "1" trips a false GCC 12 warning)
+    comment.r_uid = seedText(entry, "r_uid");
+    // A comment, or with "r_uid" a reply (assigning a literal trips a false GCC 12 warning).
+    comment.type.push_back(comment.r_uid.empty() ? '1' : '2');
     comment.content = seedText(entry, "content");
+    comment.time = seedTime(entry);
     comments.add(comment);
     if (const std::string to = seedText(entry, "to"); !to.empty()) {
       reminds.add({"", 0, to, comment.c_uid, comment.p_id, comment.content, 0, false, false});

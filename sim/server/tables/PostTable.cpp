@@ -1,5 +1,8 @@
 #include "sim/server/tables/PostTable.h"
 
+#include <cstdlib>
+
+#include "sim/server/Pictures.h"
 #include "sim/server/SeedText.h"
 #include "sim/server/store/Database.h"
 
@@ -18,6 +21,23 @@ Post readPost(Statement& s) {
           s.real(5),                    s.boolean(6), s.boolean(7), s.boolean(8)};
 }
 
+// The image list text of a seeded post's sample photos, given as [width,
+// height] pairs; the server draws them when asked (pictures::sample).
+std::string samplePictures(const std::string& p_id, const nlohmann::json& sizes) {
+  std::string img;
+  int index = 0;
+  for (const auto& size : sizes) {
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer()) continue;
+    const int width = size[0].get<int>(), height = size[1].get<int>();
+    const int variant = (std::atoi(p_id.c_str()) + index++) % 5;
+    if (!img.empty()) img += "@";
+    img += "samples/" + pictures::sampleName(variant, width, height) + "|samples/" +
+           pictures::sampleThumbnailName(variant, width, height) + "|" + std::to_string(height) + "|" +
+           std::to_string(width);
+  }
+  return img;
+}
+
 void seedPosts(Database& db, const nlohmann::json& seed) {
   PostTable posts(db);
   for (const auto& entry : seed.value("posts", nlohmann::json::array())) {
@@ -29,6 +49,8 @@ void seedPosts(Database& db, const nlohmann::json& seed) {
     post.jinghua = seedText(entry, "jinghua") == "1";
     post.zhiding = seedText(entry, "zhiding") == "1";
     post.language = seedText(entry, "language");
+    post.time = seedTime(entry);
+    post.img = samplePictures(post.p_id, entry.value("pictures", nlohmann::json::array()));
     posts.add(std::move(post));
   }
 }

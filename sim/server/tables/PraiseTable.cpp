@@ -16,7 +16,7 @@ void seedPraises(Database& db, const nlohmann::json& seed) {
   RemindTable reminds(db);
   for (const auto& entry : seed.value("praises", nlohmann::json::array())) {
     if (!entry.is_object()) continue;
-    praises.add({seedText(entry, "p_id"), seedText(entry, "uid"), 0});
+    praises.add({seedText(entry, "p_id"), seedText(entry, "uid"), seedTime(entry)});
     if (const std::string to = seedText(entry, "to"); !to.empty()) {
       reminds.add({"", 1, to, seedText(entry, "uid"), seedText(entry, "p_id"), "", 0, false, false});
     }

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -79,6 +81,47 @@ TEST_F(HostTest, KeysGoToTheFirstResponder) {
   EXPECT_EQ(field->typed, "go");
   field->removeFromSuperview();  // leaving the window resigns
   EXPECT_FALSE(field->isFirstResponder());
+}
+
+// Ctrl with the wheel is the desktop's pinch: two notches out, two more,
+// then Ctrl goes up; the wheel alone pinches nothing.
+TEST_F(HostTest, ControlWithTheWheelPinches) {
+  auto pinched = std::make_shared<UIView>(CGRectMake(0, 64, 375, 500));
+  root->view()->addSubview(pinched);
+  std::vector<CGFloat> scales;
+  std::vector<UIGestureRecognizerState> states;
+  auto pinch = std::make_shared<UIPinchGestureRecognizer>([&](UIGestureRecognizer* r) {
+    scales.push_back(static_cast<UIPinchGestureRecognizer*>(r)->scale());
+    states.push_back(r->state());
+  });
+  pinched->addGestureRecognizer(pinch);
+  zv::DesktopHost host;
+  host.show();
+  auto* qwindow = static_cast<QWindow*>(host.nativeWindow());
+  auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(187, 300);
+    QWheelEvent event(at, qwindow->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qwindow, &event);
+  };
+  wheel(1, Qt::NoModifier);
+  EXPECT_TRUE(scales.empty());
+  wheel(1, Qt::ControlModifier);
+  wheel(1, Qt::ControlModifier);
+  EXPECT_EQ(window->activeTouchCount(), 2u);
+  QTest::keyRelease(qwindow, Qt::Key_Control);
+  EXPECT_EQ(window->activeTouchCount(), 0u);
+  ASSERT_GE(scales.size(), 2u);
+  EXPECT_EQ(states.front(), UIGestureRecognizerState::Began);
+  EXPECT_EQ(states.back(), UIGestureRecognizerState::Ended);
+  EXPECT_NEAR(scales.back(), 1.25 * 1.25, 1e-6);
+  // Drawing the fingers in shrinks.
+  scales.clear();
+  wheel(-1, Qt::ControlModifier);
+  wheel(-2, Qt::ControlModifier);
+  QTest::keyRelease(qwindow, Qt::Key_Control);
+  ASSERT_FALSE(scales.empty());
+  EXPECT_NEAR(scales.back(), std::pow(1.25, -3), 1e-6);
 }
 
 TEST_F(HostTest, RendersOnlyWhenSomethingChanged) {

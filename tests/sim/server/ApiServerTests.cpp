@@ -13,6 +13,7 @@
 #include "platform/kits/CheckCodeKit.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "sim/server/ApiServer.h"
+#include "tests/sim/server/EndpointTestSupport.h"
 
 using nlohmann::json;
 using zv::sim::ApiServer;
@@ -20,7 +21,7 @@ using zv::sim::ScriptedReply;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred) { return NSRunLoop::mainRunLoop()->runUntil(pred, 20.0); }
+using zv::test::waitFor;
 
 struct Reply {
   bool done = false;

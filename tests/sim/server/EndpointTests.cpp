@@ -3,14 +3,9 @@
 // text in the fixtures for every code an endpoint answers.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/NSRunLoop.h"
-#include "platform/network/AFHTTPRequestOperationManager.h"
 #include "sim/server/ApiServer.h"
+#include "tests/sim/server/EndpointTestSupport.h"
 
 using nlohmann::json;
 using zv::sim::ApiServer;
@@ -18,65 +13,10 @@ using zv::sim::ServerState;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred) { return NSRunLoop::mainRunLoop()->runUntil(pred, 20.0); }
+using zv::test::fixtureBytes;
+using zv::test::waitFor;
 
-std::vector<uint8_t> fixtureBytes(const ApiServer& server, const std::string& name) {
-  std::ifstream in(std::filesystem::path(server.fixturesDirectory()) / "files" / name, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  const std::string text = out.str();
-  return {text.begin(), text.end()};
-}
-
-class Endpoints : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(server.start());
-    manager = AFHTTPRequestOperationManager::manager();
-    manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
-  }
-
-  // Cookies are kept per host: "127.0.0.1" and "localhost" are two devices.
-  std::string address(const std::string& action, bool otherDevice = false) const {
-    const std::string host = otherDevice ? "http://localhost:" : "http://127.0.0.1:";
-    return host + std::to_string(server.port()) + "/newapp/index.php/Home/" + action;
-  }
-
-  json send(const std::string& action, const json& fields = nullptr, bool otherDevice = false,
-            const std::vector<std::vector<uint8_t>>& files = {}) {
-    json reply;
-    bool done = false;
-    auto success = [&](const auto&, const AFResponseObject& object) {
-      reply = json::parse(std::string(object.data()->begin(), object.data()->end()), nullptr, false);
-      done = true;
-    };
-    auto failure = [&](const auto&, const NSError&) { done = true; };
-    if (files.empty()) {
-      manager->POST(address(action, otherDevice), fields, success, failure);
-    } else {
-      manager->POST(
-          address(action, otherDevice), fields,
-          [&](AFMultipartFormData& form) {
-            for (size_t i = 0; i < files.size(); ++i) {
-              form.appendPartWithFileData(files[i], "Filedata" + std::to_string(i), "image.png", "FILES");
-            }
-          },
-          success, failure);
-    }
-    EXPECT_TRUE(waitFor([&] { return done; })) << action;
-    return reply;
-  }
-  std::string code(const std::string& action, const json& fields = nullptr, bool otherDevice = false) {
-    return send(action, fields, otherDevice).value("code", "(none)");
-  }
-
-  void logIn(const std::string& username, const std::string& password, bool otherDevice = false) {
-    ASSERT_EQ(code("Member/login", {{"username", username}, {"password", password}}, otherDevice), "04");
-  }
-
-  ApiServer server;
-  std::shared_ptr<AFHTTPRequestOperationManager> manager;
-};
+class Endpoints : public zv::test::EndpointTest {};
 
 // Every code the app's checks know has a text in the endpoint's fixture.
 TEST_F(Endpoints, FixturesHaveATextForEveryReplyCode) {
@@ -106,6 +46,7 @@ TEST_F(Endpoints, FixturesHaveATextForEveryReplyCode) {
       {"Circle/off_talk", {"01", "02", "03"}},
       {"Circle/pinglun", {"01", "02", "03", "04"}},
       {"Circle/dianzan", {"01", "03", "04"}},
+      {"Circle/del_publish", {"01", "02", "03", "04"}},
       {"News/type_del_news", {"01", "02"}},
       {"Letter/send_letter", {"01", "02", "03", "04"}},
       {"Zpointstore/index", {"01", "02"}},
