@@ -12,13 +12,16 @@ using endpoint::mayStick;
 
 constexpr size_t kMaxPhotos = 9;
 
+// What a moderator may do with the post, as the app reads it: "jinghua" and
+// "zhiding" are "1" while the post lacks the mark (it may be given) and "0"
+// once it has it; "off_talk" is "1" while the author is banned from talking.
 EndpointReply status(EndpointContext& c) {
   if (c.field("p_id").empty()) return EndpointReply::withCode("02");
   const auto post = c.state.posts.live(c.field("p_id"));
   if (!post) return EndpointReply::withCode("04");
   const auto author = c.state.accounts.byUid(post->uid);
-  return EndpointReply::withCode("01", {{"jinghua", post->jinghua ? "1" : "0"},
-                                        {"zhiding", post->zhiding ? "1" : "0"},
+  return EndpointReply::withCode("01", {{"jinghua", post->jinghua ? "0" : "1"},
+                                        {"zhiding", post->zhiding ? "0" : "1"},
                                         {"off_talk", author && author->offTalk ? "1" : "0"}});
 }
 

@@ -144,14 +144,20 @@ TEST_F(Endpoints, ModerationNeedsTheRight) {
   EXPECT_EQ(code("Circle/off_talk", {{"f_uid", "10003"}, {"type", "1"}}), "02") << "moderators are never banned";
   // A comment goes only by its writer, the post's author or a moderator.
   logIn("sample_rider", "ride-along-1");
-  ASSERT_EQ(code("Circle/pinglun", {{"p_id", "2"}, {"content", "Noted"}}), "01");
+  const json noted = send("Circle/pinglun", {{"p_id", "2"}, {"content", "Noted"}});
+  ASSERT_EQ(noted.value("code", ""), "01");
+  const std::string cid = noted["data"][0]["reply_lst"].back()["cid"];
   logIn("quiet_rider", "quiet-rider-1");
   EXPECT_EQ(code("Circle/pinglun", {{"p_id", "2"}, {"content", "Me too"}}), "01") << "the ban was lifted";
-  EXPECT_EQ(code("Circle/del_pl", {{"cid", "2"}}), "03");
+  EXPECT_EQ(code("Circle/del_pl", {{"cid", cid}}), "03");
   logIn("sample_moderator", "moderate-it-1");
-  EXPECT_EQ(code("Circle/del_pl", {{"cid", "2"}}), "01");
+  EXPECT_EQ(code("Circle/del_pl", {{"cid", cid}}), "01");
+  // Post 1 now has both marks: the status offers taking them away.
   const json status = send("Circle/n_status", {{"p_id", "1"}});
-  EXPECT_EQ(status["data"], (json{{"jinghua", "1"}, {"zhiding", "1"}, {"off_talk", "0"}}));
+  EXPECT_EQ(status["data"], (json{{"jinghua", "0"}, {"zhiding", "0"}, {"off_talk", "0"}}));
+  EXPECT_EQ(send("Circle/n_status", {{"p_id", "3"}})["data"],
+            (json{{"jinghua", "0"}, {"zhiding", "1"}, {"off_talk", "0"}}))
+      << "an essence post, not stuck, by an author whose ban was lifted";
   EXPECT_EQ(code("Circle/n_status", {{"p_id", "99"}}), "04");
   EXPECT_EQ(code("Circle/jinghua", {{"p_id", "99"}, {"type", "2"}}), "05");
 }
