@@ -2,6 +2,7 @@
 #include "api/ZVBSSDK.h"
 #include "api/ZVHttpRequest.h"
 #include "api/ZVRequestReplies.h"
+#include "common/ZVHelper.h"
 #include "common/ZVLog.h"
 #include "mall/ZVAreaModel.h"
 #include "mall/ZVConfirmModel.h"
@@ -35,6 +36,12 @@ ZVHttpAdaptor::Success loggedBySize(const char* label, ZVHttpRequest::ModelSucce
   };
 }
 
+// Tells the failure block (when given) that the server refused: its desc was shown.
+void refused(const ZVHttpRequest::Failure& failure, const std::string& desc) {
+  if (!failure) return;
+  failure(NSError(ZVHttpRequestErrorDomain, ZVHttpRequestErrorRefused, {{NSLocalizedDescriptionKey, desc}}));
+}
+
 // The balance of a reply, as the draw hands it on: a text as it stands, a
 // number as its digits, anything else (none) the empty text.
 std::string balanceText(const nlohmann::json& reply) {
@@ -54,24 +61,25 @@ void ZVHttpRequest::integralGoodsListWithPage(const std::string& page, ModelSucc
 }
 
 void ZVHttpRequest::integralGoodsDetailedWithproductID(const Text& productID,
-                                                       ModelSuccess<ZVTotleDetailGoodsModel> success, Failure) {
+                                                       ModelSuccess<ZVTotleDetailGoodsModel> success, Failure failure) {
   if (!productID) return;
   adaptor_->ZVPOST(path("productdetail"), {{"page", "1"}, {"product_id", *productID}, {"language", language()}},
-                   mappedReply<ZVTotleDetailGoodsModel>(std::move(success)), showingError());
+                   mappedReply<ZVTotleDetailGoodsModel>(std::move(success)), showingError(std::move(failure)));
 }
 
-void ZVHttpRequest::integralRecordRequestSuccess(ModelSuccess<ZVRecordTotleModel> success, Failure) {
+void ZVHttpRequest::integralRecordRequestSuccess(ModelSuccess<ZVRecordTotleModel> success, Failure failure) {
   adaptor_->ZVPOST(path("order_record"), {{"language", language()}},
-                   loggedBySize<ZVRecordTotleModel>("兑换记录:", std::move(success)), showingError());
+                   loggedBySize<ZVRecordTotleModel>("兑换记录:", std::move(success)), showingError(std::move(failure)));
 }
 
-void ZVHttpRequest::integralAddressListRequestSuccess(ModelSuccess<ZVTotleAddressModel> success, Failure) {
+void ZVHttpRequest::integralAddressListRequestSuccess(ModelSuccess<ZVTotleAddressModel> success, Failure failure) {
   adaptor_->ZVPOST(path("lst_address"), {{"language", language()}},
-                   loggedBySize<ZVTotleAddressModel>("地址列表:", std::move(success)), showingError());
+                   loggedBySize<ZVTotleAddressModel>("地址列表:", std::move(success)), showingError(std::move(failure)));
 }
 
 void ZVHttpRequest::getAreaInforWithProvinceID(
-    const Text& provinceID, std::function<void(const std::vector<std::shared_ptr<ZVAreaModel>>&)> success, Failure) {
+    const Text& provinceID, std::function<void(const std::vector<std::shared_ptr<ZVAreaModel>>&)> success,
+    Failure failure) {
   adaptor_->ZVPOST(path("address"), {{"province_id", provinceID.value_or("")}, {"language", language()}},
                    [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
                      if (!success) return;
@@ -80,43 +88,47 @@ void ZVHttpRequest::getAreaInforWithProvinceID(
                                  ? std::vector<std::shared_ptr<ZVAreaModel>>{}
                                  : zv::ModelMapper::objectArrayWithKeyValuesArray<ZVAreaModel>(*data));
                    },
-                   showingError());
+                   showingError(std::move(failure)));
 }
 
 void ZVHttpRequest::modifyAddressWithProvince(const Text& province, const Text& city, const Text& address,
                                               const Text& name, const Text& tel, const Text& address_id,
-                                              const Text& status, EnvelopeSuccess success, Failure) {
+                                              const Text& status, EnvelopeSuccess success, Failure failure) {
   if (!province || !city || !address || !name || !tel || !address_id || !status) return;
   const nlohmann::json fields = {{"province", *province}, {"city", *city},     {"address", *address},
                                  {"name", *name},         {"tel", *tel},       {"address_id", *address_id},
                                  {"status", *status},     {"language", language()}};
   adaptor_->ZVPOST(path("add_address"), fields, mappedReply<ZVBaseModel>(std::move(success)),
-                   [](const NSError&) {});
+                   [failure](const NSError& error) {
+                     if (failure) failure(error);
+                   });
 }
 
-void ZVHttpRequest::deleteAddressWithAddressId(const Text& addressId, EnvelopeSuccess success, Failure) {
+void ZVHttpRequest::deleteAddressWithAddressId(const Text& addressId, EnvelopeSuccess success, Failure failureBlock) {
   if (!addressId) return;
   adaptor_->ZVPOST(path("del_address"), {{"address_id", *addressId}, {"language", language()}},
-                   mappedReply<ZVBaseModel>(std::move(success)), showingError());
+                   mappedReply<ZVBaseModel>(std::move(success)), showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::setDefaultAddressWithAddressId(const Text& addressId, EnvelopeSuccess success, Failure) {
+void ZVHttpRequest::setDefaultAddressWithAddressId(const Text& addressId, EnvelopeSuccess success,
+                                                   Failure failureBlock) {
   if (!addressId) return;
   adaptor_->ZVPOST(path("set_defaddress"), {{"address_id", *addressId}, {"language", language()}},
-                   mappedReply<ZVBaseModel>(std::move(success)), showingError());
+                   mappedReply<ZVBaseModel>(std::move(success)), showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::checkInventoryWithpPoductID(const std::string& productID, EnvelopeSuccess success, Failure) {
+void ZVHttpRequest::checkInventoryWithpPoductID(const std::string& productID, EnvelopeSuccess success,
+                                                Failure failure) {
   adaptor_->ZVPOST(path("check_inventory"), {{"product_id", productID}, {"language", language()}},
                    [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json&) {
                      if (model->code < 0 || !checkErrorCode(static_cast<uint64_t>(model->code))) return;
                      if (success) success(model);
                    },
-                   showingError());
+                   showingError(std::move(failure)));
 }
 
 void ZVHttpRequest::confirmOrderWithAddressID(const Text& addressID, const Text& product_id,
-                                              ModelSuccess<ZVConfirmModel> success, Failure) {
+                                              ModelSuccess<ZVConfirmModel> success, Failure failure) {
   if (!addressID || !product_id) return;
   auto mapped = mappedReply<ZVConfirmModel>(std::move(success));
   adaptor_->ZVPOST(path("confirm_order"),
@@ -128,7 +140,7 @@ void ZVHttpRequest::confirmOrderWithAddressID(const Text& addressID, const Text&
                      }
                      mapped(data, model, reply);
                    },
-                   showingError());
+                   showingError(std::move(failure)));
 }
 
 void ZVHttpRequest::submitConfirmOrderWithAddressId(const Text& addressId, const Text& product_id,
@@ -151,9 +163,11 @@ void ZVHttpRequest::submitConfirmOrderWithAddressId(const Text& addressId, const
     return;
   }
   adaptor_->ZVPOST(path("order"), {{"content", content}, {"language", language()}},
-                   [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+                   [success, failureBlock](const NSData&, const std::shared_ptr<ZVBaseModel>& model,
+                                           const nlohmann::json& reply) {
                      if (model->code != 1) {
                        ZVProgressHUD::showErrorWithStatus(model->desc);
+                       refused(failureBlock, model->desc);
                        return;
                      }
                      // The balance is the rider's whether or not a screen waits for it.
@@ -162,10 +176,10 @@ void ZVHttpRequest::submitConfirmOrderWithAddressId(const Text& addressId, const
                      }
                      if (success) success(model);
                    },
-                   showingError());
+                   showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> success, Failure) {
+void ZVHttpRequest::drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> success, Failure failureBlock) {
   adaptor_->ZVPOST(path("lucky_index"), {{"language", language()}},
                    [success](const NSData&, const std::shared_ptr<ZVBaseModel>&, const nlohmann::json& reply) {
                      auto page = zv::ModelMapper::objectWithKeyValues<ZVDrawHomePageModel>(reply);
@@ -177,17 +191,21 @@ void ZVHttpRequest::drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> succes
                      }
                      if (success) success(page);
                    },
-                   showingError());
+                   showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::lotteryActivityWithKey(const std::string& key, ModelSuccess<ZVPrizeModel> success, Failure) {
+void ZVHttpRequest::lotteryActivityWithKey(const std::string& key, ModelSuccess<ZVPrizeModel> success,
+                                           Failure failureBlock) {
   const std::string url = path("lucky_draw");
-  adaptor_->ZVPOST(url, {{"key", key}, {"language", language()}},
-                   [success, url](const NSData& data, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+  // The key signs the device id too: the server needs it to check the signature.
+  adaptor_->ZVPOST(url, {{"key", key}, {"mac", ZVHelper::sharedManager()->uuid()}, {"language", language()}},
+                   [success, failureBlock, url](const NSData& data, const std::shared_ptr<ZVBaseModel>& model,
+                                                const nlohmann::json& reply) {
                      ZVLog("----%@", ZVHttpAdaptor::replyText(url, data, &reply));
                      const int64_t code = model->code;
                      if (code != 1 && code != 2 && code != 4 && code != 5) {
                        ZVProgressHUD::showErrorWithStatus(model->desc);
+                       refused(failureBlock, model->desc);
                        return;
                      }
                      if (!success) return;
@@ -200,15 +218,14 @@ void ZVHttpRequest::lotteryActivityWithKey(const std::string& key, ModelSuccess<
                      prize->my_zpoint = balanceText(reply);
                      success(prize);
                    },
-                   showingError());
+                   showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::prizeRecordsuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure) {
+void ZVHttpRequest::prizeRecordsuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock) {
   adaptor_->ZVPOST(path("lucky_draw_record"), {{"language", language()}},
-                   mappedReply<ZVTotlePrizeRecordModel>(std::move(success)), showingError());
+                   mappedReply<ZVTotlePrizeRecordModel>(std::move(success)), showingError(std::move(failureBlock)));
 }
 
-void ZVHttpRequest::drawPrizesuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure) {
-  adaptor_->ZVPOST(path("lucky_draw_record"), {{"language", language()}},
-                   mappedReply<ZVTotlePrizeRecordModel>(std::move(success)), showingError());
+void ZVHttpRequest::drawPrizesuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock) {
+  prizeRecordsuccess(std::move(success), std::move(failureBlock));
 }

@@ -178,9 +178,16 @@ void ZVHttpRequest::dashboardHelpWithType(uint64_t type, Success success, Failur
 void ZVHttpRequest::getServerKeySuccess(JSONSuccess success, Failure failure) {
   adaptor_->ZVPOST(
       URLForPath("App/app"), nullptr,
-      [success](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
-        if (!checkServerKeyCode(model) || !success) return;
-        success(reply.value("data", nlohmann::json()));
+      [success, failure](const NSData&, const std::shared_ptr<ZVBaseModel>& model, const nlohmann::json& reply) {
+        if (!checkServerKeyCode(model)) {
+          // Refused: whoever waits for the key must not wait forever.
+          ZVProgressHUD::showErrorWithStatus(model->desc);
+          if (failure) {
+            failure(NSError(ZVHttpRequestErrorDomain, ZVHttpRequestErrorRefused, {{NSLocalizedDescriptionKey, model->desc}}));
+          }
+          return;
+        }
+        if (success) success(reply.value("data", nlohmann::json()));
       },
       [failure](const NSError& error) {
         if (!failure) return;

@@ -48,6 +48,9 @@ inline constexpr const char* ZVHttpRequestErrorDomain = "ZVHttpRequestErrorDomai
 enum ZVHttpRequestError : int64_t {
   // The order's protected content could not be made: nothing was sent.
   ZVHttpRequestErrorContentNotProtected = 1,
+  // The server refused the request; its desc was shown and is the error's
+  // description.
+  ZVHttpRequestErrorRefused = 2,
 };
 
 // The outside services a rider may log in with; 1003 to 1005 are not used.
@@ -257,8 +260,7 @@ class ZVHttpRequest {
   //
   // Posts to "Zpointstore/<action>" with "language". A request whose needed
   // argument is nil sends nothing and calls no block. A transport failure
-  // shows the network-error alert (showError); only the goods list then
-  // calls its failure block too.
+  // shows the network-error alert (showError), then calls the failure block.
 
   // "index": one page of goods and the balance, whatever the code (1: more
   // pages follow, 2: the last page).
@@ -276,7 +278,8 @@ class ZVHttpRequest {
                                   std::function<void(const std::vector<std::shared_ptr<ZVAreaModel>>&)> success,
                                   Failure failure);
   // "add_address": a new address (empty id) or a change; the envelope goes
-  // to the success block whatever its code; a failure is not shown.
+  // to the success block whatever its code; a failure is not shown, only
+  // handed to the failure block.
   void modifyAddressWithProvince(const Text& province, const Text& city, const Text& address, const Text& name,
                                  const Text& tel, const Text& address_id, const Text& status,
                                  EnvelopeSuccess success, Failure failure);
@@ -292,15 +295,17 @@ class ZVHttpRequest {
   // "order": the four order fields travel only as the check-coded "content".
   // Code 1 stores the reply's balance ("my_zpoint" as text) under
   // kOwnedZpointKey, with or without a success block, then hands over the
-  // envelope; any other code shows its desc in the error HUD. When the
-  // content cannot be made nothing is sent: the error HUD says so and the
-  // failure block gets ZVHttpRequestErrorContentNotProtected.
+  // envelope; any other code shows its desc in the error HUD and hands the
+  // failure block ZVHttpRequestErrorRefused. When the content cannot be
+  // made nothing is sent: the error HUD says so and the failure block gets
+  // ZVHttpRequestErrorContentNotProtected.
   void submitConfirmOrderWithAddressId(const Text& addressId, const Text& product_id, const std::string& record_id,
                                        const std::string& note, EnvelopeSuccess success, Failure failureBlock);
   // "lucky_index": codes 1 and 4 give the home page; any other shows its desc.
   void drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> success, Failure failureBlock);
-  // "lucky_draw" with the signed key (never logged): codes 1, 2, 4 and 5 give
-  // the outcome; any other shows its desc.
+  // "lucky_draw" with the signed key (never logged) and the device id it
+  // signs ("mac"): codes 1, 2, 4 and 5 give the outcome; any other shows its
+  // desc and hands the failure block ZVHttpRequestErrorRefused.
   void lotteryActivityWithKey(const std::string& key, ModelSuccess<ZVPrizeModel> success, Failure failureBlock);
   // "lucky_draw_record", whatever the code (both names ask the same).
   void prizeRecordsuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock);
@@ -424,7 +429,10 @@ class ZVHttpRequest {
   // "Dashboardhelp/dashboardhelp": the dashboard tip and the remaining-range tip.
   void dashboardHelpWithType(uint64_t type, Success success, Failure failure);
   // "App/app": the server key that signs the lottery's draws. A transport
-  // failure shows the network-error alert and then calls the failure block.
+  // failure shows the network-error alert and then calls the failure block;
+  // a reply of another code than 1 shows its desc in the error HUD and hands
+  // the failure block ZVHttpRequestErrorRefused (the lottery waits for one
+  // of the two).
   void getServerKeySuccess(JSONSuccess success, Failure failure);
   // "VersionCheck/check": the firmware catalogue for the board versions in the
   // mirror. The success block gets Model::initWithDic(reply) (a static

@@ -182,6 +182,7 @@ std::string contentTypeOf(const std::string& name) {
   if (endsWith(".png")) return "image/png";
   if (endsWith(".jpg") || endsWith(".jpeg")) return "image/jpeg";
   if (endsWith(".gif")) return "image/gif";
+  if (endsWith(".svg")) return "image/svg+xml";
   if (endsWith(".html")) return "text/html; charset=utf-8";
   return "application/octet-stream";
 }

@@ -116,6 +116,10 @@ nlohmann::json userRecord(const Account& account) {
           {"groupid", std::to_string(account.groupid)}};
 }
 
+std::string pictureAddress(const std::string& path, const std::string& baseAddress) {
+  return path.empty() || path.find("://") != std::string::npos ? path : baseAddress + path;
+}
+
 std::optional<std::pair<int, int>> pictureSize(const std::vector<uint8_t>& bytes) {
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);

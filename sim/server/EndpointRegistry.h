@@ -113,6 +113,9 @@ bool isEmail(const std::string& text);
 bool isSerialNumber(const std::string& text);  // 14 letters and digits
 // The user record the logins hand back.
 nlohmann::json userRecord(const Account& account);
+// A picture's address: a seed's path below the server's own address; a full
+// address (or none) as it stands.
+std::string pictureAddress(const std::string& path, const std::string& baseAddress);
 // The width and height of a PNG, JPEG or GIF picture; nullopt for anything else.
 std::optional<std::pair<int, int>> pictureSize(const std::vector<uint8_t>& bytes);
 

@@ -21,7 +21,10 @@ RefreshComponent::RefreshComponent() : UIView(CGRectMake(0, 0, 320, kHeight)) {
 
 RefreshComponent::~RefreshComponent() {
   if (blockTimer_) blockTimer_->invalidate();
-  if (auto scroll = scrollView_.lock()) scroll->panGestureRecognizer()->removeTarget(this);
+  if (auto scroll = scrollView_.lock()) {
+    scroll->panGestureRecognizer()->removeTarget(this);
+    scroll->removeContentObserver(this);
+  }
 }
 
 std::string RefreshComponent::stateTitle() const { return titleFor(state_); }
@@ -48,7 +51,13 @@ void RefreshComponent::attachTo(const std::shared_ptr<UIScrollView>& scrollView)
   scrollView->panGestureRecognizer()->addTarget(this, [weak](UIGestureRecognizer* recognizer) {
     if (auto me = weak.lock()) me->panChanged(recognizer);
   });
+  scrollView->addContentObserver(this, [weak] {
+    auto me = weak.lock();
+    if (!me) return;
+    if (auto scroll = me->scrollView_.lock()) me->contentChanged(*scroll);
+  });
   scrollView->addSubview(self());
+  didAttach(*scrollView);
   place(*scrollView);
   setState(state_);
 }
@@ -59,6 +68,8 @@ void RefreshComponent::detach() {
   auto keep = self();
   if (isRefreshing()) endRefreshing();
   scroll->panGestureRecognizer()->removeTarget(this);
+  scroll->removeContentObserver(this);
+  willDetach(*scroll);
   scrollView_.reset();
   if (superview() == scroll) removeFromSuperview();
 }
@@ -231,6 +242,51 @@ void RefreshFooter::endRefreshingWithNoMoreData() {
 
 void RefreshFooter::resetNoMoreData() {
   if (state() == RefreshState::NoMoreData) setState(RefreshState::Idle);
+}
+
+// ---- footer that loads by itself -------------------------------------------
+
+std::shared_ptr<RefreshAutoFooter> RefreshAutoFooter::footerWithRefreshingBlock(Block block) {
+  auto footer = std::make_shared<RefreshAutoFooter>();
+  footer->setRefreshingBlock(std::move(block));
+  footer->setState(RefreshState::Idle);
+  return footer;
+}
+
+void RefreshAutoFooter::didAttach(UIScrollView& scroll) {
+  UIEdgeInsets insets = scroll.contentInset();
+  insets.bottom += kHeight;
+  scroll.setContentInset(insets);
+}
+
+void RefreshAutoFooter::willDetach(UIScrollView& scroll) {
+  UIEdgeInsets insets = scroll.contentInset();
+  insets.bottom -= kHeight;
+  scroll.setContentInset(insets);
+}
+
+CGFloat RefreshAutoFooter::refreshingInset(const UIScrollView&) const { return 0; }
+
+void RefreshAutoFooter::contentChanged(UIScrollView& scroll) {
+  if (state() != RefreshState::Idle && state() != RefreshState::Pulling) return;
+  place(scroll);
+  const UIEdgeInsets insets = scroll.contentInset();
+  const CGFloat shown = scroll.bounds().size.height - insets.top - insets.bottom;
+  if (scroll.contentSize().height <= shown) return;  // short content: a pull loads more
+  // Fully in view: the offset reached the end of the range, the footer's
+  // inset included.
+  if (scroll.contentOffset().y >= scroll.maximumContentOffset().y - 0.5) beginRefreshing();
+}
+
+std::string RefreshAutoFooter::titleFor(RefreshState state) const {
+  switch (state) {
+    case RefreshState::Refreshing:
+      return "Loading...";
+    case RefreshState::NoMoreData:
+      return "No more data";
+    default:
+      return "Scroll up to load more";
+  }
 }
 
 // ---- scroll view category ----------------------------------------------------

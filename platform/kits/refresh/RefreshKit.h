@@ -55,6 +55,11 @@ class RefreshComponent : public UIView {
 
  protected:
   RefreshComponent();
+  // The scroll view's content moved or changed size.
+  virtual void contentChanged(UIScrollView& scroll) { (void)scroll; }
+  // Put on, and about to be taken off, the scroll view.
+  virtual void didAttach(UIScrollView& scroll) { (void)scroll; }
+  virtual void willDetach(UIScrollView& scroll) { (void)scroll; }
   // How far the content is pulled beyond the component's edge, in points
   // (positive towards revealing the component).
   virtual CGFloat pulledDistance(const UIScrollView& scroll) const = 0;
@@ -110,6 +115,24 @@ class RefreshFooter : public RefreshComponent {
   CGFloat refreshingInset(const UIScrollView& scroll) const override;
   UIEdgeInsets withInset(UIEdgeInsets insets, CGFloat delta) const override;
   CGPoint revealedOffset(const UIScrollView& scroll) const override;
+  std::string titleFor(RefreshState state) const override;
+};
+
+// A footer that loads by itself: it sits right below the content and starts
+// refreshing as soon as it comes fully into view while the content fills
+// the scroll view (the rider scrolled to the end). Below content shorter
+// than the view it waits for a pull, as the plain footer does.
+class RefreshAutoFooter : public RefreshFooter {
+ public:
+  static std::shared_ptr<RefreshAutoFooter> footerWithRefreshingBlock(Block block);
+  RefreshAutoFooter() = default;
+
+ protected:
+  void contentChanged(UIScrollView& scroll) override;
+  // Its place is kept below the content for good, so refreshing adds none.
+  void didAttach(UIScrollView& scroll) override;
+  void willDetach(UIScrollView& scroll) override;
+  CGFloat refreshingInset(const UIScrollView& scroll) const override;
   std::string titleFor(RefreshState state) const override;
 };
 

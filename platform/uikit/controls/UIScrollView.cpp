@@ -86,8 +86,26 @@ void UIScrollView::setCanCancelContentTouches(bool on) {
 }
 
 void UIScrollView::setContentSize(CGSize size) {
+  const bool changed = !(contentSize_ == size);
   contentSize_ = size;
   setNeedsLayout();
+  if (changed) notifyContentObservers();
+}
+
+void UIScrollView::addContentObserver(const void* owner, std::function<void()> handler) {
+  if (handler) contentObservers_.emplace_back(owner, std::move(handler));
+}
+
+void UIScrollView::removeContentObserver(const void* owner) {
+  std::erase_if(contentObservers_, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void UIScrollView::notifyContentObservers() {
+  if (contentObservers_.empty()) return;
+  auto keep = self();
+  // A copy: a handler may add or remove observers.
+  const auto observers = contentObservers_;
+  for (const auto& [owner, handler] : observers) handler();
 }
 
 void UIScrollView::setContentInset(UIEdgeInsets insets) {
@@ -138,6 +156,7 @@ void UIScrollView::applyOffset(CGPoint offset) {
   b.origin = offset;
   setBounds(b);
   contentOffsetDidChange();
+  notifyContentObservers();
   flashIndicators();
   setNeedsLayout();
   layoutIfNeeded();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
@@ -138,6 +141,13 @@ class UIScrollView : public UIView {
   static constexpr NSTimeInterval kScrollAnimationDuration = 0.3;
   static constexpr NSTimeInterval kFrameInterval = 1.0 / 60;
 
+  // Observing the content offset and size, as kits observe them by key and
+  // value on the platform: the handler runs after each change (an offset
+  // change before the delegate hears of it). The owner identifies the
+  // observer for removal.
+  void addContentObserver(const void* owner, std::function<void()> handler);
+  void removeContentObserver(const void* owner);
+
  protected:
   // Called after every change of the content offset, before the delegate.
   virtual void contentOffsetDidChange() {}
@@ -171,8 +181,10 @@ class UIScrollView : public UIView {
   void flashIndicators();
   void placeIndicators();
   std::shared_ptr<UIView> zoomView();
+  void notifyContentObservers();
 
   CGSize contentSize_{};
+  std::vector<std::pair<const void*, std::function<void()>>> contentObservers_;
   UIEdgeInsets contentInset_{};
   UIEdgeInsets indicatorInsets_{};
   std::weak_ptr<UIScrollViewDelegate> delegate_;

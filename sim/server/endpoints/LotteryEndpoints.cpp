@@ -17,7 +17,7 @@ EndpointReply home(EndpointContext& c) {
   reply.extra["my_zpoint"] = std::to_string(c.user->points);
   reply.extra["rules"] = lottery.rules;
   reply.extra["need_point"] = std::to_string(lottery.needPoint);
-  reply.extra["pointerimg"] = lottery.pointerimg;
+  reply.extra["pointerimg"] = endpoint::pictureAddress(lottery.pointerimg, c.baseAddress);
   return reply;
 }
 
@@ -50,11 +50,11 @@ EndpointReply draw(EndpointContext& c) {
                                            {"product_id", win.product_id},
                                            {"pointer_id", win.pointer_id},
                                            {"record_id", win.record_id},
-                                           {"pointerimg", win.pointerimg}});
+                                           {"pointerimg", endpoint::pictureAddress(win.pointerimg, c.baseAddress)}});
   } else {
     reply = EndpointReply::withCode(
         "02", {{"desc", place.desc}, {"pointer_id", place.pointer_id.empty() ? "0" : place.pointer_id},
-               {"pointerimg", place.pointerimg}});
+               {"pointerimg", endpoint::pictureAddress(place.pointerimg, c.baseAddress)}});
   }
   reply.extra["my_zpoint"] = std::to_string(c.user->points - lottery.needPoint);
   return reply;
@@ -68,7 +68,7 @@ EndpointReply wins(EndpointContext& c) {
                     {"uid", win.uid},
                     {"product_id", win.product_id},
                     {"time", endpoint::timeText(win.time)},
-                    {"pointerimg", win.pointerimg},
+                    {"pointerimg", endpoint::pictureAddress(win.pointerimg, c.baseAddress)},
                     {"status", win.taken ? "1" : "0"},
                     {"note", ""}});
   }

@@ -9,12 +9,20 @@ namespace {
 
 constexpr size_t kGoodsPageSize = 6;
 
-nlohmann::json productRecord(const Product& product) {
-  return {{"product_id", product.product_id},         {"title", product.title},
-          {"imgsmall", product.imgsmall},             {"img", product.img},
-          {"zpoint", std::to_string(product.zpoint)}, {"inventory", std::to_string(product.inventory)},
-          {"desc", product.desc},                     {"process", product.process},
-          {"notice", product.notice},                 {"market_price", product.market_price}};
+nlohmann::json productRecord(const Product& product, const std::string& base) {
+  const std::string large = endpoint::pictureAddress(product.img, base);
+  return {{"product_id", product.product_id},
+          {"title", product.title},
+          {"imgsmall", endpoint::pictureAddress(product.imgsmall, base)},
+          {"img", large},
+          {"imgbig", large},
+          {"zpoint", std::to_string(product.zpoint)},
+          {"inventory", std::to_string(product.inventory)},
+          {"desc", product.desc},
+          {"process", product.process},
+          {"notice", product.notice},
+          {"market_price", product.market_price},
+          {"price", product.market_price}};
 }
 
 nlohmann::json addressRecord(const Address& address) {
@@ -29,14 +37,15 @@ std::string balance(EndpointContext& c) {
   return std::to_string(account ? account->points : 0);
 }
 
-// Code 1 while further pages follow, 2 for the last page.
+// Code 1 for a page of goods, 2 for a page past the last one (no goods):
+// the shop asks for pages until it hears 2.
 EndpointReply goodsPage(EndpointContext& c) {
   const auto page = endpoint::pageNumber(c);
   if (!page) return EndpointReply::withCode("03");
-  const auto [shown, more] = endpoint::pageOf(c.state.products.all(), *page, kGoodsPageSize);
+  const auto shown = endpoint::pageOf(c.state.products.all(), *page, kGoodsPageSize).first;
   nlohmann::json goods = nlohmann::json::array();
-  for (const Product& product : shown) goods.push_back(productRecord(product));
-  EndpointReply reply = EndpointReply::withCode(more ? "01" : "02");
+  for (const Product& product : shown) goods.push_back(productRecord(product, c.baseAddress));
+  EndpointReply reply = EndpointReply::withCode(shown.empty() ? "02" : "01");
   reply.extra["point_count"] = balance(c);
   reply.extra["productdata"] = std::move(goods);
   return reply;
@@ -47,16 +56,18 @@ EndpointReply goodsDetail(EndpointContext& c) {
   if (!product) return EndpointReply::withCode("02");
   EndpointReply reply = EndpointReply::withCode("01");
   reply.extra["my_zpoint"] = balance(c);
-  reply.extra["productdata"] = productRecord(*product);
+  reply.extra["productdata"] = productRecord(*product, c.baseAddress);
   return reply;
 }
 
 EndpointReply exchangeRecords(EndpointContext& c) {
   nlohmann::json records = nlohmann::json::array();
   for (const Order& order : c.state.orders.of(c.user->uid)) {
+    const auto product = c.state.products.find(order.product_id);
     records.push_back({{"record_id", order.record_id},
                        {"product_id", order.product_id},
                        {"title", order.title},
+                       {"imgsmall", product ? endpoint::pictureAddress(product->imgsmall, c.baseAddress) : ""},
                        {"zpoint", std::to_string(order.zpoint)},
                        {"address", order.address},
                        {"note", order.note},
@@ -146,13 +157,15 @@ std::optional<Address> orderAddress(EndpointContext& c, const std::string& id) {
   return std::nullopt;
 }
 
+// The preview of an order; without an address (none yet, or one deleted
+// meanwhile) "address" is null and the goods show all the same.
 EndpointReply confirm(EndpointContext& c) {
   const auto product = c.state.products.find(c.field("product_id"));
   if (!product) return EndpointReply::withCode("03");
   const auto address = orderAddress(c, c.field("address_id"));
-  EndpointReply reply = EndpointReply::withCode(address ? "01" : "02");
+  EndpointReply reply = EndpointReply::withCode("01");
   reply.extra["address"] = address ? addressRecord(*address) : nlohmann::json();
-  reply.extra["product"] = productRecord(*product);
+  reply.extra["product"] = productRecord(*product, c.baseAddress);
   return reply;
 }
 

@@ -143,3 +143,53 @@ TEST_F(RefreshTest, EndingBeforeTheSlideIsOverOrRemovingTheHeaderRunsNothing) {
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(UIScrollViewRefresh::header(scroll)->isRefreshing());  // an empty block is skipped
 }
+
+// The footer that loads by itself starts when the rider scrolls (or coasts)
+// to the end of long content, once per arrival, and waits for a pull below
+// short content; taken off, it gives its inset back.
+TEST_F(RefreshTest, AutoFooterLoadsWhenTheEndComesIntoView) {
+  int autoRuns = 0;
+  auto automatic = RefreshAutoFooter::footerWithRefreshingBlock([&] { ++autoRuns; });
+  UIScrollViewRefresh::setFooter(scroll, automatic);
+  EXPECT_EQ(scroll->contentInset().bottom, RefreshComponent::kHeight);
+
+  scroll->setContentOffset({0, 320});  // not yet at the end
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 0);
+  dragVertically(window, 390, 30);  // up to the end and past
+  Clock::advance(2);
+  EXPECT_EQ(autoRuns, 1);
+  EXPECT_TRUE(automatic->isRefreshing());
+  scroll->setContentOffset({0, 100});
+  scroll->setContentOffset(scroll->maximumContentOffset());
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 1);  // still refreshing: nothing new
+
+  // New content arrives: the end moves away; reaching it again loads again.
+  scroll->setContentSize({320, 1600});
+  automatic->endRefreshing();
+  Clock::advance(1);
+  scroll->setContentOffset(scroll->maximumContentOffset());
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 2);
+  automatic->endRefreshingWithNoMoreData();
+  scroll->setContentOffset({0, 0});
+  scroll->setContentOffset(scroll->maximumContentOffset());
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 2);
+
+  // Short content: no load by scrolling, only by a pull.
+  automatic->resetNoMoreData();
+  scroll->setContentOffset({0, 0});
+  scroll->setContentSize({320, 200});
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 2);
+  scroll->setAlwaysBounceVertical(true);
+  dragVertically(window, 350, 100);
+  Clock::advance(1);
+  EXPECT_EQ(autoRuns, 3);
+
+  automatic->endRefreshing();
+  UIScrollViewRefresh::setFooter(scroll, nullptr);
+  EXPECT_EQ(scroll->contentInset().bottom, 0);
+}
