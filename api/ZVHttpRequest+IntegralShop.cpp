@@ -176,7 +176,7 @@ void ZVHttpRequest::submitConfirmOrderWithAddressId(const Text& addressId, const
                      }
                      if (success) success(model);
                    },
-                   showingError(std::move(failureBlock)));
+                   showingError(failureBlock));
 }
 
 void ZVHttpRequest::drawHomePagesuccess(ModelSuccess<ZVDrawHomePageModel> success, Failure failureBlock) {
@@ -214,11 +214,13 @@ void ZVHttpRequest::lotteryActivityWithKey(const std::string& key, ModelSuccess<
                        prize = zv::ModelMapper::objectWithKeyValues<ZVPrizeModel>(*data);
                      }
                      if (!prize) prize = std::make_shared<ZVPrizeModel>();
+                     // A refusal carries its reason in the envelope, not in "data".
+                     if (prize->desc.empty()) prize->desc = model->desc;
                      prize->code = code;
                      prize->my_zpoint = balanceText(reply);
                      success(prize);
                    },
-                   showingError(std::move(failureBlock)));
+                   showingError(failureBlock));
 }
 
 void ZVHttpRequest::prizeRecordsuccess(ModelSuccess<ZVTotlePrizeRecordModel> success, Failure failureBlock) {

@@ -60,8 +60,10 @@ void ZVAddressListCell::layoutSubviews() {
 }
 
 void ZVAddressListCell::TapGestureRecognizer() {
-  if (!model_) return;
-  model_->isSelected = true;
-  setModel(model_);
-  if (defaultBlock) defaultBlock(model_);
+  // A copy: the block reloads the table, which may give this cell another address.
+  const auto model = model_;
+  if (!model) return;
+  model->isSelected = true;
+  setModel(model);
+  if (defaultBlock) defaultBlock(model);
 }

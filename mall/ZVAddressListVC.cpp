@@ -117,7 +117,7 @@ int64_t ZVAddressListVC::tableViewNumberOfRowsInSection(UITableView*, int64_t) {
 
 std::shared_ptr<UITableViewCell> ZVAddressListVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                  NSIndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<ZVAddressListCell>(tableView->dequeueReusableCellWithIdentifier(kAddressListVCCell));
+  auto cell = std::dynamic_pointer_cast<ZVAddressListCell>(tableView->dequeueReusableCellWithIdentifier(kAddressListVCCell, indexPath));
   if (!cell) return nullptr;
   const auto section = static_cast<size_t>(indexPath.section());
   cell->setModel(section < addressListArry_.size() ? addressListArry_[section] : nullptr);

@@ -332,12 +332,12 @@ std::shared_ptr<UITableViewCell> ZVConfirmOrderVC::tableViewCellForRowAtIndexPat
                                                                                   NSIndexPath indexPath) {
   std::weak_ptr<ZVConfirmOrderVC> weak = me();
   if (indexPath.section() == 1) {
-    auto cell = std::dynamic_pointer_cast<ZVConfirmOrderCell>(tableView->dequeueReusableCellWithIdentifier(kGoodsCell));
+    auto cell = std::dynamic_pointer_cast<ZVConfirmOrderCell>(tableView->dequeueReusableCellWithIdentifier(kGoodsCell, indexPath));
     if (cell) cell->setModel(previewProduct_);
     return cell;
   }
   if (previewAddress_ && addressId_ && !addressId_->empty()) {
-    auto cell = std::dynamic_pointer_cast<ZVConfirmAddressCell>(tableView->dequeueReusableCellWithIdentifier(kAddressCell));
+    auto cell = std::dynamic_pointer_cast<ZVConfirmAddressCell>(tableView->dequeueReusableCellWithIdentifier(kAddressCell, indexPath));
     if (!cell) return nullptr;
     cell->setModel(previewAddress_);
     cell->addressBlock = [weak] {
@@ -345,7 +345,7 @@ std::shared_ptr<UITableViewCell> ZVConfirmOrderVC::tableViewCellForRowAtIndexPat
     };
     return cell;
   }
-  auto cell = std::dynamic_pointer_cast<ZVConfirmEidtAddressCell>(tableView->dequeueReusableCellWithIdentifier(kEditCell));
+  auto cell = std::dynamic_pointer_cast<ZVConfirmEidtAddressCell>(tableView->dequeueReusableCellWithIdentifier(kEditCell, indexPath));
   if (!cell) return nullptr;
   // While the address list has not answered, the row waits without a button.
   cell->setHidden(!addressId_);

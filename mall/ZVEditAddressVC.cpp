@@ -70,8 +70,11 @@ void ZVEditAddressVC::viewDidLoad() {
   view()->setBackgroundColor(grey(239));
   initViews();
   initBottomView();
-  view()->addGestureRecognizer(
-      std::make_shared<UITapGestureRecognizer>([this](UIGestureRecognizer*) { ZVRegisterTapAction(); }));
+  // A tap on the form puts the keyboard away; the tap still reaches the
+  // field or row under it.
+  auto tap = std::make_shared<UITapGestureRecognizer>([this](UIGestureRecognizer*) { ZVRegisterTapAction(); });
+  tap->setCancelsTouchesInView(false);
+  view()->addGestureRecognizer(tap);
   if (addressType_ == 0 && addressModel_) {
     findingOwnArea_ = !addressModel_->province.empty();
     showDistrict(addressModel_->province, addressModel_->city);

@@ -17,6 +17,7 @@ class UISwitch;
 class UITextField;
 class ZVAddressModel;
 class ZVAreaModel;
+class ZVBaseModel;
 
 // Adds a delivery address (addressType other than 0) or edits addressModel
 // (addressType 0): receiver, phone, province and city from a two-column

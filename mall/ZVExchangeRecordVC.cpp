@@ -126,7 +126,7 @@ int64_t ZVExchangeRecordVC::tableViewNumberOfRowsInSection(UITableView*, int64_t
 
 std::shared_ptr<UITableViewCell> ZVExchangeRecordVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                     NSIndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<ZVExchangeRecordCell>(tableView->dequeueReusableCellWithIdentifier(kExchangeRecordVCCell));
+  auto cell = std::dynamic_pointer_cast<ZVExchangeRecordCell>(tableView->dequeueReusableCellWithIdentifier(kExchangeRecordVCCell, indexPath));
   if (!cell) return nullptr;
   const auto row = static_cast<size_t>(indexPath.row());
   cell->initWithData(row < dataArry_.size() ? dataArry_[row] : nlohmann::json::object());

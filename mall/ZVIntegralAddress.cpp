@@ -118,5 +118,6 @@ void ZVIntegralAddress::layoutSubviews() {
 }
 
 void ZVIntegralAddress::addressBtnClick() {
-  if (btnClickBlock) btnClickBlock(model_);
+  const auto model = model_;  // the block may hand this view another address
+  if (btnClickBlock) btnClickBlock(model);
 }

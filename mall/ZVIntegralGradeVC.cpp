@@ -204,7 +204,7 @@ int64_t ZVIntegralGradeVC::tableViewNumberOfRowsInSection(UITableView*, int64_t)
 
 std::shared_ptr<UITableViewCell> ZVIntegralGradeVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                    NSIndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<ZVIntegralCell>(tableView->dequeueReusableCellWithIdentifier(kIntegralGradeVCCell));
+  auto cell = std::dynamic_pointer_cast<ZVIntegralCell>(tableView->dequeueReusableCellWithIdentifier(kIntegralGradeVCCell, indexPath));
   if (!cell) return nullptr;
   const nlohmann::json& dic = myGradeDic_;
   const nlohmann::json data = dic.value("data", nlohmann::json());

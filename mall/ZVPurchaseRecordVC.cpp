@@ -57,7 +57,7 @@ int64_t ZVPurchaseRecordVC::tableViewNumberOfRowsInSection(UITableView*, int64_t
 
 std::shared_ptr<UITableViewCell> ZVPurchaseRecordVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                     NSIndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<ZVPurchaseRecordCell>(tableView->dequeueReusableCellWithIdentifier(kPurchaseCell));
+  auto cell = std::dynamic_pointer_cast<ZVPurchaseRecordCell>(tableView->dequeueReusableCellWithIdentifier(kPurchaseCell, indexPath));
   if (!cell) return nullptr;
   const auto section = static_cast<size_t>(indexPath.section());
   if (section < dataArray_.size()) cell->cellSetModel(dataArray_[section]);

@@ -62,7 +62,7 @@ int64_t ZVWinningRecordVC::tableViewNumberOfRowsInSection(UITableView*, int64_t)
 
 std::shared_ptr<UITableViewCell> ZVWinningRecordVC::tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                                    NSIndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<ZVWinningRecordCell>(tableView->dequeueReusableCellWithIdentifier(kWinningCell));
+  auto cell = std::dynamic_pointer_cast<ZVWinningRecordCell>(tableView->dequeueReusableCellWithIdentifier(kWinningCell, indexPath));
   if (!cell) return nullptr;
   const auto section = static_cast<size_t>(indexPath.section());
   if (section < dataArry_.size()) cell->setModel(dataArry_[section]);
