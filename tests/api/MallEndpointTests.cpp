@@ -77,7 +77,7 @@ TEST_F(Mall, EachRequestSendsItsFieldsAndHandsOverItsModel) {
          }, nullptr);
        },
        {{"page", "2"}, {"language", "en-GB"}},
-       "2 1280 1"},
+       "1 1280 1"},
       {"Zpointstore/productdetail",
        [](ZVHttpRequest& r, std::string& got) {
          r.integralGoodsDetailedWithproductID("2", [&got](const auto& m) {
@@ -349,20 +349,21 @@ TEST_F(Mall, TheKeyAddressesAndExchangesAreNotLogged) {
   }
 }
 
-// Transport failures: the network alert, and only the goods list calls its
-// failure block; a failed address save shows nothing.
+// Transport failures: the network alert, then the failure block; a failed
+// address save shows no alert (the editor tells the rider).
 TEST_F(Mall, TransportFailuresShowTheNetworkAlert) {
   ASSERT_TRUE(signIn());
   expectOnDroppedConnection({
       {"Zpointstore/index", [](ZVHttpRequest& r, auto f) { r.integralGoodsListWithPage("1", nullptr, f); }, true, true},
       {"Zpointstore/productdetail", [](ZVHttpRequest& r, auto f) { r.integralGoodsDetailedWithproductID("1", nullptr, f); },
-       true, false},
+       true, true},
       {"Zpointstore/order", [](ZVHttpRequest& r, auto f) { r.submitConfirmOrderWithAddressId("1", "1", "", "", nullptr, f); },
-       true, false},
-      {"Zpointstore/lucky_draw", [](ZVHttpRequest& r, auto f) { r.lotteryActivityWithKey("k", nullptr, f); }, true, false},
+       true, true},
+      {"Zpointstore/lucky_draw", [](ZVHttpRequest& r, auto f) { r.lotteryActivityWithKey("k", nullptr, f); }, true, true},
+      // The address editor tells the rider itself: no alert, only the block.
       {"Zpointstore/add_address",
        [](ZVHttpRequest& r, auto f) { r.modifyAddressWithProvince("P", "C", "A", "N", "1", "", "0", nullptr, f); }, false,
-       false},
+       true},
   });
 }
 

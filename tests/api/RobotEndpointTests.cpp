@@ -18,6 +18,8 @@
 
 using nlohmann::json;
 using zv::sim::ScriptedReply;
+using zv::test::hudState;
+using zv::test::HUDState;
 using zv::test::visibleAlertMessages;
 using zv::test::waitFor;
 
@@ -327,15 +329,18 @@ TEST_F(RobotEndpoints, ServerKeyReachesTheCallerAndAFailureIsNeverSilent) {
   EXPECT_TRUE(server.lastRequest("App/app")->form.empty());
 
   key = nullptr;
-  server.scriptNextReply("App/app", ScriptedReply::withCode("02", "", "other-key"));
+  server.scriptNextReply("App/app", ScriptedReply::withCode("02", "Try later", "other-key"));
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
   finish();
   EXPECT_TRUE(key.is_null()) << "code 2 is refused";
+  EXPECT_EQ(failures, 1) << "the caller hears of the refusal";
+  EXPECT_EQ(hudState(), (HUDState{ProgressHUDOverlay::Kind::error, "Try later"}));
+  EXPECT_TRUE(visibleAlertMessages().empty());
 
   server.scriptNextReply("App/app", ScriptedReply::dropConnection());
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
   finish();
-  EXPECT_EQ(failures, 1) << "the caller hears of it";
+  EXPECT_EQ(failures, 2) << "the caller hears of it";
   EXPECT_EQ(visibleAlertMessages(),
             std::vector<std::string>{ZVHelper::networkError(NSError(NSURLErrorDomain, NSURLErrorNetworkConnectionLost))});
 
