@@ -74,6 +74,16 @@ void keepAddress(Stage& stage, const std::string& street, const std::string& pro
   stage.waitFor([&] { return done; }, 10);
 }
 
+// A prize the sample rider won: its record id.
+std::string addWin(Stage& stage, const std::string& productId, const std::string& title) {
+  zv::sim::Win win;
+  win.uid = "10001";
+  win.product_id = productId;
+  win.title = title;
+  stage.server().withState([&](zv::sim::ServerState& state) { win = state.wins.add(win); });
+  return win.record_id;
+}
+
 void shop(Stage& stage) {
   signedIn(stage);
   auto screen = open(stage, std::make_shared<ZVZMoneyShopVC>(), "Zpointstore/index");
@@ -139,22 +149,16 @@ void addressBook(Stage& stage) {
 
 void confirm(Stage& stage, bool withAddress, int recordType, const std::string& name) {
   signedIn(stage);
+  std::string record;
   if (withAddress) keepAddress(stage, "18 Lakeside Road, Building 3, Flat 502");
   if (recordType == 1) {
-    stage.server().withState([](zv::sim::ServerState& state) {
-      zv::sim::Win win;
-      win.record_id = "900";
-      win.uid = "10001";
-      win.product_id = "4";
-      win.title = "Sticker set";
-      state.mall.wins.push_back(win);
-    });
+    record = addWin(stage, "4", "Sticker set");
   }
   auto screen = std::make_shared<ZVConfirmOrderVC>();
   screen->setProductId(recordType == 1 ? "4" : "1");
   screen->setRecordType(recordType);
   if (recordType == 1) {
-    screen->setRecordId("900");
+    screen->setRecordId(record);
     screen->setIsFromPrizeVC(true);
   }
   open(stage, screen, "Zpointstore/lst_address");
@@ -206,18 +210,12 @@ void records(Stage& stage) {
   signedIn(stage);
   keepAddress(stage, "18 Lakeside Road, Building 3, Flat 502");
   // One exchange and one win to list.
+  std::string addressId;
+  stage.server().withState([&](zv::sim::ServerState& state) { addressId = state.addresses.of("10001").at(0).address_id; });
   bool ordered = false;
-  ZVHttpRequest().submitConfirmOrderWithAddressId("1", "5", "", "Please ring twice", [&](const auto&) { ordered = true; }, nullptr);
+  ZVHttpRequest().submitConfirmOrderWithAddressId(addressId, "5", "", "Please ring twice", [&](const auto&) { ordered = true; }, nullptr);
   stage.waitFor([&] { return ordered; }, 10);
-  stage.server().withState([](zv::sim::ServerState& state) {
-    zv::sim::Win win;
-    win.record_id = "901";
-    win.uid = "10001";
-    win.product_id = "1";
-    win.title = "Riding gloves";
-    win.pointerimg = "";
-    state.mall.wins.push_back(win);
-  });
+  addWin(stage, "1", "Riding gloves");
   stage.server().scriptNextReply(
       "Points/my_points_record",
       ScriptedReply::rawBody(R"({"code":"01","desc":"ok","my_zpoints":"980","data":[)"

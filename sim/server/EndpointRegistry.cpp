@@ -79,6 +79,7 @@ void registerAllEndpoints(EndpointRegistry& registry) {
   registerLetterEndpoints(registry);
   registerMallEndpoints(registry);
   registerLotteryEndpoints(registry);
+  registerPointsEndpoints(registry);
   registerMapPushEndpoints(registry);
   registerOutsideServiceEndpoints(registry);
 }
@@ -114,6 +115,12 @@ nlohmann::json userRecord(const Account& account) {
           {"tel", account.tel},
           {"avatarstatus", std::to_string(account.avatarstatus)},
           {"groupid", std::to_string(account.groupid)}};
+}
+
+void changePoints(EndpointContext& c, int64_t delta, const std::string& description) {
+  if (delta == 0) return;
+  c.state.accounts.addPoints(c.user->uid, delta);
+  c.state.pointsRecords.add({c.user->uid, description, delta > 0 ? 1 : 2, delta > 0 ? delta : -delta, Clock::now()});
 }
 
 std::string pictureAddress(const std::string& path, const std::string& baseAddress) {

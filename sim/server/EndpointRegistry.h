@@ -97,6 +97,7 @@ void registerSearchEndpoints(EndpointRegistry& registry);       // searches, tal
 void registerLetterEndpoints(EndpointRegistry& registry);       // Letter
 void registerMallEndpoints(EndpointRegistry& registry);         // Zpointstore: goods, addresses, orders
 void registerLotteryEndpoints(EndpointRegistry& registry);      // Zpointstore: the lottery
+void registerPointsEndpoints(EndpointRegistry& registry);       // Points, App/app: history, level, draw keys
 void registerMapPushEndpoints(EndpointRegistry& registry);      // Position, Generalize, PushNumber
 // The outside services behind the kits: "/outside/<service>/account" and
 // "/authorize", the partner's "/outside/varnet/user/profile". Registered by
@@ -113,6 +114,10 @@ bool isEmail(const std::string& text);
 bool isSerialNumber(const std::string& text);  // 14 letters and digits
 // The user record the logins hand back.
 nlohmann::json userRecord(const Account& account);
+// Changes the session user's points and writes the change into their
+// history ("Points/my_points_record"): earned for a positive delta, spent
+// for a negative one.
+void changePoints(EndpointContext& context, int64_t delta, const std::string& description);
 // A picture's address: a seed's path below the server's own address; a full
 // address (or none) as it stands.
 std::string pictureAddress(const std::string& path, const std::string& baseAddress);

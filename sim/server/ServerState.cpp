@@ -25,7 +25,7 @@ std::vector<store::Migration> ServerState::migrations() {
   return migrationsOf<AccountTable, SessionTable, TextCodeTable, PostTable, RemindTable, CommentTable, PraiseTable,
                       LetterTable, PositionTable, PushLineTable, BannerReadTable, CertificationTable, MileageTable,
                       ReportTable, UploadTable, ProductTable, AreaTable, AddressTable, OrderTable, WinTable,
-                      LotteryTable, OutsideTokenTable, PartitionTable>();
+                      LotteryTable, OutsideTokenTable, PartitionTable, PointsRecordTable, LevelTable, ServerKeyTable>();
 }
 
 ServerState::ServerState(const std::string& databasePath, const std::function<nlohmann::json()>& seed)

@@ -32,6 +32,9 @@
 #include "sim/server/tables/SessionTable.h"
 #include "sim/server/tables/TextCodeTable.h"
 #include "sim/server/tables/UploadTable.h"
+#include "sim/server/tables/LevelTable.h"
+#include "sim/server/tables/PointsRecordTable.h"
+#include "sim/server/tables/ServerKeyTable.h"
 #include "sim/server/tables/WinTable.h"
 
 namespace zv::sim {
@@ -104,6 +107,9 @@ class ServerState {
   LotteryTable lottery{*db_};
   OutsideTokenTable outsideTokens{*db_};
   PartitionTable partitions{*db_};
+  PointsRecordTable pointsRecords{*db_};
+  LevelTable levels{*db_};
+  ServerKeyTable serverKeys{*db_};
 };
 
 }  // namespace zv::sim

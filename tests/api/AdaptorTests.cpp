@@ -118,6 +118,7 @@ TEST_F(Adaptor, LoginStateCodesCallNoBlockAndAlertOncePerRun) {
 }
 
 TEST_F(Adaptor, ADroppedRequestObjectStillDeliversItsReply) {
+  ASSERT_TRUE(signIn());
   json key;
   bool onMain = false;
   std::weak_ptr<ZVHttpAdaptor> weakAdaptor;
@@ -135,7 +136,7 @@ TEST_F(Adaptor, ADroppedRequestObjectStillDeliversItsReply) {
   // adaptor, manager and queue alive with it.
   EXPECT_TRUE(weakAdaptor.expired());
   ASSERT_TRUE(waitFor([&] { return !key.is_null(); }));
-  EXPECT_EQ(key, "sample-server-key-0001");
+  EXPECT_EQ(key.get<std::string>().size(), 32u) << "a key of the session's own";
   EXPECT_TRUE(onMain);
 }
 

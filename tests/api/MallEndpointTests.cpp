@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "api/ZVHttpRequest.h"
+#include "common/ZVHelper.h"
+#include "common/ZVBuildSettings.h"
+#include "common/NSString+Hashing.h"
 #include "mall/ZVAreaModel.h"
 #include "mall/ZVConfirmModel.h"
 #include "mall/ZVDrawHomePageModel.h"
@@ -40,6 +43,16 @@ class Mall : public zv::test::RequestTest {
   }
   // A reply envelope as the server would send it, with further keys.
   static ScriptedReply envelope(json reply) { return ScriptedReply::rawBody(reply.dump(), "application/json"); }
+
+  // A fresh server key and its signature as the app makes it, for the
+  // member and a device.
+  std::pair<std::string, std::string> signedServerKey(const std::string& uid, const std::string& device) {
+    std::string key;
+    request.getServerKeySuccess([&](const json& value) { key = value.get<std::string>(); }, nullptr);
+    finish();
+    return {key, NSStringHashing::md5("&uid=" + uid + "&mac=" + device + "&" + key + "&" +
+                                      zv::buildSetting(zv::kSettingRequestSalt))};
+  }
 
   // Saves an address through the app and answers its id.
   std::string saveAddress(const std::string& street, const std::string& status = "0") {
@@ -301,14 +314,17 @@ TEST_F(Mall, DrawAndLotteryHomePageCodes) {
 }
 
 // The server's draws: a prize, none, and the refusals, with the balance.
-TEST_F(Mall, TheServersLotteryChargesAndLimitsDraws) {
+TEST_F(Mall, TheServersLotteryChecksTheSignedKeyChargesAndLimitsDraws) {
   ASSERT_TRUE(signIn("sample_moderator", "moderate-it-1"));  // 300 points, 50 a draw
+  auto signedKey = [&](const std::string& device) { return signedServerKey("10003", device); };
   std::vector<std::pair<int64_t, std::string>> outcomes;
-  for (int i = 0; i < 4; ++i) {
-    request.lotteryActivityWithKey(std::string(32, 'b'), [&](const auto& m) { outcomes.emplace_back(m->code, m->my_zpoint); },
+  auto draw = [&](const std::string& signature) {
+    request.lotteryActivityWithKey(signature, [&](const auto& m) { outcomes.emplace_back(m->code, m->my_zpoint); },
                                    nullptr);
     finish();
-  }
+  };
+  const std::string device = ZVHelper::sharedManager()->uuid();
+  for (int i = 0; i < 4; ++i) draw(signedKey(device).second);
   const std::vector<std::pair<int64_t, std::string>> expected = {{1, "250"}, {2, "200"}, {1, "150"}, {5, ""}};
   EXPECT_EQ(outcomes, expected) << "three draws a day";
   std::shared_ptr<ZVTotlePrizeRecordModel> wins;
@@ -317,10 +333,18 @@ TEST_F(Mall, TheServersLotteryChargesAndLimitsDraws) {
   ASSERT_TRUE(wins);
   EXPECT_EQ(wins->data.size(), 2u);
 
+  // Refused without a draw: nothing signed, a key signed for another
+  // device, and a key used once already.
+  outcomes.clear();
   ZVProgressHUD::dismiss();
-  request.lotteryActivityWithKey("not signed", [&](const auto&) { FAIL(); }, nullptr);
-  finish();
+  draw("not signed");
   EXPECT_EQ(hudState(), (HUDState{Kind::error, "Draw not signed"}));
+  draw(signedKey("another-device").second);
+  Clock::advance(86400);  // a new day: draws are allowed again
+  const auto used = signedKey(device);
+  draw(used.second);
+  draw(used.second);
+  EXPECT_EQ(outcomes, (std::vector<std::pair<int64_t, std::string>>{{2, "100"}}));
 }
 
 // The lottery's signed key and the rider's addresses and exchanges never
@@ -414,7 +438,8 @@ TEST_F(Mall, AnExchangeRoundTrip) {
 
   // A prize: won for 50 points, taken for none, and only once.
   std::shared_ptr<ZVPrizeModel> prize;
-  request.lotteryActivityWithKey(std::string(32, 'c'), [&](const auto& m) { prize = m; }, nullptr);
+  request.lotteryActivityWithKey(signedServerKey("10001", ZVHelper::sharedManager()->uuid()).second,
+                                 [&](const auto& m) { prize = m; }, nullptr);
   finish();
   ASSERT_TRUE(prize);
   ASSERT_EQ(prize->code, 1);

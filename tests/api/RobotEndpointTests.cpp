@@ -322,10 +322,12 @@ TEST_F(RobotEndpoints, FirmwareRecordSendsItsFieldsAndAlwaysHandsNull) {
 }
 
 TEST_F(RobotEndpoints, ServerKeyReachesTheCallerAndAFailureIsNeverSilent) {
+  ASSERT_TRUE(signIn());
   json key;
   request.getServerKeySuccess([&](const json& value) { key = value; }, countFailure());
   finish();
-  EXPECT_EQ(key, "sample-server-key-0001");
+  ASSERT_TRUE(key.is_string());
+  EXPECT_EQ(key.get<std::string>().size(), 32u);
   EXPECT_TRUE(server.lastRequest("App/app")->form.empty());
 
   key = nullptr;

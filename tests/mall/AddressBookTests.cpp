@@ -37,19 +37,14 @@ class AddressBook : public zv::test::MallScreenTest {
   }
   std::vector<std::string> serverStreets() {
     std::vector<std::string> streets;
-    server.withState([&](zv::sim::ServerState& state) {
-      for (const auto& address : state.mall.addresses) streets.push_back(address.address);
-    });
+    for (const auto& address : riderAddresses()) streets.push_back(address.address);
     return streets;
   }
   std::string serverDefault() {
-    std::string street;
-    server.withState([&](zv::sim::ServerState& state) {
-      for (const auto& address : state.mall.addresses) {
-        if (address.isDefault) street = address.address;
-      }
-    });
-    return street;
+    for (const auto& address : riderAddresses()) {
+      if (address.isDefault) return address.address;
+    }
+    return "";
   }
   std::shared_ptr<ZVAddressListVC> openList(std::vector<bool>* exists = nullptr) {
     auto list = std::make_shared<ZVAddressListVC>();

@@ -37,13 +37,10 @@ class ConfirmOrder : public zv::test::MallScreenTest {
     ZVHttpRequest().modifyAddressWithProvince("Zhejiang", "Hangzhou", street, "Sam Rider", "13800000001", "", "0",
                                               [&](const auto&) { done = true; }, nullptr);
     EXPECT_TRUE(waitFor([&] { return done; }));
-    std::string id;
-    server.withState([&](zv::sim::ServerState& state) {
-      for (const auto& address : state.mall.addresses) {
-        if (address.address == street) id = address.address_id;
-      }
-    });
-    return id;
+    for (const auto& address : riderAddresses()) {
+      if (address.address == street) return address.address_id;
+    }
+    return "";
   }
   std::shared_ptr<ZVConfirmOrderVC> open(const std::string& productId = "1", int recordType = 0,
                                          const std::string& recordId = "", bool previewed = true) {
@@ -70,13 +67,6 @@ class ConfirmOrder : public zv::test::MallScreenTest {
     auto request = server.lastRequest("Zpointstore/order");
     if (!request) return nullptr;
     return json::parse(CheckCodeKit::decode(request->fields().at("content")), nullptr, false);
-  }
-  int64_t points() {
-    int64_t value = -1;
-    server.withState([&](zv::sim::ServerState& state) {
-      if (auto* account = state.accountByName("sample_rider")) value = account->points;
-    });
-    return value;
   }
   static bool usable(const std::shared_ptr<ZVConfirmOrderVC>& confirm) { return confirm->confirmExchangBtn()->isEnabled(); }
 };
@@ -135,7 +125,7 @@ TEST_F(ConfirmOrder, AnExchangeSendsItsProtectedFormAndStoresTheBalance) {
   EXPECT_EQ(lastOrder(), (json{{"address_id", id}, {"product_id", "1"}, {"record_id", ""}, {"note", ""}}));
   settle([&] { return confirm->bGView() != nullptr; });
   ASSERT_TRUE(confirm->bGView());
-  EXPECT_EQ(points(), 1280 - 300);
+  EXPECT_EQ(riderPoints(), 1280 - 300);
   EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("ownedZpoint"), "980");
   confirm->sureBtnClick();
   Clock::advance(1);
@@ -145,16 +135,8 @@ TEST_F(ConfirmOrder, AnExchangeSendsItsProtectedFormAndStoresTheBalance) {
 // A prize shows the price 0 and sends its record id; the remark goes along.
 TEST_F(ConfirmOrder, APrizeShowsNothingToPayAndSendsItsRecord) {
   const std::string id = keep("1 Lake Road");
-  std::string record;
-  server.withState([&](zv::sim::ServerState& state) {
-    zv::sim::Win win;
-    win.record_id = "77";
-    win.uid = "10001";
-    win.product_id = "4";
-    win.title = "Sticker set";
-    state.mall.wins.push_back(win);
-  });
-  auto confirm = open("4", 1, "77");
+  const std::string record = addWin("4", "Sticker set");
+  auto confirm = open("4", 1, record);
   EXPECT_EQ(confirm->previewProduct()->zpoint, "0");
   tap(confirm->remarkTextView());
   ASSERT_TRUE(confirm->remarkTextView()->isFirstResponder());
@@ -164,9 +146,9 @@ TEST_F(ConfirmOrder, APrizeShowsNothingToPayAndSendsItsRecord) {
   Clock::advance(1);
   tap(confirm->confirmExchangBtn());
   ASSERT_TRUE(waitForRequests("Zpointstore/order", 1));
-  EXPECT_EQ(lastOrder(), (json{{"address_id", id}, {"product_id", "4"}, {"record_id", "77"}, {"note", "Leave it at the door"}}));
+  EXPECT_EQ(lastOrder(), (json{{"address_id", id}, {"product_id", "4"}, {"record_id", record}, {"note", "Leave it at the door"}}));
   settle([&] { return confirm->bGView() != nullptr; });
-  EXPECT_EQ(points(), 1280);  // a prize costs nothing
+  EXPECT_EQ(riderPoints(), 1280);  // a prize costs nothing
 }
 
 // From the tap until the reply the button is off under the HUD: a second

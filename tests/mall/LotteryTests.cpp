@@ -75,22 +75,30 @@ TEST_F(Lottery, SlotsAndTheirRestingTurns) {
 }
 
 // The key sent is the MD5 of "&uid=<uid>&mac=<device>&<server key>&" and the
-// signing suffix; each draw asks for a fresh server key first.
+// signing suffix; each draw asks for a fresh server key first, and the
+// server takes the signature of the key it handed out.
 TEST_F(Lottery, EachDrawSignsAFreshServerKey) {
   auto lottery = open();
-  for (int i = 1; i <= 2; ++i) {
-    SCOPED_TRACE(i);
+  for (const std::string serverKey : {"5f1c0a", "9b2e77"}) {
+    SCOPED_TRACE(serverKey);
+    server.scriptNextReply("App/app", ScriptedReply::withCode("01", "ok", serverKey));
+    const size_t keys = requestsOf("App/app");
     draw(lottery);
-    EXPECT_EQ(requestsOf("App/app"), static_cast<size_t>(i));
-    const std::string serverKey = server.fixtureFile("App/app").value("data", "");
+    EXPECT_EQ(requestsOf("App/app"), keys + 1);
     const std::string expected = NSStringHashing::md5("&uid=10001&mac=" + ZVHelper::sharedManager()->uuid() + "&" +
                                                       serverKey + "&" + zv::buildSetting(zv::kSettingRequestSalt));
     const auto fields = server.lastRequest("Zpointstore/lucky_draw")->fields();
     EXPECT_EQ(fields.at("key"), expected);
     EXPECT_EQ(fields.at("mac"), ZVHelper::sharedManager()->uuid());
-    Clock::advance(ZVLotteryVC::kSpinDuration + 1);
-    lottery->backGroundTap(nullptr);
+    EXPECT_TRUE(lottery->PointerBtn()->isUserInteractionEnabled()) << "a key the server never gave is refused";
+    settle([] { return hudKind() == ProgressHUDOverlay::Kind::none; });
   }
+  // The server's own key, signed so, is taken: the first draw of its wheel wins.
+  draw(lottery);
+  Clock::advance(ZVLotteryVC::kSpinDuration + 0.5);
+  EXPECT_TRUE(popupShown(lottery));
+  EXPECT_EQ(lottery->lastResult().value("tag", ""), ZVLotteryVC::kWinTag);
+  EXPECT_EQ(riderPoints(), 1280 - 50);
 }
 
 TEST_F(Lottery, TwoQuickTapsDrawOnce) {

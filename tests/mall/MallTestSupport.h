@@ -23,6 +23,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "sim/server/ApiServer.h"
+#include "sim/server/ServerState.h"
 #include "tests/app/AppWindowTest.h"
 
 namespace zv::test {
@@ -112,6 +113,30 @@ class MallScreenTest : public testing::Test {
     nav()->popViewControllerAnimated(true);
     Clock::advance(1);
     window->layoutIfNeeded();
+  }
+  // The sample rider's state on the server.
+  static constexpr const char* kRider = "10001";
+  std::vector<zv::sim::Address> riderAddresses() {
+    std::vector<zv::sim::Address> list;
+    server.withState([&](zv::sim::ServerState& state) { list = state.addresses.of(kRider); });
+    return list;
+  }
+  int64_t riderPoints() {
+    int64_t points = -1;
+    server.withState([&](zv::sim::ServerState& state) {
+      if (auto account = state.accounts.byUid(kRider)) points = account->points;
+    });
+    return points;
+  }
+  // A prize the rider won and has not taken: its record id.
+  std::string addWin(const std::string& productId, const std::string& title) {
+    zv::sim::Win win;
+    win.uid = kRider;
+    win.product_id = productId;
+    win.title = title;
+    win.time = Clock::now();
+    server.withState([&](zv::sim::ServerState& state) { win = state.wins.add(win); });
+    return win.record_id;
   }
   static std::string hudText() { return ProgressHUDOverlay::isVisible() ? ProgressHUDOverlay::status() : ""; }
   static ProgressHUDOverlay::Kind hudKind() {

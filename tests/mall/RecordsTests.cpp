@@ -164,14 +164,7 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
   ZVHttpRequest().modifyAddressWithProvince("Zhejiang", "Hangzhou", "1 Lake Road", "Sam", "13800000001", "", "0",
                                             [&](const auto&) { kept = true; }, nullptr);
   ASSERT_TRUE(waitFor([&] { return kept; }));
-  server.withState([](zv::sim::ServerState& state) {
-    zv::sim::Win win;
-    win.record_id = "5";
-    win.uid = "10001";
-    win.product_id = "4";
-    win.title = "Sticker set";
-    state.mall.wins.push_back(win);
-  });
+  const std::string record = addWin("4", "Sticker set");
   auto records = open<ZVWinningRecordVC>("Zpointstore/lucky_draw_record");
   auto row = cell<ZVWinningRecordCell>(records->recordTableView(), 0);
   ASSERT_TRUE(row);
@@ -181,7 +174,7 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->recordType(), 1);
   EXPECT_EQ(confirm->productId(), "4");
-  EXPECT_EQ(confirm->recordId(), "5");
+  EXPECT_EQ(confirm->recordId(), record);
   EXPECT_TRUE(confirm->isFromPrizeVC());
   settle([&] { return confirm->confirmExchangBtn()->isEnabled(); });
   tap(confirm->confirmExchangBtn());
@@ -198,7 +191,7 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
 
   // The server takes the record once.
   int64_t refused = 0;
-  ZVHttpRequest().submitConfirmOrderWithAddressId("1", "4", "5", "", nullptr, [&](const NSError& e) { refused = e.code(); });
+  ZVHttpRequest().submitConfirmOrderWithAddressId(riderAddresses().at(0).address_id, "4", record, "", nullptr, [&](const NSError& e) { refused = e.code(); });
   ASSERT_TRUE(waitFor([&] { return refused != 0; }));
   EXPECT_EQ(refused, ZVHttpRequestErrorRefused);
   EXPECT_EQ(requestsOf("Zpointstore/order"), 2u);
@@ -206,13 +199,7 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
 
 // The rows' blocks do not keep the screen alive.
 TEST_F(Records, WinningRecordsGoWhenLeft) {
-  server.withState([](zv::sim::ServerState& state) {
-    zv::sim::Win win;
-    win.record_id = "5";
-    win.uid = "10001";
-    win.product_id = "4";
-    state.mall.wins.push_back(win);
-  });
+  addWin("4", "Sticker set");
   std::weak_ptr<ZVWinningRecordVC> weak;
   {
     auto records = open<ZVWinningRecordVC>("Zpointstore/lucky_draw_record");

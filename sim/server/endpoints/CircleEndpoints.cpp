@@ -56,7 +56,7 @@ EndpointReply publish(EndpointContext& c) {
   post.language = c.field("language");
   post.time = Clock::now();
   const Post added = c.state.posts.add(std::move(post));
-  c.state.accounts.addPoints(c.user->uid, 5);
+  endpoint::changePoints(c, 5, "New post");
   return EndpointReply::withCode("01", {{"p_id", added.p_id}, {"integral", "5"}});
 }
 

@@ -1,8 +1,10 @@
 // The points mall's lottery: its home page, draws paid with points, and the
 // rider's wins, for the session's user.
 #include <cmath>
+#include <cstdlib>
 
 #include "sim/server/EndpointRegistry.h"
+#include "sim/server/store/Digest.h"
 
 namespace zv::sim {
 
@@ -21,17 +23,30 @@ EndpointReply home(EndpointContext& c) {
   return reply;
 }
 
-// The key is the app's signature of the server key: a 32-digit hex text. Codes:
-// 1 a prize, 2 none, 3 no usable key, 4 too few points, 5 no draws left today.
-EndpointReply draw(EndpointContext& c) {
-  const std::string key = c.field("key");
-  if (key.size() != 32 || key.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return EndpointReply::withCode("03");
+// Whether the signed key is the app's signature of a key handed to this
+// member and not used yet: the MD5 of "&uid=<uid>&mac=<device>&<key>&" and
+// the signing suffix the app and the server share (ZV_REQUEST_SALT). The
+// key it signs is used up.
+bool takeSignedKey(EndpointContext& c) {
+  const std::string signedKey = c.field("key");
+  const char* suffix = std::getenv("ZV_REQUEST_SALT");
+  const std::string signedPart = "&uid=" + c.user->uid + "&mac=" + c.field("mac") + "&";
+  for (const std::string& key : c.state.serverKeys.unusedOf(c.user->uid, Clock::now() - ServerKeyTable::kLifetime)) {
+    if (!store::sameText(store::md5Hex(signedPart + key + "&" + (suffix ? suffix : "")), signedKey)) continue;
+    c.state.serverKeys.markUsed(key);
+    return true;
   }
+  return false;
+}
+
+// Codes: 1 a prize, 2 none, 3 no usable key (not signed by the app, or used
+// already), 4 too few points, 5 no draws left today.
+EndpointReply draw(EndpointContext& c) {
+  if (!takeSignedKey(c)) return EndpointReply::withCode("03");
   const LotterySettings lottery = c.state.lottery.settings();
   if (c.state.lottery.drawsOn(c.user->uid, today()) >= lottery.dailyDraws) return EndpointReply::withCode("05");
   if (c.user->points < lottery.needPoint) return EndpointReply::withCode("04");
-  c.state.accounts.addPoints(c.user->uid, -lottery.needPoint);
+  endpoint::changePoints(c, -lottery.needPoint, "Lucky draw");
   c.state.lottery.countDraw(c.user->uid, today());
 
   const WheelPlace place = c.state.lottery.nextPlace();

@@ -190,7 +190,7 @@ EndpointReply order(EndpointContext& c) {
   if (c.user->points < price) return EndpointReply::withCode("02");
   if (product->inventory <= 0) return EndpointReply::withCode("04");
 
-  c.state.accounts.addPoints(c.user->uid, -price);
+  endpoint::changePoints(c, -price, "Exchanged: " + product->title);
   c.state.products.takeOne(product->product_id);
   if (prize) c.state.wins.markTaken(prize->record_id);
   Order placed;

@@ -70,7 +70,7 @@ int64_t today() { return static_cast<int64_t>(Clock::now() / 86400); }
 EndpointReply attend(EndpointContext& c) {
   if (c.user->lastAttendDay == today()) return EndpointReply::withCode("02");
   c.state.accounts.setLastAttendDay(c.user->uid, today());
-  c.state.accounts.addPoints(c.user->uid, 5);
+  endpoint::changePoints(c, 5, "Daily sign-in");
   return EndpointReply::withCode("01", {{"integral", "5"}});
 }
 
@@ -84,7 +84,7 @@ EndpointReply versionReport(EndpointContext& c) {
   const std::string version = c.field("version");
   if (version.empty()) return EndpointReply::withCode("02");
   if (!c.state.accounts.addReportedVersion(c.user->uid, version)) return EndpointReply::withCode("03");
-  c.state.accounts.addPoints(c.user->uid, 10);
+  endpoint::changePoints(c, 10, "New app version");
   return EndpointReply::withCode("01", {{"integral", "10"}});
 }
 

@@ -24,6 +24,13 @@ std::string hex(const unsigned char* bytes, size_t size) {
 
 }  // namespace
 
+std::string md5Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr);
+  return hex(digest, size);
+}
+
 std::string sha256Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;

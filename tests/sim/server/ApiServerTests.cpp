@@ -68,7 +68,7 @@ class ApiServerTest : public testing::Test {
 TEST_F(ApiServerTest, EveryFixtureAnswersWithAnEnvelope) {
   const std::pair<const char*, const char*> actions[] = {
       {"ConnectMedal/areaconnect", "01"}, {"Errorcode/error", "01"}, {"Errorcode/warning", "01"},
-      {"Dashboardhelp/dashboardhelp", "01"}, {"App/app", "01"},
+      {"Dashboardhelp/dashboardhelp", "01"},
       {"Firmware/record", "01"},          {"Thinks/lst", "01"},      {"Qqun/lst", "01"},
       {"Bug/type", "01"}};
   for (const auto& [action, code] : actions) {
@@ -172,7 +172,7 @@ TEST_F(ApiServerTest, SurvivesMalformedRequests) {
     shutdown(fd, SHUT_WR);
     close(fd);
   }
-  EXPECT_EQ(envelope("App/app")["code"], "01");
+  EXPECT_EQ(envelope("Thinks/lst")["code"], "01");
 }
 
 // A client on a raw socket, for what the app's engine never does.
