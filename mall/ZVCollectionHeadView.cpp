@@ -1,5 +1,7 @@
 #include "mall/ZVCollectionHeadView.h"
 
+#include <algorithm>
+
 #include "common/NSString+Helper.h"
 #include "common/ZVLog.h"
 #include "mall/ZVMallStyle.h"
@@ -105,7 +107,9 @@ void ZVCollectionHeadView::buildCaptionBand() {
 
   const std::string caption = NSLocalizedString("m_exchangeArea");
   const CGFloat half = NSStringHelper::autoLayoutWidthWithFontSize(caption, 16) / 2;
-  band->addSubview(captionLabel(CGRectMake(W / 2 - half - u(20), (u(46) - u(20)) / 2, 2 * half + u(40), u(20)),
+  // 20 units high, but never less than the 16-point caption needs.
+  const CGFloat captionHeight = std::max<CGFloat>(u(20), 20);
+  band->addSubview(captionLabel(CGRectMake(W / 2 - half - u(20), (u(46) - captionHeight) / 2, 2 * half + u(40), captionHeight),
                                 caption, NSTextAlignment::Center, 16, 101));
   const CGFloat length = W * 0.5 - u(40) - half;
   band->addSubview(dashedLine(u(20), length));

@@ -109,8 +109,8 @@ void ZVEditAddressVC::initViews() {
   y += kRowHeight;
   districtField_ = addField(y, "m_area");
   districtField_->setEnabled(false);
+  districtField_->setPlaceholder("");  // the button shows the hint while nothing is chosen
   districtBtn_ = std::make_shared<UIButton>(districtField_->frame());
-  districtBtn_->setTitleColor(grey(51), UIControlStateNormal);
   districtBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(15));
   districtBtn_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
   districtBtn_->addTarget(this, [this](UIControl*) { chooseAddress(); }, UIControlEventTouchUpInside);
@@ -118,6 +118,7 @@ void ZVEditAddressVC::initViews() {
   auto arrow = std::make_shared<UIImageView>(CGRectMake(W - 30, (kRowHeight - 20) / 2, 20, 20));
   arrow->setImage(UIImage::imageNamed("arrow_right"));
   districtField_->superview()->addSubview(arrow);
+  showDistrict("", "");
   y += kRowHeight;
 
   auto detailRow = whiteRow(y, kDetailHeight + 10);
@@ -345,7 +346,9 @@ void ZVEditAddressVC::reloadProvince() {
 void ZVEditAddressVC::showDistrict(const std::string& province, const std::string& city) {
   districtProvince_ = province;
   districtCity_ = city;
-  districtBtn_->setTitle(NSString::stringWithFormat("%@%@", province, city), UIControlStateNormal);
+  const std::string text = NSString::stringWithFormat("%@%@", province, city);
+  districtBtn_->setTitle(text.empty() ? NSLocalizedString("m_area_hint") : text, UIControlStateNormal);
+  districtBtn_->setTitleColor(text.empty() ? grey(187) : grey(51), UIControlStateNormal);
 }
 
 int64_t ZVEditAddressVC::numberOfComponentsInPickerView(UIPickerView*) { return 2; }

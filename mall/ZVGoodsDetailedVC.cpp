@@ -1,5 +1,7 @@
 #include "mall/ZVGoodsDetailedVC.h"
 
+#include <algorithm>
+
 #include "api/ZVHttpRequest.h"
 #include "common/NSString+Helper.h"
 #include "common/ZVLog.h"
@@ -19,6 +21,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/controls/UIScrollView.h"
 #include "ui/ZVProgressHUD.h"
+#include "ui/ZVStyle.h"
 
 using ZVMallStyle::grey;
 using ZVMallStyle::u;
@@ -41,8 +44,15 @@ void ZVGoodsDetailedVC::viewDidLoad() {
   createUI();
 }
 
+namespace {
+
+// A heading's line: 20 units, but never less than its 18-point text needs.
+CGFloat headingHeight() { return std::max<CGFloat>(u(20), 22); }
+
+}  // namespace
+
 std::shared_ptr<UILabel> ZVGoodsDetailedVC::heading(const std::string& key) {
-  auto label = plainLabel(CGRectMake(u(15), 0, ZVMallStyle::screenWidth() - u(30), u(20)), grey(51), 18);
+  auto label = plainLabel(CGRectMake(u(15), 0, ZVMallStyle::screenWidth() - u(30), headingHeight()), grey(51), 18);
   label->setText(NSLocalizedString(key));
   totalScrollView_->addSubview(label);
   return label;
@@ -63,12 +73,16 @@ void ZVGoodsDetailedVC::createUI() {
   view()->addSubview(totalScrollView_);
 
   goodsImage_ = std::make_shared<UIImageView>(CGRectMake(0, 0, W, u(273)));
+  goodsImage_->setBackgroundColor(ZVStyle::pageBackground());
+  goodsImage_->setContentMode(UIViewContentMode::ScaleAspectFit);  // the placeholder keeps its shape
   goodsImage_->setImage(UIImage::imageNamed("zv_medal_bg"));
   totalScrollView_->addSubview(goodsImage_);
   auto shade = std::make_shared<UIImageView>(CGRectMake(0, u(158), W, u(115)));
   shade->setImage(UIImage::imageNamed("goods_background"));
   totalScrollView_->addSubview(shade);
-  surplusNum_ = plainLabel(CGRectMake(u(15), u(245), W * 0.5, u(15)), UIColor::whiteColor(), 14);
+  // At least a line of 14 points high, about the same middle on narrow screens.
+  const CGFloat stockHeight = std::max<CGFloat>(u(15), 18);
+  surplusNum_ = plainLabel(CGRectMake(u(15), u(252.5) - stockHeight / 2, W * 0.5, stockHeight), UIColor::whiteColor(), 14);
   totalScrollView_->addSubview(surplusNum_);
 
   PriceBackView_ = std::make_shared<UIView>(CGRectMake(0, u(273), W, u(75)));
@@ -88,6 +102,10 @@ void ZVGoodsDetailedVC::createUI() {
   immediateExchange_->setTitle(NSLocalizedString("m_immediateExchange"), UIControlStateNormal);
   immediateExchange_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
   immediateExchange_->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+  // Longer titles ("Not enough points") shrink to the button rather than lose letters.
+  immediateExchange_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+  immediateExchange_->titleLabel()->setMinimumScaleFactor(0.6);
+  immediateExchange_->setContentEdgeInsets({0, 4, 0, 4});
   immediateExchange_->setBackgroundColor(ZVMallStyle::orange());
   immediateExchange_->layer()->setCornerRadius(u(5));
   immediateExchange_->setTag(kExchangeTag);
@@ -108,15 +126,26 @@ void ZVGoodsDetailedVC::createUI() {
   exchangeProcessDescribe_ = body();
   attentionMatter_ = heading("m_attentionMatter");
   attentionMatterDescribe_ = body();
-  // Before the goods comes: each heading over an empty text.
+  layoutTexts();
+}
+
+void ZVGoodsDetailedVC::layoutTexts() {
+  // Each heading stands 30 units below the text above it, each text 10
+  // below its heading, as high as it needs at its width.
+  const CGFloat W = ZVMallStyle::screenWidth();
+  const CGFloat textWidth = W - u(30);
   CGFloat y = u(273) + u(75) + u(21);
   for (const auto& [head, text] : {std::pair{goodsName_, goodsNameDescribe_}, {goodsAbout_, goodsAboutDescrib_},
                                    {exchangeProcess_, exchangeProcessDescribe_},
                                    {attentionMatter_, attentionMatterDescribe_}}) {
-    head->setFrame(CGRectMake(u(15), y, W - u(30), u(20)));
-    text->setFrame(CGRectMake(u(15), y + u(30), W - u(30), u(18)));
-    y += u(30) + u(18) + u(30);
+    head->setFrame(CGRectMake(u(15), y, textWidth, headingHeight()));
+    const double height =
+        std::max<double>(u(18), NSStringHelper::autoLayoutHeightWithFontSize(text->text(), 14, static_cast<int>(textWidth)));
+    text->setFrame(CGRectMake(u(15), CGRectGetMaxY(head->frame()) + u(10), textWidth, height));
+    y = CGRectGetMaxY(text->frame()) + u(30);
   }
+  totalScrollView_->setContentSize(
+      CGSizeMake(W, std::max<CGFloat>(ZVMallStyle::screenHeight(), CGRectGetMaxY(attentionMatterDescribe_->frame()) + u(10))));
 }
 
 void ZVGoodsDetailedVC::viewWillAppear(bool animated) {
@@ -177,9 +206,14 @@ void ZVGoodsDetailedVC::reloadUI() {
   const std::string market = NSString::stringWithFormat("%@:%@%@", NSLocalizedString("m_marketPrice"), goods.price,
                                                         NSLocalizedString("m_unitary"));
   marketPrice_->setText(market);
-  marketPrice_->setFrame(CGRectMake(priceWidth + u(55), u(33), W * 0.5, u(17)));
+  // It ends before the button (a long price is cut at its end).
+  const CGFloat marketX = priceWidth + u(55);
+  const CGFloat marketWidth =
+      std::max<CGFloat>(0, std::min<CGFloat>(W * 0.5, immediateExchange_->frame().origin.x - 4 - marketX));
+  marketPrice_->setFrame(CGRectMake(marketX, u(33), marketWidth, u(17)));
   // The strike line crosses the text from one point before to one point after.
-  horizontalLine_->setFrame(CGRectMake(-1, u(17) / 2, NSStringHelper::autoLayoutWidthWithFontSize(market, 14) + 2, 1));
+  const CGFloat marketTextWidth = std::min<CGFloat>(NSStringHelper::autoLayoutWidthWithFontSize(market, 14), marketWidth);
+  horizontalLine_->setFrame(CGRectMake(-1, u(17) / 2, marketTextWidth + 2, 1));
 
   if (NSString::integerValue(zPoint_) < NSString::integerValue(goods.zpoint)) {
     setButtonUsable(false, stock < 1 ? "m_Goods_not_Enough" : "m_Z_Notenough");
@@ -189,19 +223,7 @@ void ZVGoodsDetailedVC::reloadUI() {
   goodsAboutDescrib_->setText(goods.desc);
   exchangeProcessDescribe_->setText(goods.process);
   attentionMatterDescribe_->setText(goods.notice);
-  const CGFloat textWidth = W - u(30);
-  CGFloat y = u(273) + u(75) + u(21);
-  goodsName_->setFrame(CGRectMake(u(15), y, textWidth, u(20)));
-  goodsNameDescribe_->setFrame(CGRectMake(u(15), y + u(30), textWidth, u(18)));
-  y = CGRectGetMaxY(goodsNameDescribe_->frame()) + u(30);
-  for (const auto& [head, text] : {std::pair{goodsAbout_, goodsAboutDescrib_}, {exchangeProcess_, exchangeProcessDescribe_},
-                                   {attentionMatter_, attentionMatterDescribe_}}) {
-    head->setFrame(CGRectMake(u(15), y, textWidth, u(20)));
-    const double height = NSStringHelper::autoLayoutHeightWithFontSize(text->text(), 14, static_cast<int>(textWidth));
-    text->setFrame(CGRectMake(u(15), y + u(30), textWidth, height));
-    y = CGRectGetMaxY(text->frame()) + u(30);
-  }
-  totalScrollView_->setContentSize(CGSizeMake(W, CGRectGetMaxY(attentionMatterDescribe_->frame()) + u(10)));
+  layoutTexts();
 }
 
 void ZVGoodsDetailedVC::buttonDidSelect(UIButton*) {

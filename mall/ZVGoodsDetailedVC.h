@@ -51,6 +51,7 @@ class ZVGoodsDetailedVC : public ZVSecondLevelBaseVC {
 
  private:
   std::shared_ptr<UILabel> heading(const std::string& key);
+  void layoutTexts();
   std::shared_ptr<UILabel> body();
   void setButtonUsable(bool usable, const std::string& titleKey);
 

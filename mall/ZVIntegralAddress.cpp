@@ -1,6 +1,7 @@
 #include "mall/ZVIntegralAddress.h"
 
 #include "common/NSString+Helper.h"
+#include "common/ZVHelper.h"
 #include "mall/ZVAddressModel.h"
 #include "mall/ZVMallStyle.h"
 #include "platform/quartz/CALayer.h"
@@ -10,7 +11,6 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "ui/ZVStyle.h"
 
 using ZVMallStyle::grey;
 
@@ -58,8 +58,12 @@ ZVIntegralAddress::ZVIntegralAddress(bool isAddress) : isAddress_(isAddress) {
 }
 
 std::string ZVIntegralAddress::addressText(const ZVAddressModel& model) {
-  std::string text = model.province + model.city;
-  if (!text.empty() && !model.address.empty()) text += " ";
+  // Chinese writes province and city together; other languages part them.
+  const bool chinese = ZVHelper::getPreferredLanguage().rfind("zh", 0) == 0;
+  std::string text = model.province;
+  if (!chinese && !text.empty() && !model.city.empty()) text += " ";
+  text += model.city;
+  if (!text.empty() && !model.address.empty()) text += chinese ? "" : ", ";
   return text + model.address;
 }
 
@@ -82,15 +86,7 @@ void ZVIntegralAddress::setModel(const std::shared_ptr<ZVAddressModel>& model, b
   pinView_->setHidden(!withControls);
   addressBtn_->setHidden(!withControls);
   receiverAdress_->setHidden(!isExchange);
-  if (isAddressList) {
-    addressBtn_->setImage(nullptr, UIControlStateNormal);
-    addressBtn_->setTitle(NSLocalizedString("m_edit"), UIControlStateNormal);
-    addressBtn_->setTitleColor(ZVStyle::brandTeal(), UIControlStateNormal);
-    addressBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
-  } else {
-    addressBtn_->setTitle("", UIControlStateNormal);
-    addressBtn_->setImage(UIImage::imageNamed("arrow_right"), UIControlStateNormal);
-  }
+  addressBtn_->setImage(UIImage::imageNamed(isAddressList ? "address_edit" : "arrow_right"), UIControlStateNormal);
   setNeedsLayout();
 }
 
@@ -113,8 +109,7 @@ void ZVIntegralAddress::layoutSubviews() {
   const double h = NSStringHelper::autoLayoutHeightWithFontSize(addressLabel_->text(), 15, static_cast<int>(width));
   addressLabel_->setFrame(CGRectMake(left, 45, width, h));
   pinView_->setCenter(CGPointMake(kLeft / 2, size.height / 2));
-  addressBtn_->setFrame(isAddressList_ ? CGRectMake(size.width - kRight - 20, (size.height - 30) / 2, kRight + 15, 30)
-                                       : CGRectMake(size.width - kRight + 2, (size.height - 30) / 2, 30, 30));
+  addressBtn_->setFrame(CGRectMake(size.width - kRight + 2, (size.height - 30) / 2, 30, 30));
 }
 
 void ZVIntegralAddress::addressBtnClick() {

@@ -116,7 +116,7 @@ SLOTS = [miss, helmet_light, stickers, pump, rain_cover, gloves, phone_holder, c
 
 def goods_pictures():
     for stem, draw in GOODS.items():
-        small = (f'<rect width="220" height="220" fill="{PAGE}"/><circle cx="110" cy="110" r="92" fill="{WHITE}"/>'
+        small = (f'<circle cx="110" cy="110" r="100" fill="#EEF6F8"/>'
                  f'<g transform="translate(30 30) scale(1.6)">{draw()}</g>')
         write(SERVER, f"goods_{stem}_small", svg(220, 220, small))
         defs = ('<linearGradient id="bg" x1="0" y1="0" x2="0" y2="1">'
@@ -212,6 +212,7 @@ def app_pictures():
     write(APP, "turntable_pointer", svg(100, 130, pointer))
     write(APP, "address_pin", svg(22, 22, line("M11 20s-6-5.6-6-10a6 6 0 0 1 12 0c0 4.4-6 10-6 10z") +
                                   f'<circle cx="11" cy="10" r="2.2" fill="none" stroke="{TEAL}" stroke-width="2"/>'))
+    write(APP, "address_edit", svg(24, 24, line("M5 19l1-4 9.5-9.5a2.1 2.1 0 0 1 3 3L9 18z") + line("M14 7l3 3M5 19h14")))
     write(APP, "arrow_right", svg(20, 20, line("M8 5l5 5-5 5", GREY)))
     write(APP, "arrow_down", svg(18, 18, line("M5 7l4 4 4-4", GREY)))
     write(APP, "arrow_up", svg(18, 18, line("M5 11l4-4 4 4", GREY)))

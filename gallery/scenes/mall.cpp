@@ -14,10 +14,12 @@
 #include "mall/ZVLotteryVC.h"
 #include "mall/ZVPurchaseRecordCell.h"
 #include "mall/ZVPurchaseRecordVC.h"
+#include "mall/ZVWinningRecordCell.h"
 #include "mall/ZVWinningRecordVC.h"
 #include "mall/ZVZMoneyShopVC.h"
 #include "mall/ZVShopCollectionCell.h"
 #include "mall/ZVMallStyle.h"
+#include "platform/foundation/Clock.h"
 #include "api/ZVHttpRequest.h"
 #include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIButton.h"
@@ -37,10 +39,20 @@ using zv::gallery::Stage;
 using zv::sim::ScriptedReply;
 
 // The rider signed in on the search screen, as the user centre finds them.
+// The gallery's scenes share one server: each starts without addresses.
 void signedIn(Stage& stage) {
-  stage.finishGuide();
+  stage.server().withState([](zv::sim::ServerState& state) {
+    for (const auto& address : state.addresses.of("10001")) state.addresses.remove(address.address_id);
+  });
   stage.signIn();
+  stage.finishGuide();
   stage.advance(1);
+}
+
+// Waits until the image view shows a loaded picture instead of the placeholder.
+void waitForPicture(Stage& stage, const std::shared_ptr<UIImageView>& view, const std::shared_ptr<UIImage>& placeholder) {
+  stage.waitFor([&] { return view->image() && view->image() != placeholder; }, 5);
+  stage.advance(0.1);
 }
 
 size_t requestsOf(Stage& stage, const std::string& action) {
@@ -75,11 +87,13 @@ void keepAddress(Stage& stage, const std::string& street, const std::string& pro
 }
 
 // A prize the sample rider won: its record id.
-std::string addWin(Stage& stage, const std::string& productId, const std::string& title) {
+std::string addWin(Stage& stage, const std::string& productId, const std::string& title, const std::string& picture) {
   zv::sim::Win win;
   win.uid = "10001";
   win.product_id = productId;
   win.title = title;
+  win.pointerimg = picture;
+  win.time = Clock::now() - 3600;
   stage.server().withState([&](zv::sim::ServerState& state) { win = state.wins.add(win); });
   return win.record_id;
 }
@@ -152,7 +166,7 @@ void confirm(Stage& stage, bool withAddress, int recordType, const std::string& 
   std::string record;
   if (withAddress) keepAddress(stage, "18 Lakeside Road, Building 3, Flat 502");
   if (recordType == 1) {
-    record = addWin(stage, "4", "Sticker set");
+    record = addWin(stage, "4", "Sticker set", "files/goods_stickers_small.svg");
   }
   auto screen = std::make_shared<ZVConfirmOrderVC>();
   screen->setProductId(recordType == 1 ? "4" : "1");
@@ -191,6 +205,7 @@ void lottery(Stage& stage) {
   stage.advance(1.5);
   stage.shot("spinning", "Spinning towards the prize's slot");
   stage.advance(3);
+  waitForPicture(stage, screen->prizeImageView(), UIImage::imageNamed(ZVMallStyle::kGoodsPlaceholder));
   stage.shot("win", "A win: the prize and the way to receive it");
   screen->backGroundTap(screen->againBtn().get());
   stage.waitFor([&] { return requestsOf(stage, "Zpointstore/lucky_draw") >= 2; }, 10);
@@ -215,14 +230,7 @@ void records(Stage& stage) {
   bool ordered = false;
   ZVHttpRequest().submitConfirmOrderWithAddressId(addressId, "5", "", "Please ring twice", [&](const auto&) { ordered = true; }, nullptr);
   stage.waitFor([&] { return ordered; }, 10);
-  addWin(stage, "1", "Riding gloves");
-  stage.server().scriptNextReply(
-      "Points/my_points_record",
-      ScriptedReply::rawBody(R"({"code":"01","desc":"ok","my_zpoints":"980","data":[)"
-                             R"({"miaoshu":"Exchanged: Tyre pump","time":"1767225600","type":"2","point":"650"},)"
-                             R"({"miaoshu":"Daily sign-in","time":"1767139200","type":"1","point":"5"},)"
-                             R"({"miaoshu":"New post","time":"1767052800","type":"1","point":"10"}]})",
-                             "application/json"));
+  addWin(stage, "1", "Riding gloves", "files/goods_gloves_small.svg");
   open(stage, std::make_shared<ZVExchangeRecordVC>(), "Points/my_points_record");
   stage.shot("points", "The points page: the balance and its history");
   auto exchanges = open(stage, std::make_shared<ZVPurchaseRecordVC>(), "Zpointstore/order_record");
@@ -233,7 +241,12 @@ void records(Stage& stage) {
     settle(stage);
   }
   stage.shot("exchanges", "The exchange records, one opened on its delivery address");
-  open(stage, std::make_shared<ZVWinningRecordVC>(), "Zpointstore/lucky_draw_record");
+  auto wins = open(stage, std::make_shared<ZVWinningRecordVC>(), "Zpointstore/lucky_draw_record");
+  stage.window()->layoutIfNeeded();
+  if (auto row = std::dynamic_pointer_cast<ZVWinningRecordCell>(
+          wins->recordTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)))) {
+    waitForPicture(stage, row->imgView(), UIImage::imageNamed(ZVMallStyle::kGoodsPlaceholder));
+  }
   stage.shot("wins", "The winning records: a prize to receive");
   open(stage, std::make_shared<ZVIntegralGradeVC>(), "Points/my_level");
   stage.shot("level", "The level: points owned against the total, and every level");

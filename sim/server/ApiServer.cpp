@@ -682,6 +682,14 @@ struct ApiServer::Impl {
       if (auto bytes = pictures::sample(request.path.substr(9))) {
         return ScriptedReply::rawBody(std::string(bytes->begin(), bytes->end()), "image/jpeg", 200);
       }
+    } else if (request.method == "GET" && request.path.rfind("/html5/jifen/", 0) == 0) {
+      // The mall's rules pages.
+      const std::string name = request.path.substr(13);
+      if (isPlainName(name)) {
+        if (auto bytes = readFile(std::filesystem::path(options.fixturesDirectory) / "html5" / "jifen" / name)) {
+          return ScriptedReply::rawBody(*bytes, contentTypeOf(name), 200);
+        }
+      }
     } else if (request.method == "GET" && request.path.rfind("/uploads/", 0) == 0) {
       std::lock_guard lock(stateMutex);
       std::optional<std::vector<uint8_t>> bytes;

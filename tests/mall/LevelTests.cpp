@@ -73,6 +73,9 @@ TEST_F(Level, TheBarFillsTheShareOwnedHeldToTheTrack) {
     EXPECT_EQ(text->string(), std::string(owned) + "/" + total + NSLocalizedString("m_points"));
   }
   EXPECT_EQ(level->userNameLabel()->text(), "sample_rider:");
+  // The name and title stay in the header's first line.
+  EXPECT_NEAR(level->userNameLabel()->frame().origin.y, 25 * 375 / 540.0, 1e-9);
+  EXPECT_NEAR(level->levelTitle()->frame().origin.x, CGRectGetMaxX(level->userNameLabel()->frame()), 1e-9);
   EXPECT_EQ(level->levelTitle()->text(), "Explorer");
 }
 

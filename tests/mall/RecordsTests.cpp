@@ -145,7 +145,7 @@ TEST_F(Records, ExchangeRecordsByCodeAndTheirAddress) {
   tap(row->detailView());
   row = cell<ZVPurchaseRecordCell>(records->tableView(), 0);
   EXPECT_FALSE(row->addressView()->isHidden());
-  EXPECT_EQ(row->addressView()->addressLabel()->text(), "ZhejiangHangzhou 1 Lake Road");
+  EXPECT_EQ(row->addressView()->addressLabel()->text(), "Zhejiang Hangzhou, 1 Lake Road");
   EXPECT_GT(records->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height, collapsed);
 
   // Code 2 tells its desc and keeps the list; an empty list tells nothing.

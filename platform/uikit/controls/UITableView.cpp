@@ -433,8 +433,16 @@ void UITableView::tile() {
   placeFillers(b);
 }
 
+namespace {
+
+// The view the table makes for a section's title: only its own label is laid
+// out by the table, never a label of a view the delegate gave.
+class SectionTitleView : public UIView {};
+
+}  // namespace
+
 std::shared_ptr<UIView> UITableView::makeTitleView(const std::string& title, bool header) {
-  auto view = std::make_shared<UIView>();
+  auto view = std::make_shared<SectionTitleView>();
   view->setBackgroundColor(style_ == UITableViewStyle::Plain ? UIColor::colorWithWhite(0.97, 1)
                                                              : UIColor::clearColor());
   auto label = std::make_shared<UILabel>();
@@ -486,9 +494,8 @@ void UITableView::placeHeadersAndFooters(CGRect visible) {
         addSubview(view);
       }
       it->second->setFrame(CGRectMake(0, y, visible.size.width, h));
-      if (!it->second->subviews().empty()) {
-        if (auto label = std::dynamic_pointer_cast<UILabel>(it->second->subviews().front());
-            label && !std::dynamic_pointer_cast<UITableViewHeaderFooterView>(it->second)) {
+      if (std::dynamic_pointer_cast<SectionTitleView>(it->second) && !it->second->subviews().empty()) {
+        if (auto label = std::dynamic_pointer_cast<UILabel>(it->second->subviews().front())) {
           label->setFrame(CGRectMake(15, 0, std::max<CGFloat>(0, visible.size.width - 30), h));
         }
       }

@@ -258,6 +258,32 @@ TEST_F(HeaderTable, PlainHeadersZeroHidesAndTitlesShow) {
   EXPECT_EQ(table->contentSize().height, 2 * (60 + 44) + UITableView::kPlainHeaderHeight);
 }
 
+namespace {
+// A header view of the delegate's own whose first subview is a label.
+struct LabelledHeaderSource : Source {
+  std::shared_ptr<UIView> header = std::make_shared<UIView>(CGRectMake(0, 0, 320, 120));
+  std::shared_ptr<UILabel> name = std::make_shared<UILabel>(CGRectMake(20, 18, 100, 20));
+  LabelledHeaderSource() { header->addSubview(name); }
+  std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView*, int64_t) override { return header; }
+  CGFloat tableViewHeightForHeaderInSection(UITableView*, int64_t) override { return 120; }
+};
+using LabelledHeaderTable = TableFixture<LabelledHeaderSource>;
+}  // namespace
+
+// The table lays out the label of a title it made itself, never a label of
+// the delegate's header view.
+TEST_F(LabelledHeaderTable, ADelegatesHeaderKeepsItsLabelsWhereTheyAre) {
+  source->rows = {numbered(2)};
+  for (UITableViewStyle style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
+    make(style);
+    table->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(table->headerViewForSection(0), source->header);
+    EXPECT_EQ(source->name->frame(), CGRectMake(20, 18, 100, 20));
+    table->removeFromSuperview();
+  }
+}
+
 TEST_F(Table, TableHeaderFooterAndFillerSeparators) {
   source->rows = {numbered(3)};
   make();
