@@ -12,6 +12,9 @@
 #include "platform/uikit/controls/UIAlertView.h"
 #include "platform/uikit/controls/UITableView.h"
 #include "platform/uikit/controls/UITableViewCell.h"
+#include "sim/server/ApiServer.h"
+#include "sim/server/ServerState.h"
+#include "sim/server/store/Database.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/ZVBLEDevice.h"
@@ -120,6 +123,11 @@ void notConnected(Stage& stage) {
 }
 
 void news(Stage& stage) {
+  // The scenes share one server: an earlier scene may have reported this
+  // version for the rider already, and the server answers once a version.
+  stage.server().withState([](zv::sim::ServerState& state) {
+    state.database().run("DELETE FROM reported_versions WHERE uid = ?", std::string("10001"));
+  });
   NSUserDefaults::standardUserDefaults()->setBool(true, "kAppNewVersion");
   auto screen = arrive(stage, false);
   if (!stage.waitFor([] { return !UIAlertView::visibleAlerts().empty(); }, 10)) throw std::runtime_error("no answer");

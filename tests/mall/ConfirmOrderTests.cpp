@@ -156,7 +156,10 @@ TEST_F(ConfirmOrder, APrizeShowsNothingToPayAndSendsItsRecord) {
 TEST_F(ConfirmOrder, TheButtonSendsOneOrderUntilTheReply) {
   keep("1 Lake Road");
   auto confirm = open("1");
-  server.scriptNextReply("Zpointstore/order", ScriptedReply::withCode("02", "Not enough points"));
+  // The refusal comes late enough (real time) that both taps are before it.
+  auto late = ScriptedReply::withCode("02", "Not enough points");
+  late.delayMilliseconds = 1500;
+  server.scriptNextReply("Zpointstore/order", late);
   tap(confirm->confirmExchangBtn());
   EXPECT_FALSE(usable(confirm));
   EXPECT_EQ(hudKind(), ProgressHUDOverlay::Kind::spinner);
