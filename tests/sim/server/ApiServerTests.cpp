@@ -235,7 +235,7 @@ TEST_F(ApiServerTest, TimesOutIdleAndSlowConnectionsOnTheClock) {
   EXPECT_TRUE(waitFor([&] { return slow.closedByServer(); }));
   EXPECT_EQ(server.openConnections(), 0u);
   EXPECT_EQ(server.requestCount(), 0u);
-  EXPECT_EQ(envelope("App/app")["code"], "01");
+  EXPECT_EQ(envelope("Thinks/lst")["code"], "01");
 }
 
 // Past the bound the longest idle connections make room: a flood of idle
