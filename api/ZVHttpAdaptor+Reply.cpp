@@ -93,7 +93,8 @@ nlohmann::json ZVHttpAdaptor::maskedReply(const nlohmann::json& reply) {
 
 bool ZVHttpAdaptor::isPersonalDataAction(const std::string& action) {
   static constexpr std::string_view kActions[] = {"Zpointstore/lst_address", "Zpointstore/add_address",
-                                                  "Zpointstore/confirm_order", "Zpointstore/order_record"};
+                                                  "Zpointstore/confirm_order", "Zpointstore/order_record",
+                                                  "Zpointstore/lucky_draw_record"};
   for (auto personal : kActions) {
     if (action == personal) return true;
   }

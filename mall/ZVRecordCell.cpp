@@ -71,10 +71,13 @@ double ZVRecordCell::noteHeight(const std::string& note) {
 }
 
 CGFloat ZVRecordCell::heightFor(const Shown& shown, double noteHeight) {
-  CGFloat height = kTopHeight + (noteHeight > 0 ? noteHeight + 10 : 0) + kDetailHeight;
+  CGFloat height = kTopHeight + (noteHeight > 0 ? noteHeight + 10 : 0);
+  // A prize not yet received has no address to show: no detail band.
+  if (!shown.address) return height;
+  height += kDetailHeight;
   if (shown.expanded) {
-    const std::string text = shown.address ? ZVIntegralAddress::addressText(*shown.address) : "";
-    height += ZVIntegralAddress::heightForAddress(text, ZVMallStyle::screenWidth(), true);
+    height += ZVIntegralAddress::heightForAddress(ZVIntegralAddress::addressText(*shown.address),
+                                                  ZVMallStyle::screenWidth(), true);
   }
   return height;
 }
@@ -91,13 +94,15 @@ void ZVRecordCell::show(const Shown& shown, double noteHeight) {
   noteLabel_->setFrame(CGRectMake(kRecordMargin, y, W - 2 * kRecordMargin, noteHeight));
   if (noteHeight > 0) y += noteHeight + 10;
   lineView_->setFrame(CGRectMake(kRecordMargin, y, W - kRecordMargin, 1));
+  lineView_->setHidden(!shown.address);
+  detailView_->setHidden(!shown.address);
   detailView_->setFrame(CGRectMake(0, y, W, kDetailHeight));
   detaillabel_->setText(NSLocalizedString(shown.expanded ? "m_hide_address" : "m_show_address"));
   detaillabel_->setFrame(CGRectMake(kRecordMargin, 0, W - 60, kDetailHeight));
   detailImgView_->setImage(UIImage::imageNamed(shown.expanded ? "arrow_up" : "arrow_down"));
   detailImgView_->setFrame(CGRectMake(W - kRecordMargin - 18, (kDetailHeight - 18) / 2, 18, 18));
   y += kDetailHeight;
-  addressView_->setHidden(!shown.expanded);
+  addressView_->setHidden(!shown.expanded || !shown.address);
   addressView_->setModel(shown.address, false, true);
   const std::string text = shown.address ? ZVIntegralAddress::addressText(*shown.address) : "";
   addressView_->setFrame(CGRectMake(0, y, W, ZVIntegralAddress::heightForAddress(text, W, true)));

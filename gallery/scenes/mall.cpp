@@ -231,6 +231,11 @@ void records(Stage& stage) {
   ZVHttpRequest().submitConfirmOrderWithAddressId(addressId, "5", "", "Please ring twice", [&](const auto&) { ordered = true; }, nullptr);
   stage.waitFor([&] { return ordered; }, 10);
   addWin(stage, "1", "Riding gloves", "files/goods_gloves_small.svg");
+  // An older win, already received.
+  const std::string taken = addWin(stage, "6", "Cable lock", "files/goods_lock_small.svg");
+  ordered = false;
+  ZVHttpRequest().submitConfirmOrderWithAddressId(addressId, "6", taken, "", [&](const auto&) { ordered = true; }, nullptr);
+  stage.waitFor([&] { return ordered; }, 10);
   open(stage, std::make_shared<ZVExchangeRecordVC>(), "Points/my_points_record");
   stage.shot("points", "The points page: the balance and its history");
   auto exchanges = open(stage, std::make_shared<ZVPurchaseRecordVC>(), "Zpointstore/order_record");
@@ -247,7 +252,16 @@ void records(Stage& stage) {
           wins->recordTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)))) {
     waitForPicture(stage, row->imgView(), UIImage::imageNamed(ZVMallStyle::kGoodsPlaceholder));
   }
-  stage.shot("wins", "The winning records: a prize to receive");
+  for (int64_t section = 0; section < wins->recordTableView()->numberOfSections(); ++section) {
+    auto row = std::dynamic_pointer_cast<ZVWinningRecordCell>(
+        wins->recordTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, section)));
+    if (row && !row->detailView()->isHidden()) {
+      stage.tap(row->detailView());
+      settle(stage);
+      break;
+    }
+  }
+  stage.shot("wins", "The winning records: a prize to receive, and one received, opened on its address");
   open(stage, std::make_shared<ZVIntegralGradeVC>(), "Points/my_level");
   stage.shot("level", "The level: points owned against the total, and every level");
 }

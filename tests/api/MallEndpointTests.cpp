@@ -351,21 +351,32 @@ TEST_F(Mall, TheServersLotteryChecksTheSignedKeyChargesAndLimitsDraws) {
 // reach the log as text: the key is masked, the lists logged by size.
 TEST_F(Mall, TheKeyAddressesAndExchangesAreNotLogged) {
   ASSERT_TRUE(signIn());
-  const std::string key = "0123456789abcdef0123456789abcdef";
+  const std::string key = signedServerKey("10001", ZVHelper::sharedManager()->uuid()).second;
   testing::internal::CaptureStderr();
-  saveAddress("221 Secret Street");
+  const std::string address = saveAddress("221 Secret Street");
   request.integralAddressListRequestSuccess(nullptr, nullptr);
   finish();
   request.confirmOrderWithAddressID("", "4", nullptr, nullptr);
   finish();
-  request.submitConfirmOrderWithAddressId("1", "4", "", "", nullptr, nullptr);
+  request.submitConfirmOrderWithAddressId(address, "4", "", "", nullptr, nullptr);
   finish();
   request.integralRecordRequestSuccess(nullptr, nullptr);
   finish();
-  request.lotteryActivityWithKey(key, nullptr, nullptr);
+  std::shared_ptr<ZVPrizeModel> prize;
+  request.lotteryActivityWithKey(key, [&](const auto& m) { prize = m; }, nullptr);
+  finish();
+  ASSERT_TRUE(prize && prize->code == 1);
+  // A received prize's record carries its delivery address.
+  request.submitConfirmOrderWithAddressId(address, prize->product_id, prize->record_id, "", nullptr, nullptr);
+  finish();
+  std::shared_ptr<ZVTotlePrizeRecordModel> wins;
+  request.prizeRecordsuccess([&](const auto& m) { wins = m; }, nullptr);
   finish();
   const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(wins && !wins->data.empty());
+  EXPECT_EQ(wins->data[0]["address"].value("address", ""), "221 Secret Street");
   EXPECT_NE(log.find("Zpointstore/lucky_draw"), std::string::npos) << "the exchanges are logged";
+  EXPECT_NE(log.find("Zpointstore/lucky_draw_record"), std::string::npos);
   EXPECT_NE(log.find("地址列表:"), std::string::npos);
   EXPECT_NE(log.find("兑换记录:"), std::string::npos);
   for (const std::string& secret : {key, std::string("Secret Street"), std::string("13800000001")}) {

@@ -169,6 +169,7 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
   auto row = cell<ZVWinningRecordCell>(records->recordTableView(), 0);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->receiveStateBtn()->titleForState(UIControlStateNormal), NSLocalizedString("m_receive"));
+  EXPECT_TRUE(row->detailView()->isHidden()) << "no delivery address before it is received";
   tap(row->receiveStateBtn());
   auto confirm = topAs<ZVConfirmOrderVC>();
   ASSERT_TRUE(confirm);
@@ -188,6 +189,13 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->receiveStateBtn()->titleForState(UIControlStateNormal), NSLocalizedString("m_received"));
   EXPECT_FALSE(row->receiveStateBtn()->isEnabled());
+  // Its detail now shows where it went.
+  ASSERT_FALSE(row->detailView()->isHidden());
+  tap(row->detailView());
+  row = cell<ZVWinningRecordCell>(records->recordTableView(), 0);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->addressView()->isHidden());
+  EXPECT_NE(row->addressView()->addressLabel()->text().find("1 Lake Road"), std::string::npos);
 
   // The server takes the record once.
   int64_t refused = 0;

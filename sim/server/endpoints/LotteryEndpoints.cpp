@@ -1,5 +1,6 @@
 // The points mall's lottery: its home page, draws paid with points, and the
 // rider's wins, for the session's user.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -75,17 +76,26 @@ EndpointReply draw(EndpointContext& c) {
   return reply;
 }
 
+// A received prize carries the address and note of the order that took it.
 EndpointReply wins(EndpointContext& c) {
+  const std::vector<Order> orders = c.state.orders.of(c.user->uid);
   nlohmann::json data = nlohmann::json::array();
   for (const Win& win : c.state.wins.of(c.user->uid)) {
-    data.push_back({{"record_id", win.record_id},
-                    {"title", win.title},
-                    {"uid", win.uid},
-                    {"product_id", win.product_id},
-                    {"time", endpoint::timeText(win.time)},
-                    {"pointerimg", endpoint::pictureAddress(win.pointerimg, c.baseAddress)},
-                    {"status", win.taken ? "1" : "0"},
-                    {"note", ""}});
+    nlohmann::json record = {{"record_id", win.record_id},
+                             {"title", win.title},
+                             {"uid", win.uid},
+                             {"product_id", win.product_id},
+                             {"time", endpoint::timeText(win.time)},
+                             {"pointerimg", endpoint::pictureAddress(win.pointerimg, c.baseAddress)},
+                             {"status", win.taken ? "1" : "0"},
+                             {"note", ""}};
+    auto taking = std::find_if(orders.begin(), orders.end(),
+                               [&](const Order& order) { return order.prize_record == win.record_id; });
+    if (taking != orders.end()) {
+      record["address"] = taking->address;
+      record["note"] = taking->note;
+    }
+    data.push_back(std::move(record));
   }
   return EndpointReply::withCode("01", std::move(data));
 }
