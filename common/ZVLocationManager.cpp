@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ResetHooks.h"
 #include "platform/location/CLGeocoder.h"
 
@@ -35,8 +36,19 @@ void ZVLocationManager::getLocationSuccess(SuccessBlock success, FailureBlock fa
 void ZVLocationManager::UpdateHeading(UpdateHeadingBlock updateHeading, LocationDirectionBlock locationDirection) {
   updateHeadingBlock_ = std::move(updateHeading);
   locationDirectionBlock_ = std::move(locationDirection);
+  const uint64_t follower = ++headingFollower_;
   becomeDelegate();
   locationManager_->startUpdatingHeading();
+  // Heading updates come only when the phone turns: a later screen that
+  // asks while they already run hears the current heading at once (unless
+  // other blocks took its place meanwhile).
+  if (auto heading = locationManager_->heading(); heading && (updateHeadingBlock_ || locationDirectionBlock_)) {
+    std::weak_ptr<ZVLocationManager> weak = weak_from_this();
+    dispatch_async(dispatch_get_main_queue(), [weak, heading, follower] {
+      auto self = weak.lock();
+      if (self && self->headingFollower_ == follower) self->locationManagerDidUpdateHeading(nullptr, heading);
+    });
+  }
 }
 
 void ZVLocationManager::stopUpdateLocation() {
@@ -57,6 +69,8 @@ void ZVLocationManager::locationManagerDidUpdateLocations(CLLocationManager*,
   if (locations.empty() || !locations.back()) return;
   // One position per request: the region does not change on a ride.
   locationManager_->stopUpdatingLocation();
+  // A heading that came before the first position named no place yet.
+  if (updateHeadingBlock_) updateHeadingBlock_();
   std::weak_ptr<ZVLocationManager> weak = weak_from_this();
   geocoder_->reverseGeocodeLocation(
       locations.back(),

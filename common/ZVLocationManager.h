@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,8 @@ class ZVLocationManager : public CLLocationManagerDelegate, public std::enable_s
   void getLocationSuccess(SuccessBlock success, FailureBlock failure);
   // Keeps the blocks and follows the compass: each heading update calls
   // updateHeading, then locationDirection with the rotation that keeps a
-  // view pointing north.
+  // view pointing north. A heading already known is reported at once (on the
+  // main queue), and a new position calls updateHeading too.
   void UpdateHeading(UpdateHeadingBlock updateHeading, LocationDirectionBlock locationDirection);
   // Stops position and heading updates.
   void stopUpdateLocation();
@@ -60,4 +62,5 @@ class ZVLocationManager : public CLLocationManagerDelegate, public std::enable_s
   FailureBlock failureBlock_;
   UpdateHeadingBlock updateHeadingBlock_;
   LocationDirectionBlock locationDirectionBlock_;
+  uint64_t headingFollower_ = 0;  // counts UpdateHeading calls
 };

@@ -196,7 +196,9 @@ void ZVHelper::newHandShowTip(const std::string& text, const std::shared_ptr<UIV
   (void)kind;  // completion (1) and leaving early (2) offer the same two ways
   if (!screen) return;
   // Where leaving goes: below the Tessar tutorial when the screen is its
-  // exercise (or the tutorial itself), else below the screen.
+  // exercise (or the tutorial itself), else below the screen; and past the
+  // riding instructions that led into the tutorial, whose last page would
+  // only lead into it again.
   std::weak_ptr<UIViewController> back;
   if (auto navigation = rootNavigationController()) {
     const auto& stack = navigation->viewControllers();
@@ -206,6 +208,7 @@ void ZVHelper::newHandShowTip(const std::string& text, const std::shared_ptr<UIV
         return ZVScreenMakers::is(ZVScreenKind::NewHandTessar, c);
       });
       auto leaving = tutorial != at + 1 ? tutorial : at;
+      while (leaving - stack.begin() > 1 && ZVScreenMakers::is(ZVScreenKind::Instructions, *(leaving - 1))) --leaving;
       if (leaving != stack.begin()) back = *(leaving - 1);
     }
   }

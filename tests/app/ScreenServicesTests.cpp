@@ -13,9 +13,11 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/controls/UIAlertView.h"
 #include "tests/app/AppWindowTest.h"
+#include "vehicle/screens/ZVDrivingInstructionVC.h"
 #include "vehicle/screens/ZVMainVC.h"
 #include "vehicle/screens/ZVMoreVC.h"
 #include "vehicle/screens/ZVNewHandTessarVC.h"
+#include "vehicle/screens/ZVNewHandVC.h"
 #include "vehicle/screens/ZVSearchDeviceVC.h"
 
 namespace {
@@ -119,6 +121,19 @@ TEST_F(ScreensTest, TutorialTipStaysOrLeavesToWhereTheTutorialWasOpened) {
   tip()->tapButtonAtIndex(1);
   Clock::advance(1);
   EXPECT_EQ(nav()->topViewController(), main);
+
+  // A tutorial that the riding instructions led into leaves past them (their
+  // last page would only lead into it again), early or completed.
+  for (int64_t kind : {2, 1}) {
+    SCOPED_TRACE(kind);
+    push(std::make_shared<ZVDrivingInstructionVC>());
+    auto bexa = std::make_shared<ZVNewHandVC>();
+    push(bexa);
+    helper->newHandShowTip("tip", bexa, kind);
+    tip()->tapButtonAtIndex(1);
+    Clock::advance(1);
+    EXPECT_EQ(nav()->topViewController(), main);
+  }
 
   // A tutorial at the root has nowhere to go back to; a tip for a screen
   // that was closed meanwhile does nothing.

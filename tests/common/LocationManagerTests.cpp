@@ -119,6 +119,34 @@ TEST_F(LocationManagerTest, HeadingsTurnIntoTheRotationThatPointsNorth) {
   EXPECT_EQ(updates, 5) << "stopped";
 }
 
+// Headings come only as the phone turns: a screen that follows the compass
+// after another did (the next dashboard) hears the current one at once, and a
+// position that comes after the heading still reaches it.
+TEST_F(LocationManagerTest, ALaterFollowerHearsTheHeadingAndThePositionWithoutATurn) {
+  auto manager = ZVLocationManager::sharedManager();
+  LocationSimulator::setHeading(90);
+  int firstUpdates = 0;
+  manager->UpdateHeading([&] { ++firstUpdates; }, {});
+  Clock::advance(0.2);
+  ASSERT_EQ(firstUpdates, 1);
+  EXPECT_FALSE(manager->locationManager()->location()) << "no position asked for yet";
+  manager->getLocationSuccess({}, {});
+  Clock::advance(1);
+  EXPECT_EQ(firstUpdates, 2) << "the position came after the heading";
+  ASSERT_TRUE(manager->locationManager()->location());
+
+  manager->UpdateHeading({}, {});  // the first screen goes
+  int secondUpdates = 0;
+  std::vector<CGAffineTransform> rotations;
+  manager->UpdateHeading([&] { ++secondUpdates; }, [&](CGAffineTransform t) { rotations.push_back(t); });
+  Clock::advance(0.2);
+  EXPECT_EQ(secondUpdates, 1);
+  ASSERT_EQ(rotations.size(), 1u);
+  EXPECT_EQ(rotations.back(), ZVLocationManager::rotationForHeading(90));
+  EXPECT_EQ(firstUpdates, 2);
+  manager->stopUpdateLocation();
+}
+
 TEST(ZVLocationManagerAuthorization, DeniedIsOnlyTheDeniedStatus) {
   const std::pair<CLAuthorizationStatus, bool> cases[] = {
       {kCLAuthorizationStatusNotDetermined, false}, {kCLAuthorizationStatusRestricted, false},

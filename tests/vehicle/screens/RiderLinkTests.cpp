@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/kits/hud/ProgressHUDOverlay.h"
+#include "platform/uikit/UILabel.h"
+#include "common/ZVLocationManager.h"
 #include "tests/vehicle/screens/RiderTestSupport.h"
 #include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -53,13 +55,17 @@ TEST_F(RiderLink, ChoosingAnotherVehicleEndsTheFirstLinkAndTheFirstOnesLossChang
 }
 
 // The dashboard's search-again button goes back to the list to choose: the
-// vehicle ridden is not reconnected by itself, and another one can be taken.
+// vehicle ridden is not reconnected by itself, and another one can be taken,
+// whose dashboard names the place as the first one did.
 TEST_F(RiderLink, SearchAgainListsTheVehiclesWithoutReconnectingTheOneRidden) {
   auto keld = vehicleOfLine(0);
   auto uvar = vehicleOfLine(1);
+  ZVLocationManager::sharedManager()->getLocationSuccess({}, {});  // as the app does when it becomes active
   auto dashboard = rideOn(0);
   ASSERT_TRUE(dashboard);
   settleDashboard();
+  const std::string place = dashboard->locationName()->text();
+  EXPECT_FALSE(place.empty()) << "the dashboard names where the rider is";
   tap(dashboard->btnRsearch());
   Clock::advance(12.0);  // back, the search a second later, to its end
   EXPECT_EQ(top(), screen);
@@ -67,8 +73,11 @@ TEST_F(RiderLink, SearchAgainListsTheVehiclesWithoutReconnectingTheOneRidden) {
   EXPECT_EQ(screen->peripheralArray()->size(), 5u);
   EXPECT_FALSE(keld->isConnected());
   EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
-  ASSERT_TRUE(rideOn(1));
+  auto second = rideOn(1);
+  ASSERT_TRUE(second);
   EXPECT_TRUE(uvar->isConnected());
+  settleDashboard();
+  EXPECT_EQ(second->locationName()->text(), place) << "the next dashboard names the place as well";
 }
 
 }  // namespace

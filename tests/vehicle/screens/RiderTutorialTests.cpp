@@ -46,6 +46,26 @@ class RiderTutorial : public RiderTest {
     EXPECT_EQ(mileage()->text(), goal);
     EXPECT_FLOAT_EQ(bar()->progress(), 1.0f);
   }
+
+  // A finger's swipe to the left over the instructions' pictures.
+  void swipe(const std::shared_ptr<ZVDrivingInstructionVC>& instructions) {
+    const CGRect r =
+        instructions->contentScrollView()->convertRectToView(instructions->contentScrollView()->bounds(), nullptr);
+    const CGFloat y = CGRectGetMidY(r), from = r.size.width - 20;
+    window->sendTouch(1, UITouchPhaseBegan, CGPointMake(from, y));
+    for (int i = 1; i <= 10; ++i) {
+      Clock::advance(0.02);
+      window->sendTouch(1, UITouchPhaseMoved, CGPointMake(from - 24 * i, y));
+    }
+    window->sendTouch(1, UITouchPhaseEnded, CGPointMake(from - 240, y));
+    Clock::advance(1.0);
+  }
+  void toLastPage(const std::shared_ptr<ZVDrivingInstructionVC>& instructions) {
+    const int pages = static_cast<int>(instructions->imageArray().size());
+    for (int page = 1; page < pages; ++page) swipe(instructions);
+    ASSERT_EQ(instructions->currentPage(), pages - 1);
+    ASSERT_FALSE(instructions->doneButton()->isHidden());
+  }
 };
 
 TEST_F(RiderTutorial, TheBexaFirstRideRunsToItsLastStep) {
@@ -100,6 +120,25 @@ TEST_F(RiderTutorial, TheTessarTutorialsExerciseEndsAtItsGoal) {
   EXPECT_TRUE(std::dynamic_pointer_cast<ZVMoreVC>(top())) << "Sure leaves the tutorial";
 }
 
+// The Bexa's riding instructions lead into its first ride; leaving that
+// goes back past the instructions, whose last page would lead into it again.
+TEST_F(RiderTutorial, ATutorialTheInstructionsLedIntoLeavesToTheMenu) {
+  ASSERT_TRUE(rideOn(2));
+  settleDashboard();
+  openFromMenu(Row::Instructions);
+  auto instructions = std::dynamic_pointer_cast<ZVDrivingInstructionVC>(top());
+  ASSERT_TRUE(instructions);
+  toLastPage(instructions);
+  tap(instructions->doneButton());
+  Clock::advance(1.0);
+  ASSERT_TRUE(std::dynamic_pointer_cast<ZVNewHandVC>(top()));
+  tapBack();
+  ASSERT_TRUE(alertWith(NSLocalizedString("s_isNewhand_out")));
+  tapAlertButton(NSLocalizedString("Sure"));
+  Clock::advance(1.0);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ZVMoreVC>(top()));
+}
+
 // The Keld has no tutorial: its riding instructions end back on the
 // dashboard, by the last page's button or by a swipe past it.
 TEST_F(RiderTutorial, KeldsRidingInstructionsEndOnTheDashboard) {
@@ -112,28 +151,13 @@ TEST_F(RiderTutorial, KeldsRidingInstructionsEndOnTheDashboard) {
     openFromMenu(Row::Instructions);
     auto instructions = std::dynamic_pointer_cast<ZVDrivingInstructionVC>(top());
     ASSERT_TRUE(instructions);
-    const int pages = static_cast<int>(instructions->imageArray().size());
     keld->clearReceivedFrames();
-    auto swipe = [&] {
-      const CGRect r = instructions->contentScrollView()->convertRectToView(instructions->contentScrollView()->bounds(),
-                                                                            nullptr);
-      const CGFloat y = CGRectGetMidY(r), from = r.size.width - 20;
-      window->sendTouch(1, UITouchPhaseBegan, CGPointMake(from, y));
-      for (int i = 1; i <= 10; ++i) {
-        Clock::advance(0.02);
-        window->sendTouch(1, UITouchPhaseMoved, CGPointMake(from - 24 * i, y));
-      }
-      window->sendTouch(1, UITouchPhaseEnded, CGPointMake(from - 240, y));
-      Clock::advance(1.0);
-    };
-    for (int page = 1; page < pages; ++page) swipe();
-    ASSERT_EQ(instructions->currentPage(), pages - 1);
-    ASSERT_FALSE(instructions->doneButton()->isHidden());
+    toLastPage(instructions);
     if (byButton) {
       shoot("rider-keld-instructions-last");
       tap(instructions->doneButton());
     } else {
-      swipe();
+      swipe(instructions);
     }
     Clock::advance(1.0);
     EXPECT_EQ(top(), dashboard);
