@@ -3,6 +3,7 @@
 #include "account/ZVAccountScreens.h"
 #include "app/ZVNavigationController.h"
 #include "common/ZVScreenMakers.h"
+#include "community/ZVCommunityScreens.h"
 #include "vehicle/screens/ZVVehicleScreens.h"
 
 void ZVRegisterAppScreens() {
@@ -10,4 +11,5 @@ void ZVRegisterAppScreens() {
       [](const std::shared_ptr<UIViewController>& root) { return std::make_shared<ZVNavigationController>(root); });
   ZVRegisterVehicleScreens();
   ZVRegisterAccountScreens();
+  ZVRegisterCommunityScreens();
 }

@@ -39,6 +39,12 @@ enum class ZVScreenKind {
   RegisterUser,       // ZVRegisterUserVC
   FindPasswordForm,   // ZVTextFieldCollectionVC of the account-retrieval type
   PhoneLoginForm,     // ZVTextFieldCollectionVC of the phone-login type
+
+  // The community's screens that other libraries and later screens open.
+  CommunityHome,       // ZVNewDynamicsViewController
+  UserPage,            // ZVUserViewController (community/ZVCommunityEntries.h gives it its uid)
+  CommunitySearch,     // ZVSearchViewController
+  CommunityMessages,   // ZVUnreadMessageViewController (read type and refresh block as above)
 };
 
 class ZVScreenMakers {

@@ -32,6 +32,13 @@ std::string apiBaseAddress() {
   return withSlash(stored.empty() ? kDefaultAPIBaseAddress : stored);
 }
 
+std::string userCentreAddress() {
+  const char* value = std::getenv("ZV_UCENTER_BASE_URL");
+  if (value && *value) return withSlash(value);
+  const std::string stored = NSUserDefaults::standardUserDefaults()->stringForKey(kUserCentreAddressDefaultsKey);
+  return stored.empty() ? apiBaseAddress() : withSlash(stored);
+}
+
 void setAPIBaseAddress(const std::string& address) {
   static std::once_flag once;
   std::call_once(once, [] {

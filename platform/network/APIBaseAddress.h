@@ -13,4 +13,10 @@ inline constexpr const char* kAPIBaseAddressDefaultsKey = "zv_api_base_url";
 std::string apiBaseAddress();
 void setAPIBaseAddress(const std::string& address);
 
+// The address of the maker's user-centre host, which serves the members'
+// avatars, ending in "/". Read from ZV_UCENTER_BASE_URL, else the user default
+// "zv_ucenter_base_url", else the API base address (one host serves both).
+inline constexpr const char* kUserCentreAddressDefaultsKey = "zv_ucenter_base_url";
+std::string userCentreAddress();
+
 }  // namespace zv
