@@ -99,7 +99,7 @@ void ZVSendDynamicVC::OpenMultiImage() {
   presentViewController(imagePickerController_, true);
 }
 
-void ZVSendDynamicVC::qb_imagePickerController(QBImagePickerController*,
+void ZVSendDynamicVC::qb_imagePickerController(QBImagePickerController* picker,
                                                const std::vector<std::shared_ptr<ALAsset>>& didSelectAssets) {
   for (const auto& asset : didSelectAssets) {
     if (!asset || fullImgArray_.size() >= kMaxPhotos) break;
@@ -115,11 +115,13 @@ void ZVSendDynamicVC::qb_imagePickerController(QBImagePickerController*,
       fullImgArray_.push_back(UIImageThumbnailFromImage::fixOrientation(turned));
     }
   }
-  dismissViewControllerAnimated(true);
+  if (picker) picker->dismissViewControllerAnimated(true);
   AddThumbnail();
 }
 
-void ZVSendDynamicVC::qb_imagePickerControllerDidCancel(QBImagePickerController*) { dismissViewControllerAnimated(true); }
+void ZVSendDynamicVC::qb_imagePickerControllerDidCancel(QBImagePickerController* picker) {
+  if (picker) picker->dismissViewControllerAnimated(true);
+}
 
 void ZVSendDynamicVC::AddThumbnail() {
   for (auto& sub : std::vector<std::shared_ptr<UIView>>(MatrixImage_view_->subviews())) sub->removeFromSuperview();
