@@ -1,5 +1,7 @@
 #include "community/ZVNewDynamicsViewController.h"
 
+#include <algorithm>
+
 #include "community/ZVGoodFunViewController.h"
 #include "community/ZVLanguageView.h"
 #include "community/ZVMineFunViewController.h"
@@ -15,8 +17,9 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-constexpr CGFloat kTitleButtonWidth = 64;
-}
+// Three titles between the back and the right button, at most 80 points each.
+CGFloat titleButtonWidth() { return std::min<CGFloat>(80, (UIScreen::mainScreen()->bounds().size.width - 120) / 3); }
+}  // namespace
 
 void ZVNewDynamicsViewController::viewDidLoad() {
   ZVSecondLevelBaseVC::viewDidLoad();
@@ -24,6 +27,7 @@ void ZVNewDynamicsViewController::viewDidLoad() {
   auto me = std::static_pointer_cast<ZVNewDynamicsViewController>(self());
   std::weak_ptr<ZVNewDynamicsViewController> weak = me;
 
+  const CGFloat kTitleButtonWidth = titleButtonWidth();
   titleView_ = std::make_shared<UIView>(CGRectMake(0, 0, kTitleButtonWidth * 3, 44));
   auto titleButton = [&](const char* key, int page) {
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
@@ -31,7 +35,8 @@ void ZVNewDynamicsViewController::viewDidLoad() {
     button->setTitle(NSLocalizedString(key), UIControlStateNormal);
     button->setTitleColor(UIColor::colorWithWhite(1, 0.6), UIControlStateNormal);
     button->setTitleColor(UIColor::whiteColor(), UIControlStateSelected);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
+    button->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     button->addTarget(this, [weak, page](UIControl*) {
       auto home = weak.lock();
       if (!home) return;
