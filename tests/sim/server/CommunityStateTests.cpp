@@ -3,11 +3,9 @@
 // partitions, and who may delete a post.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
+#include "platform/quartz/CGContext.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImage.h"
 #include "sim/server/ApiServer.h"
 #include "sim/server/tables/PartitionTable.h"
 #include "tests/sim/server/EndpointTestSupport.h"
@@ -20,30 +18,29 @@ using zv::test::waitFor;
 
 class CommunityState : public zv::test::EndpointTest {
  protected:
-  // The picture at an address the server handed out, as Qt reads it.
-  QImage picture(const std::string& url) {
-    QImage image;
+  // The pixel size of the picture at an address the server handed out;
+  // (0, 0) when there is no picture there.
+  CGSize picture(const std::string& url) {
+    std::shared_ptr<UIImage> image;
     bool done = false;
     manager->GET(
         url, nullptr,
         [&](const auto&, const AFResponseObject& object) {
-          const auto& bytes = *object.data();
-          image.loadFromData(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+          image = UIImage::imageWithData(*object.data());
           done = true;
         },
         [&](const auto&, const NSError&) { done = true; });
     EXPECT_TRUE(waitFor([&] { return done; })) << url;
-    return image;
+    return image ? image->size() : CGSizeMake(0, 0);
   }
 
   std::vector<uint8_t> jpeg(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(10, 120, 150));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return {out.begin(), out.end()};
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), true, 1);
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 10 / 255.0, 120 / 255.0, 150 / 255.0, 1);
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, width, height));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return UIImageJPEGRepresentation(image, 0.9);
   }
 
   std::vector<std::string> ids(const json& page) {
@@ -63,10 +60,10 @@ TEST_F(CommunityState, PhotosGetThumbnailsAndPostsKeepThemByPath) {
   EXPECT_EQ(big["width"], "1200");
   EXPECT_EQ(big["height"], "800");
   EXPECT_NE(big["img"], big["thumb_img"]);
-  EXPECT_EQ(picture(big["img"]).size(), QSize(1200, 800));
-  EXPECT_EQ(picture(big["thumb_img"]).size(), QSize(360, 240));
+  EXPECT_EQ(picture(big["img"]), CGSizeMake(1200, 800));
+  EXPECT_EQ(picture(big["thumb_img"]), CGSizeMake(360, 240));
   const json small = uploaded["data"]["Filedata1"];
-  EXPECT_EQ(picture(small["thumb_img"]).size(), QSize(50, 80)) << "a small photo is its own thumbnail";
+  EXPECT_EQ(picture(small["thumb_img"]), CGSizeMake(50, 80)) << "a small photo is its own thumbnail";
 
   auto entry = [](const json& e) {
     return e["img"].get<std::string>() + "|" + e["thumb_img"].get<std::string>() + "|" + e["height"].get<std::string>() +
@@ -96,11 +93,11 @@ TEST_F(CommunityState, SeededPhotosAreDrawnAtTheirSize) {
   ASSERT_EQ(images.size(), 9u);
   EXPECT_EQ(images[0]["width"], "2000");
   EXPECT_EQ(images[0]["height"], "1000");
-  EXPECT_EQ(picture(images[0]["img"]).size(), QSize(2000, 1000));
-  EXPECT_EQ(picture(images[0]["thumb_img"]).size(), QSize(360, 180));
+  EXPECT_EQ(picture(images[0]["img"]), CGSizeMake(2000, 1000));
+  EXPECT_EQ(picture(images[0]["thumb_img"]), CGSizeMake(360, 180));
   EXPECT_EQ(post["data"]["reply_lst"].size(), 10u);
-  EXPECT_TRUE(picture(server.baseAddress() + "samples/1-99999x1.jpg").isNull());
-  EXPECT_TRUE(picture(server.baseAddress() + "samples/..%2Fx.jpg").isNull());
+  EXPECT_EQ(picture(server.baseAddress() + "samples/1-99999x1.jpg"), CGSizeMake(0, 0));
+  EXPECT_EQ(picture(server.baseAddress() + "samples/..%2Fx.jpg"), CGSizeMake(0, 0));
 }
 
 // The essence feed: stuck posts first, then the newest, narrowed to the
