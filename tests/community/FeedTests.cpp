@@ -133,6 +133,17 @@ TEST_F(Feeds, PageRepliesAreHandledAsTheirFeedAsks) {
   }
 }
 
+TEST_F(Feeds, ALoginStateReplyStillEndsTheHeadersRefreshing) {
+  start();
+  auto newest = home->zFunVC();
+  server.scriptNextReply("Circle/Newslstpage", sim::ScriptedReply::withCode("1001", "session"));
+  newest->beginRefreshing();
+  EXPECT_TRUE(newest->header()->isRefreshing() || countOf("Circle/Newslstpage") > 0);
+  ASSERT_TRUE(feedsSettled(home));
+  EXPECT_FALSE(newest->header()->isRefreshing());
+  EXPECT_EQ(newest->dataArray().size(), 10u);
+}
+
 TEST_F(Feeds, APostDeletedInTheDetailLeavesItsFeedAndAPraiseThereReplacesItsRecord) {
   start();
   auto newest = home->zFunVC();

@@ -163,6 +163,21 @@ TEST_F(PostDetail, AGonePostAlertsTellsTheFeedAndPopsAndOtherCodesShowTheServers
   EXPECT_EQ(ZVPostRecord::indexOfId(home->zFunVC()->dataArray(), id), -1);
 }
 
+TEST_F(PostDetail, ACommentReplyWhoseListIsNotAsExpectedKeepsTheShownOne) {
+  start();
+  auto detail = openWhere([](const nlohmann::json& post) { return !ZVPostRecord::list(post, "reply_lst").empty(); });
+  ASSERT_TRUE(detail);
+  const nlohmann::json shown = detail->dataMutArray();
+  for (const nlohmann::json& data : {nlohmann::json("no list"), nlohmann::json::array({{{"reply_lst", "none"}}}),
+                                     nlohmann::json::array()}) {
+    SCOPED_TRACE(data.dump());
+    server.scriptNextReply("Circle/pinglun", sim::ScriptedReply::withCode("01", "ok", data));
+    ASSERT_TRUE(send(detail, "Odd reply"));
+    EXPECT_EQ(detail->dataMutArray(), shown);
+    EXPECT_EQ(detail->dataDic["reply_lst"], shown);
+  }
+}
+
 TEST_F(PostDetail, TheFirstPraiseShowsTheAreaAndTheTriangleWithTheRidersNameAlone) {
   start();
   auto detail = openWhere(bare);
