@@ -218,12 +218,16 @@ TEST_F(StoreTest, NoSecretInTheClearAndTheFilesAreTheOwnersAlone) {
   ASSERT_EQ(post(port, "TelLogin/login", {{"tel", "13912345678"}, {"send_code", "1"}}).code(), "01");
   const std::string code = server->lastTextCode("13912345678").value_or("");
   ASSERT_EQ(code.size(), 6u);
+  std::string outsideToken;  // an outside service's access token
+  server->withState([&](ServerState& state) { outsideToken = state.outsideTokens.issue("wechat", "wx-sample-rider", "c"); });
+  ASSERT_EQ(outsideToken.size(), 32u);
 
   auto checkFiles = [&](const char* when) {
     const std::string bytes = everyFileIn(folder);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find(password), std::string::npos) << when;
     EXPECT_EQ(bytes.find(token), std::string::npos) << when;
+    EXPECT_EQ(bytes.find(outsideToken), std::string::npos) << when;
     EXPECT_FALSE(containsAlone(bytes, code)) << when;
     EXPECT_EQ(modeOf(folder), 0700u) << when;
     for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
