@@ -7,6 +7,7 @@
 #include "platform/foundation/ResetHooks.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/detail/Spinner.h"
 
 namespace {
 std::shared_ptr<UIApplication> gApplication;
@@ -58,6 +59,11 @@ void UIApplication::windowBecameKey(const std::shared_ptr<UIWindow>& window) {
 
 void UIApplication::windowGone(const UIWindow* window) {
   std::erase_if(windows_, [&](const auto& w) { return w.expired() || w.lock().get() == window; });
+}
+
+void UIApplication::setNetworkActivityIndicatorVisible(bool visible) {
+  networkActivityIndicatorVisible_ = visible;
+  zv::detail::showNetworkActivity(keyWindow(), visible);
 }
 
 void UIApplication::setURLHandler(const std::string& scheme, URLHandler handler) {

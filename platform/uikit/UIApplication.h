@@ -117,9 +117,10 @@ class UIApplication : public UIResponder {
   void setStatusBarOrientation(UIInterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
   bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
   void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
-  // The status bar's spinning sign of network traffic.
+  // The status bar's spinning sign of network traffic, drawn in the key
+  // window's top left corner while visible.
   bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
-  void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
+  void setNetworkActivityIndicatorVisible(bool visible);
 
   void beginIgnoringInteractionEvents() { ++ignoring_; }
   void endIgnoringInteractionEvents() {

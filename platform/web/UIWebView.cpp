@@ -1,14 +1,20 @@
 #include "platform/web/UIWebView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileSafety.h"
 #include "platform/network/AFHTTPRequestOperation.h"
 #include "platform/network/AFHTTPRequestOperationManager.h"
 #include "platform/network/NSURLError.h"
@@ -16,6 +22,7 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/controls/UIScrollView.h"
 #include "platform/uikit/detail/UIKitQt.h"
 
@@ -23,6 +30,9 @@ namespace {
 
 constexpr qreal kMargin = 12;
 constexpr size_t kMaxPageBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxPictures = 16;
+constexpr size_t kMaxPictureBytes = 8 * 1024 * 1024;
+constexpr int kMaxPictureSide = 4096;  // pixels, before scaling to the page
 
 // Pages bring no style sheets of their own; this one keeps them in the look
 // of the app: body text 15, headings 22 and 17, links in the brand teal.
@@ -44,11 +54,18 @@ std::string escapeText(const std::string& text) {
 
 }  // namespace
 
-// The laid-out document; it never loads resources (images, style sheets) itself.
+// The laid-out document; it never loads resources (pictures, style sheets)
+// itself: a picture not in yet takes no room, the web view adds each as it
+// arrives.
 struct UIWebView::Page {
   class Document : public QTextDocument {
    protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    QVariant loadResource(int type, const QUrl&) override {
+      if (type != QTextDocument::ImageResource) return {};
+      QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+      nothing.fill(Qt::transparent);
+      return nothing;
+    }
   };
   Document document;
   QUrl base;
@@ -95,6 +112,7 @@ UIWebView::UIWebView(CGRect frame) : UIView(frame) {
 
 UIWebView::~UIWebView() {
   if (operation_) operation_->cancel();
+  for (const auto& load : pictureLoads_) load->cancel();
 }
 
 void UIWebView::attach() {
@@ -126,21 +144,43 @@ void UIWebView::layoutSubviews() {
 void UIWebView::loadRequest(const NSURLRequest& request) { start(request, UIWebViewNavigationTypeOther); }
 
 void UIWebView::reload() {
-  if (!request_.URL.empty()) start(request_, UIWebViewNavigationTypeReload);
+  if (historyIndex_ >= 0) {
+    start(history_[static_cast<size_t>(historyIndex_)], UIWebViewNavigationTypeReload);
+  } else if (!request_.URL.empty()) {
+    start(request_, UIWebViewNavigationTypeReload);
+  }
+}
+
+bool UIWebView::canGoBack() const { return historyIndex_ > 0; }
+
+bool UIWebView::canGoForward() const { return historyIndex_ + 1 < static_cast<int64_t>(history_.size()); }
+
+void UIWebView::goBack() {
+  if (canGoBack()) start(history_[static_cast<size_t>(historyIndex_ - 1)], UIWebViewNavigationTypeBackForward, historyIndex_ - 1);
+}
+
+void UIWebView::goForward() {
+  if (canGoForward()) start(history_[static_cast<size_t>(historyIndex_ + 1)], UIWebViewNavigationTypeBackForward, historyIndex_ + 1);
 }
 
 void UIWebView::stopLoading() {
   ++generation_;
   if (operation_) operation_->cancel();
   operation_.reset();
+  for (const auto& load : pictureLoads_) load->cancel();
+  pictureLoads_.clear();
+  picturesPending_ = 0;
   loading_ = false;
 }
 
-void UIWebView::start(const NSURLRequest& request, UIWebViewNavigationType type) {
+void UIWebView::start(const NSURLRequest& request, UIWebViewNavigationType type, int64_t historyIndex) {
   if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequest(this, request, type)) return;
   stopLoading();
   request_ = request;
   loading_ = true;
+  pendingIndex_ = type == UIWebViewNavigationTypeBackForward ? historyIndex
+                  : type == UIWebViewNavigationTypeReload    ? -2
+                                                             : -1;
   const uint64_t generation = generation_;
   std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(self());
   dispatch_async(dispatch_get_main_queue(), [weak, generation] {
@@ -209,8 +249,110 @@ void UIWebView::loadHTMLString(const std::string& string, const std::string& bas
 void UIWebView::finish(uint64_t generation, const std::string& html, const std::string& baseURL) {
   if (generation != generation_) return;
   operation_.reset();
-  loading_ = false;
   show(html, baseURL);
+  loadPictures(generation);
+}
+
+void UIWebView::loadPictures(uint64_t generation) {
+  // The pictures the page names, each once, as full addresses of the kinds
+  // the page may use: a page from the network reads no local files.
+  std::vector<QString> names;
+  std::set<QString> seen;
+  const bool localPage = page_->base.isLocalFile();
+  for (QTextBlock block = page_->document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      const QString name = format.toImageFormat().name();
+      const QUrl url = page_->base.resolved(QUrl(name));
+      const QString scheme = url.scheme().toLower();
+      const bool allowed = scheme == "http" || scheme == "https" || (localPage && scheme == "file");
+      if (allowed && names.size() < kMaxPictures && seen.insert(name).second) names.push_back(name);
+    }
+  }
+  picturesPending_ = names.size();
+  if (names.empty()) {
+    finished(generation);
+    return;
+  }
+  std::weak_ptr<UIWebView> weak = std::static_pointer_cast<UIWebView>(self());
+  const CGFloat scale = UIScreen::mainScreen()->scale();
+  auto add = [weak, generation, scale](const QString& name, const QByteArray& bytes) {
+    auto me = weak.lock();
+    if (!me || me->generation_ != generation || !me->page_) return;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize natural = reader.size();
+    if (natural.isValid() && natural.width() <= kMaxPictureSide && natural.height() <= kMaxPictureSide &&
+        static_cast<size_t>(bytes.size()) <= kMaxPictureBytes) {
+      // Pictures are drawn for the screen's scale, never wider than the page.
+      const qreal widest = std::max<qreal>(1, me->bounds().size.width - 2 * kMargin);
+      const qreal width = std::min<qreal>(natural.width() / scale, widest);
+      const QSize pixels(std::max(1, qRound(width * scale)),
+                         std::max(1, qRound(width * scale * natural.height() / natural.width())));
+      reader.setScaledSize(pixels);
+      QImage picture = reader.read();
+      if (!picture.isNull()) {
+        // The layout scales pictures by the page's dots per inch over 96;
+        // the ratio undoes that, so a picture takes its width in points.
+        picture.setDevicePixelRatio(scale * zv::detail::measureDevice()->logicalDpiX() / 96.0);
+        me->page_->document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        me->page_->document.markContentsDirty(0, me->page_->document.characterCount());
+        me->setNeedsLayout();
+        me->layoutSubviews();
+      }
+    }
+  };
+  auto manager = AFHTTPRequestOperationManager::manager();
+  manager->setResponseSerializer(AFHTTPResponseSerializer::serializer());
+  for (const QString& name : names) {
+    const QUrl url = page_->base.resolved(QUrl(name));
+    if (url.isLocalFile()) {
+      const zv::FileRead file = zv::readFile(url.toLocalFile().toStdString(), kMaxPictureBytes);
+      dispatch_async(dispatch_get_main_queue(), [weak, generation, add, name, file] {
+        if (file.isOK()) {
+          add(name, QByteArray(reinterpret_cast<const char*>(file.data.data()), static_cast<qsizetype>(file.data.size())));
+        }
+        if (auto me = weak.lock()) me->pictureDone(generation);
+      });
+      continue;
+    }
+    NSURLRequest request;
+    request.URL = url.toString().toStdString();
+    auto load = manager->HTTPRequestOperationWithRequest(
+        request,
+        [weak, generation, add, name](const std::shared_ptr<AFHTTPRequestOperation>&, const AFResponseObject& object) {
+          if (const auto* data = object.data()) {
+            add(name, QByteArray(reinterpret_cast<const char*>(data->data()), static_cast<qsizetype>(data->size())));
+          }
+          if (auto me = weak.lock()) me->pictureDone(generation);
+        },
+        [weak, generation](const std::shared_ptr<AFHTTPRequestOperation>&, const NSError&) {
+          // A missing picture leaves its place empty; the page stands.
+          if (auto me = weak.lock()) me->pictureDone(generation);
+        });
+    pictureLoads_.push_back(load);
+    manager->operationQueue()->addOperation(load);
+  }
+}
+
+void UIWebView::pictureDone(uint64_t generation) {
+  if (generation != generation_ || picturesPending_ == 0) return;
+  if (--picturesPending_ == 0) finished(generation);
+}
+
+void UIWebView::finished(uint64_t generation) {
+  if (generation != generation_) return;
+  pictureLoads_.clear();
+  loading_ = false;
+  if (pendingIndex_ >= 0) {
+    historyIndex_ = pendingIndex_;
+  } else if (pendingIndex_ == -1) {
+    history_.resize(static_cast<size_t>(historyIndex_ + 1));
+    history_.push_back(request_);
+    historyIndex_ = static_cast<int64_t>(history_.size()) - 1;
+  }
   if (auto d = delegate()) d->webViewDidFinishLoad(this);
 }
 
@@ -218,6 +360,7 @@ void UIWebView::fail(uint64_t generation, const NSError& error) {
   if (generation != generation_) return;
   operation_.reset();
   loading_ = false;
+  pendingIndex_ = -1;
   if (auto d = delegate()) d->webViewDidFailLoadWithError(this, error);
 }
 

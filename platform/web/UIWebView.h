@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/NSError.h"
 #include "platform/network/NSURLRequest.h"
@@ -35,10 +36,14 @@ class UIWebViewDelegate {
 };
 
 // The platform's web view, for pages of simple HTML: headings, paragraphs,
-// lists, tables, emphasis, line breaks, rules and links. No scripts, forms,
-// style sheets of the page or images from the network. Pages come from
-// http(s) addresses (through the HTTP client) or file:// paths, or as a text.
-// The page scrolls in the web view's scroll view; a tapped link loads in place.
+// lists, tables, emphasis, line breaks, rules, links and pictures. No
+// scripts, forms or style sheets of the page. Pages come from http(s)
+// addresses (through the HTTP client) or file:// paths, or as a text; a
+// page's pictures from the same kinds of address (at most 16 a page, 8 MiB
+// each, shown no wider than the page). The page shows as soon as its text
+// is in; the load finishes once its pictures are in or failed. The page
+// scrolls in the web view's scroll view; a tapped link loads in place.
+// Loaded pages make the history that goBack and goForward walk.
 class UIWebView : public UIView {
  public:
   explicit UIWebView(CGRect frame);
@@ -53,8 +58,13 @@ class UIWebView : public UIView {
   // The request of the page shown (or being loaded).
   const NSURLRequest& request() const { return request_; }
   bool isLoading() const { return loading_; }
+  // Stops the page and its pictures; the delegate hears nothing more of it.
   void stopLoading();
   void reload();
+  bool canGoBack() const;
+  bool canGoForward() const;
+  void goBack();
+  void goForward();
 
   std::shared_ptr<UIScrollView> scrollView();
 
@@ -68,9 +78,12 @@ class UIWebView : public UIView {
 
  private:
   void attach();
-  void start(const NSURLRequest& request, UIWebViewNavigationType type);
+  void start(const NSURLRequest& request, UIWebViewNavigationType type, int64_t historyIndex = -1);
   void show(const std::string& html, const std::string& baseURL);
   void finish(uint64_t generation, const std::string& html, const std::string& baseURL);
+  void loadPictures(uint64_t generation);
+  void pictureDone(uint64_t generation);
+  void finished(uint64_t generation);
   void fail(uint64_t generation, const NSError& error);
   void tapped(CGPoint point);
 
@@ -79,6 +92,14 @@ class UIWebView : public UIView {
   bool loading_ = false;
   uint64_t generation_ = 0;  // a newer load or a stop makes earlier replies stale
   std::shared_ptr<AFHTTPRequestOperation> operation_;  // the running HTTP exchange
+  std::vector<std::shared_ptr<AFHTTPRequestOperation>> pictureLoads_;
+  size_t picturesPending_ = 0;
+  // The pages loaded, and where in them the view is; the history place the
+  // running load goes to (-1: a new page after the current one, -2: the
+  // current one again).
+  std::vector<NSURLRequest> history_;
+  int64_t historyIndex_ = -1;
+  int64_t pendingIndex_ = -1;
   std::shared_ptr<UIScrollView> scrollView_;
   std::shared_ptr<UIView> content_;
   std::shared_ptr<Page> page_;

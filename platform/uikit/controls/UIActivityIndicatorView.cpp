@@ -1,9 +1,7 @@
 #include "platform/uikit/controls/UIActivityIndicatorView.h"
 
-#include <cmath>
-
 #include "platform/foundation/NSTimer.h"
-#include "platform/uikit/UIBezierPath.h"
+#include "platform/uikit/detail/Spinner.h"
 
 namespace {
 CGFloat sideFor(UIActivityIndicatorViewStyle style) { return style == UIActivityIndicatorViewStyle::WhiteLarge ? 37 : 20; }
@@ -64,19 +62,4 @@ void UIActivityIndicatorView::stopAnimating() {
   if (hidesWhenStopped_) setHidden(true);
 }
 
-void UIActivityIndicatorView::drawRect(CGRect) {
-  CGRect b = bounds();
-  CGFloat r = std::min(b.size.width, b.size.height) / 2;
-  CGPoint c{CGRectGetMidX(b), CGRectGetMidY(b)};
-  for (int i = 0; i < 12; ++i) {
-    double a = M_PI * 2 * i / 12 - M_PI / 2;
-    int age = static_cast<int>((step_ - i + 12) % 12);
-    color_->colorWithAlphaComponent(1.0 - age * 0.07)->setStroke();
-    auto path = UIBezierPath::bezierPath();
-    path->setLineWidth(r * 0.18);
-    path->setLineCapStyle(kCGLineCapRound);
-    path->moveToPoint({c.x + std::cos(a) * r * 0.5, c.y + std::sin(a) * r * 0.5});
-    path->addLineToPoint({c.x + std::cos(a) * r * 0.9, c.y + std::sin(a) * r * 0.9});
-    path->stroke();
-  }
-}
+void UIActivityIndicatorView::drawRect(CGRect) { zv::detail::drawSpinner(bounds(), color_, static_cast<int>(step_)); }

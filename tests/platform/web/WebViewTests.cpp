@@ -170,3 +170,109 @@ TEST_F(WebView, RefusedStoppedAndFailedLoads) {
     }
   }
 }
+
+TEST_F(WebView, BackForwardAndReloadWalkTheHistory) {
+  zv::sim::ApiServer server;
+  ASSERT_TRUE(server.start());
+  auto load = [&](const std::string& page) {
+    recorder->events.clear();
+    NSURLRequest request;
+    request.URL = server.baseAddress() + "files/" + page;
+    web->loadRequest(request);
+    return waitFor([&] { return recorder->ended(); });
+  };
+  auto walk = [&](const std::function<void()>& step) {
+    recorder->events.clear();
+    step();
+    return waitFor([&] { return recorder->ended(); });
+  };
+  EXPECT_FALSE(web->canGoBack());
+  ASSERT_TRUE(load("help_en.html"));
+  ASSERT_TRUE(load("system_messages_en.html"));
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_FALSE(web->canGoForward());
+
+  ASSERT_TRUE(walk([&] { web->goBack(); }));
+  EXPECT_EQ(recorder->events.front(), "should " + server.baseAddress() + "files/help_en.html");
+  EXPECT_EQ(recorder->events.back(), "finish Help");
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+
+  ASSERT_TRUE(walk([&] { web->goForward(); }));
+  EXPECT_EQ(recorder->events.back(), "finish System messages");
+  ASSERT_TRUE(walk([&] { web->reload(); }));
+  EXPECT_EQ(recorder->events.back(), "finish System messages");
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_FALSE(web->canGoForward()) << "a reload adds no page";
+
+  // A new page after going back drops the pages ahead.
+  ASSERT_TRUE(walk([&] { web->goBack(); }));
+  ASSERT_TRUE(load("firmware_Keld.html"));
+  EXPECT_FALSE(web->canGoForward());
+  ASSERT_TRUE(walk([&] { web->goBack(); }));
+  EXPECT_EQ(recorder->events.back(), "finish Help");
+
+  // A failed load leaves the history as it was.
+  ASSERT_TRUE(load("no_such_page.html"));
+  EXPECT_TRUE(recorder->events.back().starts_with("fail"));
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+}
+
+TEST_F(WebView, PicturesShowOnceTheyAreInAndAMissingOneLeavesThePageStanding) {
+  zv::sim::ApiServer server;
+  ASSERT_TRUE(server.start());
+  NSURLRequest request;
+  request.URL = server.baseAddress() + "files/site_en.html";
+  web->loadRequest(request);
+  ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
+  EXPECT_EQ(recorder->events.back(), "finish Zelvane");
+  EXPECT_TRUE(server.lastRequest("/files/ride_lake.png")) << "the page's picture was fetched";
+  // The picture (640 x 360 pixels) fits the page's width: 296 points wide,
+  // so 166.5 points of the page are the picture.
+  const CGFloat withPicture = web->scrollView()->contentSize().height;
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 400));
+  window->addSubview(web);
+  // The photo's coloured columns span the page's width inside its margins.
+  const QImage image = zv::detail::qimage(*web->snapshotImage()->CGImage()).convertToFormat(QImage::Format_ARGB32);
+  const double scale = image.width() / 320.0;
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (std::abs(qRed(c) - qBlue(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  ASSERT_GT(right, left) << "the photo is drawn";
+  EXPECT_NEAR((right - left + 1) / scale, 296, 2);
+
+  // The same page with a picture the server does not have: it loads and finishes.
+  recorder->events.clear();
+  web->loadHTMLString("", "");
+  const std::string html = "<title>Gone</title><p>Text.</p><p><img src=\"no_such_picture.png\"></p>";
+  server.scriptNextReply("/files/gone.html", zv::sim::ScriptedReply::rawBody(html));
+  request.URL = server.baseAddress() + "files/gone.html";
+  web->loadRequest(request);
+  ASSERT_TRUE(waitFor([&] { return recorder->ended(); }));
+  EXPECT_EQ(recorder->events.back(), "finish Gone");
+  EXPECT_LT(web->scrollView()->contentSize().height, withPicture - 100);
+}
+
+TEST_F(WebView, AStopDuringThePicturesEndsTheLoadWithoutAWord) {
+  zv::sim::ApiServer server;
+  ASSERT_TRUE(server.start());
+  server.scriptNextReply("/files/ride_lake.png", zv::sim::ScriptedReply::hold());
+  NSURLRequest request;
+  request.URL = server.baseAddress() + "files/site_en.html";
+  web->loadRequest(request);
+  ASSERT_TRUE(waitFor([&] { return server.lastRequest("/files/ride_lake.png").has_value(); }));
+  EXPECT_TRUE(web->isLoading());
+  EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.body.innerText").find("Our lines"), std::string::npos)
+      << "the text shows before its picture";
+  web->stopLoading();
+  EXPECT_FALSE(web->isLoading());
+  NSRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.1);
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + request.URL, "start"}));
+}
