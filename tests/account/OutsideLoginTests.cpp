@@ -109,9 +109,12 @@ TEST_F(OutsideLogin, EachServiceSendsItsTypeAndFieldsAndSignsIn) {
       {ZVLoginVC::kPlatformFacebook, "facebook", "fb-road", "Facebook/login", "userid"},
       {ZVLoginVC::kPlatformVarnet, "varnet", "vn-newcomer", "VarnetLogin/login", "userid"},
   };
+  std::vector<std::string> tokens;
+  testing::internal::CaptureStderr();
   for (const auto& road : roads) {
     SCOPED_TRACE(road.action);
     const std::string token = zv::test::issueOutsideToken(server, road.service, road.openid);
+    tokens.push_back(token);
     if (road.platform == ZVLoginVC::kPlatformVarnet) {
       zv::VqPassportSimulator::setLoginAnswer({zv::OutsideAuthorization::granted, token, {}});
     } else {
@@ -137,6 +140,10 @@ TEST_F(OutsideLogin, EachServiceSendsItsTypeAndFieldsAndSignsIn) {
     ASSERT_TRUE(zv::test::waitFor([] { return !UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible(); }));
     signOut();
   }
+  // The services' tokens are credentials: no log line carries one.
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Wechat/login"), std::string::npos) << "the exchanges are logged";
+  for (const auto& token : tokens) EXPECT_EQ(log.find(token), std::string::npos) << token;
 }
 
 TEST_F(OutsideLogin, AUserWithoutIdOrNeededTokenSendsNothing) {
