@@ -28,6 +28,7 @@ void browserWalk(Stage& stage) {
   auto web = ZVWebVC::initWithURL(site);
   web->setTitle("Zelvane");
   stage.push(web);
+  stage.waitFor([&] { return stage.server().lastRequest("/files/site_en.html").has_value(); });
   stage.shot("loading", "A page loading: the indicator turns in the status bar, Stop in the toolbar");
   stage.tap(web->stopBarButtonItem()->viewForBar());
   stage.advance(0.3);

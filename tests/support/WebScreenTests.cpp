@@ -72,6 +72,8 @@ class WebScreen : public zv::test::AppWindowTest {
 TEST_F(WebScreen, TheIndicatorShowsWhileAPageLoadsAndTheToolbarFollows) {
   server.scriptNextReply("/files/site_en.html", ScriptedReply::hold());
   auto web = open(page("site_en.html"));
+  // The held request is the first one (the reload's must be answered).
+  ASSERT_TRUE(waitFor([&] { return server.lastRequest("/files/site_en.html").has_value(); }));
   Clock::flush();
   EXPECT_TRUE(indicator()) << "on at the start";
   EXPECT_TRUE(shows(web, web->stopBarButtonItem()));

@@ -276,3 +276,4 @@ TEST_F(WebView, AStopDuringThePicturesEndsTheLoadWithoutAWord) {
   NSRunLoop::mainRunLoop()->runUntil([] { return false; }, 0.1);
   EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + request.URL, "start"}));
 }
+
