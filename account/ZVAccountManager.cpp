@@ -14,6 +14,8 @@ const std::vector<std::string>& ZVAccountManager::userValueKeys() {
       "zv_uid", "zv_username", "zv_email",
       // the profile as the profile screen and the user centre cache it
       "zv_Realname", "filed2", "zv_gender", "zv_birthday",
+      // the level and points the user centre caches from the profile
+      "zv_my_level", "zv_ownedIntegral", "zv_all_Integral", "zv_level_title",
       // the points balance the points shop shows
       "ownedZpoint"};
   return keys;

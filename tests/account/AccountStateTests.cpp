@@ -29,16 +29,18 @@ TEST_F(AccountState, LogoutLeavesNothingOfTheAccountAndTheNextSignInHasOnlyItsOw
   signInWith("sample_admin", "admin-rides-1");  // group 1: stick, manager, aftermarket
   EXPECT_TRUE(defaults->boolForKey("zv_groupid_zfans_stick"));
   // What the user centre and the shop cache for the account.
-  for (const char* key : {"zv_Realname", "filed2", "zv_gender", "zv_birthday", "ownedZpoint"}) {
-    defaults->setObject("cached", key);
-  }
+  const char* const cached[] = {"zv_Realname",      "filed2",          "zv_gender",      "zv_birthday",
+                                 "zv_my_level",      "zv_ownedIntegral", "zv_all_Integral", "zv_level_title",
+                                 "ownedZpoint"};
+  for (const char* key : cached) defaults->setObject("cached", key);
   defaults->setObject("remembered-vehicle", "zv_ble_identifier");
 
   ZVAccountManager::sharedManager()->logout();
   Clock::advance(0.5);
-  for (const auto& key : ZVAccountManager::userValueKeys()) {
+  for (const char* key : {"zv_uid", "zv_username", "zv_email"}) {
     EXPECT_TRUE(defaults->objectForKey(key).is_null()) << key;
   }
+  for (const char* key : cached) EXPECT_TRUE(defaults->objectForKey(key).is_null()) << key;
   for (const auto& flag : ZVAccountManager::rightsFlagKeys()) {
     EXPECT_EQ(defaults->objectForKey(flag), nlohmann::json(false)) << flag;
   }
