@@ -39,16 +39,8 @@ QString startServer(QProcess& server, const QString& binary, const QString& data
 }
 
 void startApp(QProcess& app, const QString& binary, const QString& data, const QString& address) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("ZV_DATA_DIR", data);
-  env.insert("ZV_SCREENSHOT_DIR", gShots);
-  env.insert("ZV_API_BASE_URL", address);
+  QProcessEnvironment env = appEnvironment(data, address);
   env.insert("ZV_CAMERA", "none");
-  env.insert("LANG", "en_US.UTF-8");
-  env.remove("LANGUAGE");
-  env.remove("LC_ALL");
-  env.remove("ZV_SCREEN");
   app.setProcessEnvironment(env);
   app.start(binary, {});
   if (!app.waitForStarted(10000)) fail("the app did not start");

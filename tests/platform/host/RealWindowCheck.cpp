@@ -40,16 +40,7 @@ namespace {
 // its window and gives it the keys (F12).
 void launch(QProcess& app, const char* binary, const QString& data) {
   gApp = &app;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("ZV_DATA_DIR", data);
-  env.insert("ZV_SCREENSHOT_DIR", gShots);
-  env.insert("ZV_API_BASE_URL", "http://127.0.0.1:9/");
-  env.insert("LANG", "en_US.UTF-8");
-  env.remove("LANGUAGE");
-  env.remove("LC_ALL");
-  env.remove("ZV_SCREEN");
-  app.setProcessEnvironment(env);
+  app.setProcessEnvironment(appEnvironment(data, "http://127.0.0.1:9/"));
   app.start(QString::fromLocal8Bit(binary), {});
   if (!app.waitForStarted(10000)) fail("the app did not start");
   gWindow = xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(app.processId())}, 20000).split('\n').front();

@@ -37,6 +37,19 @@ QString gShots;
 }
 
 // Real time only to let the app (which runs on real time) get on.
+QProcessEnvironment appEnvironment(const QString& data, const QString& address) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("ZV_DATA_DIR", data);
+  env.insert("ZV_SCREENSHOT_DIR", gShots);
+  env.insert("ZV_API_BASE_URL", address);
+  env.insert("LANG", "en_US.UTF-8");
+  env.remove("LANGUAGE");
+  env.remove("LC_ALL");
+  env.remove("ZV_SCREEN");
+  return env;
+}
+
 void pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 QString xdotool(const QStringList& args, int timeoutMs) {

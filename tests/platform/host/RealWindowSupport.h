@@ -29,6 +29,9 @@ extern QString gShots;
 [[noreturn]] void fail(const std::string& why);
 // Real time only to let the app (which runs on real time) get on.
 void pause(int ms);
+// The app's environment in the window: its data folder, the pictures' folder
+// (gShots), the server's address, English.
+QProcessEnvironment appEnvironment(const QString& data, const QString& address);
 QString xdotool(const QStringList& args, int timeoutMs = 10000);
 QSize windowSize();
 
