@@ -183,7 +183,7 @@ TEST_F(AddressBook, ChoosingAnAddressTellsTheOpenerAndGoesBack) {
   list->chooseBlock = [&](const std::shared_ptr<ZVAddressModel>& model) { chosen = model->address; };
   push(list);
   ASSERT_TRUE(waitForRequests("Zpointstore/lst_address", 1));
-  window->layoutIfNeeded();
+  ASSERT_TRUE(waitFor([&] { return list->addressListArry().size() == 2; }));
   tap(cellAt(list, 1)->addressView()->receiverName());
   Clock::advance(1);
   EXPECT_EQ(chosen, "2 Hill Road");

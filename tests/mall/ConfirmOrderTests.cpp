@@ -211,6 +211,7 @@ TEST_F(ConfirmOrder, AChosenAddressIsKeptOnReturn) {
   auto list = topAs<ZVAddressListVC>();
   ASSERT_TRUE(list);
   ASSERT_TRUE(waitForRequests("Zpointstore/lst_address", 2));
+  ASSERT_TRUE(waitFor([&] { return list->addressListArry().size() == 2; }));
   window->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<ZVAddressListCell>(
       list->addressTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 1)));

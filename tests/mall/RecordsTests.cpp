@@ -185,6 +185,8 @@ TEST_F(Records, APrizeIsReceivedFromItsRecordOnce) {
   Clock::advance(1);
   ASSERT_EQ(top(), records);
   ASSERT_TRUE(waitForRequests("Zpointstore/lucky_draw_record", 2));
+  ASSERT_TRUE(waitFor([&] { return !records->dataArry().empty() && records->dataArry()[0]->status == "1"; }));
+  window->layoutIfNeeded();
   row = cell<ZVWinningRecordCell>(records->recordTableView(), 0);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->receiveStateBtn()->titleForState(UIControlStateNormal), NSLocalizedString("m_received"));
