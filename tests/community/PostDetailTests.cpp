@@ -366,6 +366,8 @@ TEST_F(PostDetail, ARiderHasNoModeratorButtonAndSharesAPictureOfThePost) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->size(), detail->view()->bounds().size);
   ZVHelper::sharedManager()->cancleTapAction();
+  Clock::advance(1);
+  EXPECT_FALSE(ZVHelper::sharedManager()->sharePanel());
 }
 
 }  // namespace
