@@ -4,6 +4,8 @@
 // rounded corners and shadows, labels, pictures, badges, separators and bars.
 // Beside it, in the same run, a plain QPainter drawing of the same shapes, text
 // and pictures (text drawn with drawText, the shadow blurred once beforehand).
+// A frame that finds nothing changed is measured for 100 views on the screen
+// and for the same with 4900 more below it.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -35,8 +37,9 @@ struct Row {
   CGRect card, icon, title, detail, value, badge, badgeText, separator, chevron, bar;
 };
 
-Row rowAt(int i) {
-  const double y = 20 + i * kRowHeight;
+// Rows from `below` on lie under the bottom of the screen.
+Row rowAt(int i, int below = kRows) {
+  const double y = 20 + i * kRowHeight + (i >= below ? 700 : 0);
   Row r;
   r.card = CGRectMake(8, y + 1, 359, 29);
   // The rest inside the card.
@@ -59,7 +62,8 @@ struct Screen {
   std::vector<std::shared_ptr<UILabel>> values;
 };
 
-Screen buildScreen() {
+// rows of 10 views each; rows from `below` on lie under the screen.
+Screen buildScreen(int rows = kRows, int below = kRows) {
   Screen s;
   s.window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
   s.window->setBackgroundColor(UIColor::colorWithRed(246 / 255.0, 246 / 255.0, 246 / 255.0, 1));
@@ -67,8 +71,8 @@ Screen buildScreen() {
   auto icon = UIImage::imageNamed("guide_1");
   auto chevron = UIImage::imageNamed("back");
   int views = 0;
-  for (int i = 0; i < kRows; ++i) {
-    const Row r = rowAt(i);
+  for (int i = 0; i < rows; ++i) {
+    const Row r = rowAt(i, below);
     auto card = std::make_shared<UIView>(r.card);
     card->setBackgroundColor(UIColor::whiteColor());
     card->layer()->setCornerRadius(8);
@@ -116,7 +120,7 @@ Screen buildScreen() {
     s.values.push_back(value);
     views += 10;
   }
-  if (views != 200) std::abort();
+  if (views != rows * 10) std::abort();
   return s;
 }
 
@@ -156,16 +160,18 @@ void BM_WindowFrameOneLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrameOneLabel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Nothing changed: what a frame costs that finds nothing to draw.
+// Nothing changed: what a frame costs that finds nothing to draw, for 100
+// views on the screen alone and with 4900 more below it (argument: views).
 void BM_WindowFrameNothingChanged(benchmark::State& state) {
   setUp();
-  Screen s = buildScreen();
+  const auto views = static_cast<int>(state.range(0));
+  Screen s = buildScreen(views / 10, 10);
   zv::ScreenFrame frame;
   frame.build(s.window, 2);
   for (auto _ : state) benchmark::DoNotOptimize(frame.build(s.window, 2));
-  state.SetLabel("200 views, 750x1334");
+  state.SetLabel(std::to_string(views) + " views, 750x1334");
 }
-BENCHMARK(BM_WindowFrameNothingChanged)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowFrameNothingChanged)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same screen drawn with QPainter alone into one kept image.
 void BM_PlainQPainter(benchmark::State& state) {
