@@ -149,12 +149,17 @@ class HostWindow : public QWindow {
     store_.beginPaint(region);
     {
       QPainter p(store_.paintDevice());
-      p.setClipRegion(region);
       if (everything) p.fillRect(QRect(QPoint(0, 0), windowSize), kBorder);
-      // In device pixels, one to one: a copy, not a resampling.
+      // In device pixels, one to one: a copy, not a resampling. Rectangle by
+      // rectangle, each under a plain clip: Qt copies lines straight then,
+      // where a clip of several rectangles takes its slow, threaded path.
       p.scale(1 / placement.dpr, 1 / placement.dpr);
       p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(placement.phone.topLeft(), frame.renderer().context().state().image);
+      const QImage& picture = frame.renderer().context().state().image;
+      for (const QRect& r : region) {
+        p.setClipRect(QRectF(QPointF(r.topLeft()) * placement.dpr, QSizeF(r.size()) * placement.dpr));
+        p.drawImage(placement.phone.topLeft(), picture);
+      }
     }
     store_.endPaint();
     store_.flush(region);

@@ -28,18 +28,56 @@ void AnimationEngine::setShownRoot(const CALayer* root, bool shown) {
   if (shown && root) roots.push_back(root);
 }
 
+namespace {
+
+// Whether the layer's model values let it show nothing: hidden, or faded out
+// with nothing bringing it back.
+bool invisible(const CALayer& l) { return l.isHidden() || (l.opacity() <= 0 && !l.hasAnimations()); }
+
+// Whether a still layer, opaque everywhere in its frame, covers all of the
+// window that its superlayer shows.
+bool coversWindow(const CALayer& cover, const CALayer& parent, const CALayer& root) {
+  if (invisible(cover) || cover.opacity() < 1 || cover.hasAnimations() || cover.mask() || cover.cornerRadius() > 0 ||
+      cover.backgroundColor().alpha < 1 || !CATransform3DIsAffine(cover.transform()))
+    return false;
+  const CGAffineTransform t = CATransform3DGetAffineTransform(cover.transform());
+  if (t.b != 0 || t.c != 0) return false;  // turned: its frame is only the box around it
+  const CGRect window = parent.convertRectFromLayer(root.bounds(), &root);
+  return CGRectContainsRect(cover.frame(), window);
+}
+
+bool drawnAbove(const CALayer& a, size_t ia, const CALayer& b, size_t ib) {
+  return a.zPosition() != b.zPosition() ? a.zPosition() > b.zPosition() : ia > ib;
+}
+
+}  // namespace
+
 bool AnimationEngine::isShown(const CALayer& layer) {
   const auto& roots = shownRoots();
-  if (roots.empty()) return true;  // no window: every tree counts as shown
   const CALayer* root = &layer;
   while (root->superlayer()) root = root->superlayer();
-  return std::find(roots.begin(), roots.end(), root) != roots.end();
+  if (!roots.empty() && std::find(roots.begin(), roots.end(), root) == roots.end()) return false;
+  // Hidden (itself or an ancestor), or under an opaque layer that fills the
+  // window (a screen over it): nothing of it reaches the screen.
+  for (const CALayer* l = &layer; l; l = l->superlayer()) {
+    if (invisible(*l)) return false;
+    const CALayer* parent = l->superlayer();
+    if (!parent || parent->mask().get() == l) continue;
+    const auto& siblings = parent->sublayers();
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == l; });
+    const size_t index = static_cast<size_t>(at - siblings.begin());
+    for (size_t i = 0; i < siblings.size(); ++i)
+      if (i != index && drawnAbove(*siblings[i], i, *l, index) && coversWindow(*siblings[i], *parent, *root)) return false;
+  }
+  return true;
 }
 
 void AnimationEngine::treeChanged() {
-  // Only parked animations (no frame due) need a look; the next tick sees the rest.
-  if (layers_.empty() || (timer_ && timer_->isValid())) return;
-  schedule(CACurrentMediaTime());
+  // Only parked animations (no frame due soon) need a look; the next tick sees the rest.
+  if (layers_.empty()) return;
+  const NSTimeInterval now = CACurrentMediaTime();
+  if (timer_ && timer_->isValid() && timerAt_ <= now + kFrame) return;
+  schedule(now);
 }
 
 AnimationEngine& AnimationEngine::shared() {

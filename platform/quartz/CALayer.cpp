@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ResetHooks.h"
@@ -193,7 +194,7 @@ void deliverStop(const std::shared_ptr<CAAnimation>& anim, bool finished) {
 
 // ---------------------------------------------------------------- CALayer
 
-CALayer::CALayer() : generation_(zv::detail::nextLayerGeneration()) {
+CALayer::CALayer() : generation_(zv::detail::nextLayerGeneration()), subtreeStamp_(generation_) {
   bornInTurn_ = gTurn;
   scheduleTurnBump();
 }
@@ -223,6 +224,7 @@ CALayer::CALayer(const CALayer& o)
       shadowPath_(o.shadowPath_),
       name_(o.name_),
       contents_(o.contents_),
+      drawnPart_(o.drawnPart_),
       contentsScale_(o.contentsScale_),
       contentsGravity_(o.contentsGravity_),
       needsDisplayOnBoundsChange_(o.needsDisplayOnBoundsChange_),
@@ -230,6 +232,7 @@ CALayer::CALayer(const CALayer& o)
       custom_(o.custom_),
       delegate_(o.delegate_),
       generation_(zv::detail::nextLayerGeneration()),
+      subtreeStamp_(generation_),
       bornInTurn_(o.bornInTurn_) {}
 
 CALayer::~CALayer() {
@@ -250,14 +253,36 @@ CALayer::~CALayer() {
 
 std::shared_ptr<CALayer> CALayer::presentationCopy() const { return std::make_shared<CALayer>(*this); }
 
-void CALayer::propertyChanged() {
+void CALayer::noteChange() {
   generation_ = zv::detail::nextLayerGeneration();
+  if (isPresentation_) return;
+  for (CALayer* l = this; l; l = l->superlayer_) l->subtreeStamp_ = generation_;
+}
+
+void CALayer::markSubtreeChanged() {
+  if (isPresentation_) return;
+  const uint64_t stamp = zv::detail::nextLayerGeneration();
+  for (CALayer* l = this; l; l = l->superlayer_) l->subtreeStamp_ = stamp;
+}
+
+void CALayer::markLayoutBelow() {
+  for (CALayer* l = this; l; l = l->superlayer_) l->layoutBelow_ = true;
+}
+
+void CALayer::markDisplayBelow() {
+  for (CALayer* l = this; l; l = l->superlayer_) l->displayBelow_ = true;
+}
+
+void CALayer::propertyChanged() {
+  noteChange();
   ++zv::detail::RenderAccess::cache(*this).look;
   zv::detail::notifyLayerTreeChanged();
+  // Shown or hidden, covered or uncovered: an animation may show again.
+  if (!isPresentation_) zv::detail::AnimationEngine::shared().treeChanged();
 }
 
 void zv::detail::RenderAccess::contentChanged(CALayer& layer) {
-  layer.generation_ = nextLayerGeneration();
+  layer.noteChange();
   notifyLayerTreeChanged();
 }
 
@@ -289,6 +314,7 @@ void CALayer::changeProperty(const std::string& key, const std::function<void()>
   if (needsDisplayForKey(key)) {
     zv::detail::RenderAccess::contentChanged(*this);
     needsDisplay_ = true;  // not counted as a request: the presentation compares the keys
+    if (superlayer_) superlayer_->markDisplayBelow();
   } else {
     propertyChanged();
   }
@@ -338,8 +364,11 @@ void CALayer::setShadowPath(CGPathRef p) {
   changeProperty("shadowPath", [&] { shadowPath_ = std::move(p); });
 }
 void CALayer::setContents(CGImageRef image) {
-  if (contents_ == image) return;
-  changeProperty("contents", [&] { contents_ = std::move(image); });
+  if (contents_ == image && drawnPart_.width == 0) return;
+  changeProperty("contents", [&] {
+    contents_ = std::move(image);
+    drawnPart_ = {};
+  });
 }
 
 void CALayer::setMask(std::shared_ptr<CALayer> m) {
@@ -353,6 +382,8 @@ void CALayer::setMask(std::shared_ptr<CALayer> m) {
     mask_->removeFromSuperlayer();
     mask_->superlayer_ = this;
     mask_->superlayerWeak_ = weak_from_this();
+    if (mask_->needsLayout_ || mask_->layoutBelow_) markLayoutBelow();
+    if (mask_->needsDisplay_ || mask_->displayBelow_) markDisplayBelow();
   }
   propertyChanged();
 }
@@ -409,8 +440,80 @@ void CALayer::setFrame(CGRect r) {
 void CALayer::setNeedsDisplay() {
   needsDisplay_ = true;
   ++zv::detail::RenderAccess::cache(*this).displayRequests;
+  if (superlayer_) superlayer_->markDisplayBelow();
+  markSubtreeChanged();
   zv::detail::notifyLayerTreeChanged();
 }
+
+namespace {
+
+// Full-size bitmaps of drawings already cut down to their drawn part, for
+// the next drawing of that size.
+std::vector<QImage>& drawingScratch() {
+  static auto* pool = new std::vector<QImage>;
+  return *pool;
+}
+
+QImage takeScratch(int width, int height) {
+  auto& pool = drawingScratch();
+  for (auto it = pool.begin(); it != pool.end(); ++it)
+    if (it->width() == width && it->height() == height) {
+      QImage image = std::move(*it);
+      pool.erase(it);
+      return image;
+    }
+  return {};
+}
+
+void keepScratch(QImage image) {
+  constexpr qsizetype kMostBytes = 8 << 20;
+  if (image.isNull() || !image.isDetached() || image.sizeInBytes() > kMostBytes) return;
+  auto& pool = drawingScratch();
+  pool.insert(pool.begin(), std::move(image));
+  qsizetype bytes = 0;
+  for (size_t i = 0; i < pool.size(); ++i) {
+    bytes += pool[i].sizeInBytes();
+    if (bytes > kMostBytes) {
+      pool.resize(i);
+      break;
+    }
+  }
+}
+
+// The pixels that are not clear, widened by clear pixels each way where the
+// image has room (enough for the picture to be resampled, down to half its
+// size, exactly as the whole would be); empty when nothing is drawn.
+QRect drawnArea(const QImage& image) {
+  const int w = image.width(), h = image.height();
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  auto rowClear = [&](int y) {
+    const auto* p = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    return p[0] == 0 && std::memcmp(p, p + 1, rowBytes - 4) == 0;
+  };
+  int top = 0;
+  while (top < h && rowClear(top)) ++top;
+  if (top == h) return {};
+  int bottom = h - 1;
+  while (bottom > top && rowClear(bottom)) --bottom;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const auto* p = reinterpret_cast<const quint32*>(image.constScanLine(y));
+    for (int x = 0; x < left; ++x)
+      if (p[x]) {
+        left = x;
+        break;
+      }
+    for (int x = w - 1; x > right; --x)
+      if (p[x]) {
+        right = x;
+        break;
+      }
+  }
+  constexpr int kMargin = 3;
+  return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(image.rect());
+}
+
+}  // namespace
 
 void CALayer::display() {
   needsDisplay_ = false;
@@ -423,15 +526,35 @@ void CALayer::display() {
   const CGSize size = bounds_.size;
   if (!(size.width > 0) || !(size.height > 0)) {
     contents_ = nullptr;
+    drawnPart_ = {};
     return;
   }
-  // The last drawing's pixels are drawn over again when nobody else holds them.
+  // The last drawing's pixels are drawn over again when nobody else holds
+  // them; else a bitmap of the same size kept from an earlier drawing.
+  const bool whole = drawnPart_.width == 0;
   QImage recycled = zv::detail::reclaimPixels(std::move(contents_));
-  auto ctx = zv::detail::createBitmapReusing(size, contentsScale_ > 0 ? contentsScale_ : 1, std::move(recycled));
+  if (!whole) recycled = QImage();
+  auto ctx = zv::detail::createBitmapReusing(size, contentsScale_ > 0 ? contentsScale_ : 1, std::move(recycled),
+                                             &takeScratch);
   CGContextTranslateCTM(ctx.get(), -bounds_.origin.x, -bounds_.origin.y);
   drawInContext(ctx.get());
-  contents_ = zv::detail::takeImage(*ctx);
-  generation_ = zv::detail::nextLayerGeneration();
+  const double scale = ctx->scale();
+  QImage pixels = zv::detail::takePixels(*ctx);
+  drawnPart_ = {};
+  // Only the part where something was drawn is kept: a view the size of the
+  // screen that draws a small mark keeps the mark. A layer that rounds its
+  // corners over its contents keeps the whole (its picture fills the shape).
+  const QRect area = pixels.isNull() ? QRect() : drawnArea(pixels);
+  if (!pixels.isNull() && area != pixels.rect() && !(masksToBounds_ && cornerRadius_ > 0)) {
+    const QRect part = area.isEmpty() ? QRect(0, 0, 1, 1) : area;
+    drawnPart_ = {part.x(), part.y(), pixels.width(), pixels.height()};
+    QImage kept = pixels.copy(part);
+    if (area.isEmpty()) kept.fill(Qt::transparent);
+    keepScratch(std::move(pixels));
+    pixels = std::move(kept);
+  }
+  contents_ = zv::detail::makeImage(std::move(pixels), scale);
+  noteChange();
   zv::detail::notifyLayerTreeChanged();
 }
 
@@ -448,6 +571,7 @@ bool CALayer::needsDisplayForKey(const std::string& key) const {
 
 void CALayer::setNeedsLayout() {
   needsLayout_ = true;
+  if (superlayer_) superlayer_->markLayoutBelow();
   zv::detail::notifyLayerTreeChanged();
 }
 
@@ -456,11 +580,27 @@ void CALayer::layoutIfNeeded() {
     needsLayout_ = false;
     layoutSublayers();
   }
+  // Only where something waits: a frame of a still tree lays out nothing.
+  if (!layoutBelow_) return;
+  layoutBelow_ = false;
   // By index, without a copy: a layout below may add or remove layers.
   for (size_t i = 0; i < sublayers_.size(); ++i) {
     const auto sub = sublayers_[i];
-    sub->layoutIfNeeded();
+    if (sub->needsLayout_ || sub->layoutBelow_) sub->layoutIfNeeded();
   }
+}
+
+void zv::detail::RenderAccess::layoutAndDisplayTree(CALayer& layer) {
+  layer.layoutIfNeeded();
+  layer.displayIfNeeded();
+  if (!layer.displayBelow_) return;
+  layer.displayBelow_ = false;
+  // By index, without a copy (this runs every frame): drawing may add or remove layers.
+  for (size_t i = 0; i < layer.sublayers_.size(); ++i) {
+    const auto sub = layer.sublayers_[i];
+    if (sub->needsDisplay_ || sub->displayBelow_) layoutAndDisplayTree(*sub);
+  }
+  if (auto mask = layer.mask_) layoutAndDisplayTree(*mask);
 }
 
 void CALayer::layoutSublayers() {
@@ -490,7 +630,10 @@ void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, unsig
   keep->superlayer_ = this;
   keep->superlayerWeak_ = weak_from_this();
   setNeedsLayout();
+  if (keep->needsLayout_ || keep->layoutBelow_) markLayoutBelow();
+  if (keep->needsDisplay_ || keep->displayBelow_) markDisplayBelow();
   // The tree changed, not this layer's look: the screen finds the new layer itself.
+  markSubtreeChanged();
   zv::detail::notifyLayerTreeChanged();
   zv::detail::AnimationEngine::shared().treeChanged();
 }
@@ -549,7 +692,9 @@ void CALayer::removeFromSuperlayer() {
   if (wasMask) {
     parent->propertyChanged();
   } else {
+    parent->markSubtreeChanged();
     zv::detail::notifyLayerTreeChanged();
+    zv::detail::AnimationEngine::shared().treeChanged();  // what it covered may show
   }
 }
 
@@ -795,7 +940,7 @@ NSTimeInterval CALayer::tickAnimations(NSTimeInterval now, std::vector<std::pair
     redraw = true;
   }
   if (redraw) presentationLayer();
-  generation_ = zv::detail::nextLayerGeneration();  // time moved: the presentation changes
+  noteChange();  // time moved: the presentation changes
   if (lookMoves) ++zv::detail::RenderAccess::cache(*this).look;
   return next;
 }
@@ -831,7 +976,7 @@ void CALayer::timingChanged() {
     CALayer* l = stack.back();
     stack.pop_back();
     if (l != this) {
-      l->generation_ = zv::detail::nextLayerGeneration();  // its presentation moves
+      l->noteChange();  // its presentation moves
       ++zv::detail::RenderAccess::cache(*l).look;
     }
     if (l->hasLiveAnimations())

@@ -21,6 +21,14 @@ namespace zv::detail {
 class AnimationEngine;
 struct LayerRenderCache;
 struct RenderAccess;
+// Contents drawn by display() keep only the part of the drawing where
+// something was drawn (with a few clear pixels round it where there is room): the
+// whole drawing was width x height pixels, and the contents are its part from
+// (x, y). A width of 0: the contents are whole (set contents always are).
+struct DrawnPart {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const DrawnPart&) const = default;
+};
 }
 
 // What a view does for its backing layer. All optional.
@@ -324,6 +332,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::shared_ptr<CALayer> mask_;
   std::string name_;
   CGImageRef contents_;
+  zv::detail::DrawnPart drawnPart_;
   CGFloat contentsScale_ = 1;
   CALayerContentsGravity contentsGravity_ = kCAGravityResize;
   bool needsDisplayOnBoundsChange_ = false;
@@ -343,8 +352,20 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     std::shared_ptr<CAAnimation> animation;
   };
   std::vector<Added> animations_;
+  // A new generation for a change of the layer, and a new subtree stamp up to the root.
+  void noteChange();
+  // The subtree stamps of this layer and its ancestors become a new number.
+  void markSubtreeChanged();
+  void markLayoutBelow();
+  void markDisplayBelow();
+
   CAValue actionOldValue_;      // the on-screen value before the change an action runs for
   uint64_t generation_;         // a new number, unique in the process, on every change
+  // Newer than the generation of every layer below (and of its tree) when
+  // something there changed: a frame passes by subtrees whose stamp it saw.
+  uint64_t subtreeStamp_;
+  bool layoutBelow_ = false;   // a layer below waits for layout
+  bool displayBelow_ = false;  // a layer below (or a mask) waits for display
   // What drawing keeps between frames (paths, shadows); never copied.
   mutable std::unique_ptr<zv::detail::LayerRenderCache> renderCache_;
   uint64_t bornInTurn_ = 0;     // the run-loop turn the layer was made in

@@ -147,10 +147,24 @@ CGRect gravityRect(CGRect b, CGSize img, const std::string& g) {
   return CGRectMake(x, y, img.width, img.height);
 }
 
+// Where the whole contents bitmap is drawn, in layer coordinates.
 CGRect contentsRect(const CALayer& v) {
   const CGImageRef& img = v.contents();
   const double s = v.contentsScale() > 0 ? v.contentsScale() : 1;
-  return gravityRect(v.bounds(), {img->width() / s, img->height() / s}, v.contentsGravity());
+  const auto& part = RenderAccess::drawnPart(v);
+  const double w = part.width > 0 ? part.width : img->width(), h = part.width > 0 ? part.height : img->height();
+  return gravityRect(v.bounds(), {w / s, h / s}, v.contentsGravity());
+}
+
+// Where the pixels the contents hold are drawn: all of contentsRect, or the
+// part of a drawing that was kept.
+CGRect contentsPartRect(const CALayer& v) {
+  const CGRect whole = contentsRect(v);
+  const auto& part = RenderAccess::drawnPart(v);
+  if (part.width <= 0 || part.height <= 0) return whole;
+  const double sx = whole.size.width / part.width, sy = whole.size.height / part.height;
+  const CGImageRef& img = v.contents();
+  return CGRectMake(whole.origin.x + part.x * sx, whole.origin.y + part.y * sy, img->width() * sx, img->height() * sy);
 }
 
 // Box blur of an 8-bit alpha image, three passes each way (close to a Gaussian of sigma).
@@ -348,7 +362,7 @@ std::vector<QImage>& scratchPool() {
   return pool;
 }
 
-std::shared_ptr<CGContext> scratchContext(QSize size) {
+std::shared_ptr<CGContext> scratchContext(QSize size, bool forScreen) {
   auto& pool = scratchPool();
   QImage image;
   for (auto it = pool.begin(); it != pool.end(); ++it) {
@@ -360,7 +374,9 @@ std::shared_ptr<CGContext> scratchContext(QSize size) {
   }
   if (image.isNull()) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  return zv::detail::makeContext(std::move(image), 1);
+  auto ctx = zv::detail::makeContext(std::move(image), 1);
+  ctx->state().forScreen = forScreen;
+  return ctx;
 }
 
 void returnScratch(CGContext& ctx) {
@@ -499,14 +515,14 @@ void drawAlphaShadowGroup(const Walk& w, CALayer& model, CALayer& v, CGContextRe
   if (v.masksToBounds()) area = area.intersected(zv::detail::deviceBounds(v, toDevice));
   if (area.isEmpty()) return;
   auto& memo = RenderAccess::cache(model).alphaGroup;
-  uint64_t key = subtreeKey(model, 0);
+  uint64_t key = subtreeKey(model, s.forScreen ? 1 : 0);
   for (double m : {toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), toDevice.dx(), toDevice.dy()})
     key = key * 31 + std::hash<double>()(m);
   if (memo.key != key || memo.area != area || memo.image.isNull()) {
     const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
     Walk all = w;
     all.cull = nullptr;  // the whole subtree: it is kept for later frames
-    auto tmp = scratchContext(area.size());
+    auto tmp = scratchContext(area.size(), s.forScreen);
     drawBody(all, model, v, tmp.get(), toDevice * shift, 1, true);
     tmp->state().painter.end();
     const QImage& drawn = tmp->state().image;
@@ -594,10 +610,10 @@ void renderTree(const Walk& w, CALayer& model, const CALayer* parentValues, CGCo
     inner.cull = &shiftedCull;
     inner.origin = w.origin + area.topLeft();
   }
-  auto tmp = scratchContext(area.size());
+  auto tmp = scratchContext(area.size(), s.forScreen);
   drawBody(inner, model, v, tmp.get(), toDevice * shift, 1, drawOwn);
   if (auto mask = model.mask()) {
-    auto mtmp = scratchContext(area.size());
+    auto mtmp = scratchContext(area.size(), s.forScreen);
     Walk all = inner;
     all.cull = nullptr;
     renderTree(all, *mask, &v, mtmp.get(), toDevice * shift, 1, false);
@@ -646,13 +662,36 @@ QRect drawnExtent(const CALayer& v, const QTransform& toDevice) {
   const bool plain = typeid(v) == typeid(CALayer);
   if (!plain || !CGColorIsClear(v.backgroundColor()) || (v.borderWidth() > 0 && !CGColorIsClear(v.borderColor())))
     add(qrect(v.bounds()));
-  if (v.contents()) add(v.masksToBounds() ? qrect(v.bounds()) : qrect(contentsRect(v)).united(qrect(v.bounds())));
+  if (v.contents()) {
+    if (RenderAccess::drawnPart(v).width > 0) {
+      // Only the part of a drawing where something was drawn.
+      const QRectF part = qrect(contentsPartRect(v));
+      add(v.masksToBounds() ? part.intersected(qrect(v.bounds())) : part);
+    } else {
+      add(v.masksToBounds() ? qrect(v.bounds()) : qrect(contentsRect(v)).united(qrect(v.bounds())));
+    }
+  }
   if (auto* shape = dynamic_cast<const CAShapeLayer*>(&v); shape && shape->path() && !shape->path()->isEmpty()) {
     const CGRect pb = CGPathGetBoundingBox(shape->path());
     const double pad = shape->lineWidth() * std::max(1.0, shape->miterLimit()) / 2 + 1;
     add(qrect(pb).adjusted(-pad, -pad, pad, pad));
   }
   QRect out = any ? toDevice.mapRect(r).toAlignedRect().adjusted(-1, -1, 1, 1) : QRect();
+  if (v.contents() && plain && CGColorIsClear(v.backgroundColor()) && !(v.borderWidth() > 0) &&
+      (toDevice.m12() != 0 || toDevice.m21() != 0)) {
+    // A turned picture stays within the circle round its middle that holds
+    // its drawn pixels, whose box is often far smaller than that of the
+    // turned rectangle (and stays the same as it turns).
+    const QRectF part = qrect(contentsPartRect(v));
+    const double radius = zv::detail::drawnRadius(*v.contents()) * part.width() / v.contents()->width();
+    const double stretch = std::sqrt(std::max(toDevice.m11() * toDevice.m11() + toDevice.m12() * toDevice.m12(),
+                                              toDevice.m21() * toDevice.m21() + toDevice.m22() * toDevice.m22()));
+    if (toDevice.isAffine() && std::isfinite(radius * stretch)) {
+      const QPointF middle = toDevice.map(part.center());
+      const double reach = radius * stretch + 2;
+      out = out.intersected(QRectF(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+    }
+  }
   if (hasShadow(v)) {
     QPainterPath scratch;
     const void* identity = nullptr;
@@ -682,7 +721,7 @@ void CALayer::renderPresentationInContext(CGContextRef ctx) { zv::detail::render
 void CALayer::renderContent(CGContextRef ctx) {
   if (!CGColorIsClear(backgroundColor_)) fillBounds(ctx, *this, backgroundColor_);
   if (!contents_) return;
-  const CGRect target = contentsRect(*this);
+  const CGRect target = contentsPartRect(*this);
   auto& s = ctx->state();
   if (masksToBounds_ && clampedRadius(*this) > 0 && CGRectContainsRect(target, bounds_)) {
     // A picture with rounded corners: the rounded shape filled with the picture, no clip.
@@ -698,7 +737,11 @@ void CALayer::renderContent(CGContextRef ctx) {
     CGContextSaveGState(ctx);
     clipToBounds(ctx, *this);
   }
-  CGContextDrawImageUpright(ctx, target, contents_);
+  if (drawnPart_.width > 0)
+    zv::detail::drawImagePart(ctx, contentsRect(*this), contents_, QPoint(drawnPart_.x, drawnPart_.y),
+                              QSize(drawnPart_.width, drawnPart_.height));
+  else
+    CGContextDrawImageUpright(ctx, target, contents_);
   if (clip) CGContextRestoreGState(ctx);
 }
 
@@ -749,7 +792,7 @@ void CAShapeLayer::renderContent(CGContextRef ctx) {
   auto& memo = RenderAccess::cache(*this).shape;
   const uint64_t generation = RenderAccess::generation(*this);
   if (memo.image.isNull() || memo.generation != generation || memo.ctm != ctm || memo.area != area) {
-    auto tmp = scratchContext(area.size());
+    auto tmp = scratchContext(area.size(), false);
     tmp->state().g.ctm = ctm * QTransform::fromTranslate(-area.x(), -area.y());
     draw(tmp.get());
     memo.image = zv::detail::takePixels(*tmp);

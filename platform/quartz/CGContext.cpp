@@ -5,6 +5,8 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "platform/foundation/detail/QtApplication.h"
 #include "platform/quartz/detail/CGContextState.h"
@@ -196,7 +198,7 @@ struct ContextFactory {
   static std::shared_ptr<CGContext> make() { return std::shared_ptr<CGContext>(new CGContext); }
 };
 
-std::shared_ptr<CGContext> createBitmapReusing(CGSize size, CGFloat scale, QImage recycled) {
+std::shared_ptr<CGContext> createBitmapReusing(CGSize size, CGFloat scale, QImage recycled, QImage (*spare)(int, int)) {
   auto c = makeContext(QImage(), 1);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   CGContextState& s = c->state();
@@ -212,6 +214,7 @@ std::shared_ptr<CGContext> createBitmapReusing(CGSize size, CGFloat scale, QImag
   const int w = px(rw), h = px(rh);
   s.g.ctm = QTransform::fromScale(scale, scale);
   if (w > 0 && h > 0) {
+    if ((recycled.width() != w || recycled.height() != h) && spare) recycled = spare(w, h);
     if (recycled.width() == w && recycled.height() == h && recycled.format() == QImage::Format_ARGB32_Premultiplied) {
       s.image = std::move(recycled);
     } else {
@@ -590,26 +593,129 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c) {
   return CGRectMake(u.x(), u.y(), u.width(), u.height());
 }
 
+namespace {
+
+// Where pixels drawn into target under ctm land one to one on whole device
+// pixels: the device pixel of their top left corner.
+std::optional<QPoint> alignedOrigin(const QTransform& ctm, const QRectF& target, QSize pixels) {
+  // A mirroring scale (negative) must not take the copy: mapRect loses the flip.
+  if (ctm.type() > QTransform::TxScale || !(ctm.m11() > 0) || !(ctm.m22() > 0)) return std::nullopt;
+  const QRectF dev = ctm.mapRect(target);
+  const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+  if (std::fabs(dev.width() - pixels.width()) < 1e-6 && std::fabs(dev.height() - pixels.height()) < 1e-6 && whole(dev.x()) &&
+      whole(dev.y()))
+    return QPoint(static_cast<int>(std::lround(dev.x())), static_cast<int>(std::lround(dev.y())));
+  return std::nullopt;
+}
+
+// In a window's frames, a large picture that is mostly clear (a faint ring
+// drawn in a view the size of the screen) and only scaled is resampled only
+// where it holds something: its pieces (see drawnPieces) tile the part of
+// the picture that matters, and each device pixel is drawn by the piece its
+// sample falls in, which reaches a pixel further for the smoothing, so it
+// reads the picture round it as the whole drawing would. A pixel whose
+// sample falls in no piece would have stayed as it is (its picture pixels
+// all clear). Answers whether it drew.
+bool drawResampledPieces(CGContextState& s, const QRectF& target, const QImage& pixels, const CGImage& image) {
+  constexpr qint64 kSmallest = 256 * 256;
+  const QTransform& ctm = s.g.ctm;
+  const qint64 all = static_cast<qint64>(pixels.width()) * pixels.height();
+  if (all < kSmallest || ctm.type() > QTransform::TxScale) return false;
+  // Device pixels per picture pixel, and where the picture's corner lies.
+  const double sx = target.width() / pixels.width() * ctm.m11(), sy = target.height() / pixels.height() * ctm.m22();
+  if (!(sx >= 0.5) || !(sy >= 0.5)) return false;
+  const auto& pieces = zv::detail::drawnPieces(image);
+  qint64 area = 0;
+  for (const QRect& p : pieces) area += static_cast<qint64>(p.width()) * p.height();
+  if (area * 2 > all) return false;
+  const QPointF corner = ctm.map(target.topLeft());
+  // The first device pixel whose sample lies at or past picture coordinate c.
+  const auto firstX = [&](double c) { return static_cast<int>(std::ceil(c * sx + corner.x() - 0.5)); };
+  const auto firstY = [&](double c) { return static_cast<int>(std::ceil(c * sy + corner.y() - 0.5)); };
+  const double ux = target.width() / pixels.width(), uy = target.height() / pixels.height();
+  s.painter.setTransform(QTransform());
+  const QRect shown = s.painter.hasClipping() ? s.painter.clipBoundingRect().toAlignedRect() : QRect(QPoint(0, 0), s.image.size());
+  for (const QRect& p : pieces) {
+    const QRect device(QPoint(firstX(p.left()), firstY(p.top())), QPoint(firstX(p.right() + 1) - 1, firstY(p.bottom() + 1) - 1));
+    if (!device.intersects(shown)) continue;
+    const QRect source = p.adjusted(-1, -1, 1, 1).intersected(pixels.rect());
+    s.painter.save();
+    s.painter.setTransform(QTransform());
+    s.painter.setClipRect(device, s.painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    s.painter.setTransform(ctm);
+    // The pieces' edges lie outside their device pixels: nothing to smooth.
+    s.painter.setRenderHint(QPainter::Antialiasing, false);
+    s.painter.drawImage(QRectF(target.x() + source.x() * ux, target.y() + source.y() * uy, source.width() * ux, source.height() * uy),
+                        pixels, source);
+    s.painter.restore();
+  }
+  return true;
+}
+
+// Draws pixels resampled into target (user space). image: the picture they
+// are (for what is known of it), or null.
+void drawResampled(CGContextState& s, const QRectF& target, const QImage& pixels, const CGImage* image) {
+  setupPainter(s, s.g.ctm);
+  if (s.forScreen && image && drawResampledPieces(s, target, pixels, *image)) return;
+  const int clearBorder = s.forScreen && image ? zv::detail::clearBorder(*image) : 0;
+  if (s.forScreen) {
+    // A picture's outline is smoothed along the way, which Qt does span by
+    // span (and, past a hundred spans, on its thread pool). A pixel at the
+    // outline takes its colour from the picture's pixels within a pixel (and
+    // half a device pixel) of the edge: where those are all clear there is
+    // next to nothing to smooth.
+    const QTransform toDevice = QTransform::fromScale(target.width() / pixels.width(), target.height() / pixels.height()) * s.g.ctm;
+    const double narrowest = std::min(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
+    if (narrowest > 0 && clearBorder >= 1 + std::ceil(0.5 / narrowest)) s.painter.setRenderHint(QPainter::Antialiasing, false);
+  }
+  s.painter.drawImage(target, pixels);
+}
+
+}  // namespace
+
+namespace zv::detail {
+
+void drawImagePart(CGContextRef c, CGRect r, const CGImageRef& part, QPoint at, QSize whole) {
+  auto* s = st(c);
+  if (!s || !part || CGRectIsEmpty(r) || whole.isEmpty()) return;
+  r = CGRectStandardize(r);
+  const QImage& pixels = qimage(*part);
+  const QRectF target(r.origin.x, r.origin.y, r.size.width, r.size.height);
+  if (const auto origin = alignedOrigin(s->g.ctm, target, whole)) {
+    setupPainter(*s, QTransform());
+    drawPixelsAligned(s->painter, *origin + at, pixels);
+    return;
+  }
+  if (s->forScreen) {
+    const double sx = target.width() / whole.width(), sy = target.height() / whole.height();
+    drawResampled(*s, QRectF(target.x() + at.x() * sx, target.y() + at.y() * sy, pixels.width() * sx, pixels.height() * sy),
+                  pixels, part.get());
+    return;
+  }
+  // Resampled in a picture: from the whole, as it was drawn, pixel for pixel.
+  QImage full(whole, QImage::Format_ARGB32_Premultiplied);
+  full.fill(Qt::transparent);
+  for (int y = 0; y < pixels.height() && at.y() + y < whole.height(); ++y)
+    std::memcpy(full.scanLine(at.y() + y) + at.x() * 4, pixels.constScanLine(y),
+                static_cast<size_t>(std::min(pixels.width(), whole.width() - at.x())) * 4);
+  drawResampled(*s, target, full, nullptr);
+}
+
+}  // namespace zv::detail
+
 void CGContextDrawImageUpright(CGContextRef c, CGRect r, const CGImageRef& image) {
   auto* s = st(c);
   if (!s || !image || CGRectIsEmpty(r)) return;
   r = CGRectStandardize(r);
   const QImage& pixels = zv::detail::qimage(*image);
   const QRectF target(r.origin.x, r.origin.y, r.size.width, r.size.height);
-  // A mirroring scale (negative) must not take the copy: mapRect loses the flip.
-  if (s->g.ctm.type() <= QTransform::TxScale && s->g.ctm.m11() > 0 && s->g.ctm.m22() > 0) {
-    // Pixels that land one to one on whole device pixels are copied, not resampled.
-    const QRectF dev = s->g.ctm.mapRect(target);
-    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
-    if (std::fabs(dev.width() - pixels.width()) < 1e-6 && std::fabs(dev.height() - pixels.height()) < 1e-6 &&
-        whole(dev.x()) && whole(dev.y())) {
-      setupPainter(*s, QTransform());
-      zv::detail::drawPixelsAligned(s->painter, QPoint(static_cast<int>(std::lround(dev.x())), static_cast<int>(std::lround(dev.y()))), pixels);
-      return;
-    }
+  // Pixels that land one to one on whole device pixels are copied, not resampled.
+  if (const auto origin = alignedOrigin(s->g.ctm, target, pixels.size())) {
+    setupPainter(*s, QTransform());
+    zv::detail::drawPixelsAligned(s->painter, *origin, pixels);
+    return;
   }
-  setupPainter(*s, s->g.ctm);
-  s->painter.drawImage(target, pixels);
+  drawResampled(*s, target, pixels, image.get());
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect r, const CGImageRef& image) {

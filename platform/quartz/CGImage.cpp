@@ -95,6 +95,89 @@ CGImageRef makeImage(QImage image, double scale) {
   return std::make_shared<const CGImage>(std::move(data));
 }
 
+int clearBorder(const CGImage& image) {
+  const CGImageData& data = image.data();
+  const int known = data.clearBorder.load(std::memory_order_relaxed);
+  if (known >= 0) return known;
+  const QImage& img = data.image;
+  const int w = img.width(), h = img.height();
+  auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; };
+  auto ringClear = [&](int k) {
+    if (2 * k >= w || 2 * k >= h) return false;
+    for (int x = k; x < w - k; ++x)
+      if (pixel(x, k) || pixel(x, h - 1 - k)) return false;
+    for (int y = k; y < h - k; ++y)
+      if (pixel(k, y) || pixel(w - 1 - k, y)) return false;
+    return true;
+  };
+  int clear = 0;
+  while (!img.isNull() && clear < 8 && ringClear(clear)) ++clear;
+  data.clearBorder.store(clear, std::memory_order_relaxed);
+  return clear;
+}
+
+double drawnRadius(const CGImage& image) {
+  const CGImageData& data = image.data();
+  const float known = data.drawnRadius.load(std::memory_order_relaxed);
+  if (known >= 0) return known;
+  const QImage& img = data.image;
+  const double cx = img.width() / 2.0, cy = img.height() / 2.0;
+  double most = 0;
+  // In each row the farthest pixel is its first or its last that is not clear.
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* p = reinterpret_cast<const quint32*>(img.constScanLine(y));
+    int first = 0;
+    while (first < img.width() && !p[first]) ++first;
+    if (first == img.width()) continue;
+    int last = img.width() - 1;
+    while (!p[last]) --last;
+    const double dy = std::max(std::fabs(y - cy), std::fabs(y + 1 - cy));
+    const double dx = std::max(std::fabs(first - cx), std::fabs(last + 1 - cx));
+    most = std::max(most, std::hypot(dx, dy));
+  }
+  data.drawnRadius.store(static_cast<float>(most), std::memory_order_relaxed);
+  return most;
+}
+
+const std::vector<QRect>& drawnPieces(const CGImage& image) {
+  const CGImageData& data = image.data();
+  std::call_once(data.piecesFound, [&data] {
+    constexpr int kBand = 32, kJoin = 32;
+    const QImage& img = data.image;
+    const int w = img.width(), h = img.height();
+    std::vector<char> used(static_cast<size_t>(w));
+    for (int top = 0; top < h; top += kBand) {
+      // The columns used in the band and the rows next to it, which its
+      // resampled pixels reach.
+      const int from = std::max(0, top - 1), to = std::min(h - 1, top + kBand);
+      std::fill(used.begin(), used.end(), 0);
+      for (int y = from; y <= to; ++y) {
+        const auto* p = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+          if (p[x]) used[static_cast<size_t>(x)] = 1;
+      }
+      int x = 0;
+      while (x < w) {
+        while (x < w && !used[static_cast<size_t>(x)]) ++x;
+        if (x == w) break;
+        const int left = x;
+        int right = x;
+        // A run ends where kJoin clear columns follow.
+        for (int gap = 0; x < w && gap < kJoin; ++x) {
+          if (used[static_cast<size_t>(x)]) {
+            right = x;
+            gap = 0;
+          } else {
+            ++gap;
+          }
+        }
+        data.pieces.push_back(QRect(QPoint(std::max(0, left - 1), top), QPoint(std::min(w - 1, right + 1), std::min(h - 1, top + kBand - 1))));
+      }
+    }
+  });
+  return data.pieces;
+}
+
 QImage reclaimPixels(CGImageRef&& image) {
   if (!image || image.use_count() != 1) return {};
   // Sole owner of the image: its pixels may be drawn over. The data was made

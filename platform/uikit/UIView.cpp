@@ -400,6 +400,7 @@ PendingLayout& pendingLayout() {
 
 void UIView::setNeedsLayout() {
   needsLayout_ = true;
+  for (UIView* v = superview_; v; v = v->superview_) v->layoutBelow_ = true;
   auto w = window();
   if (!w) return;
   auto& pending = pendingLayout();
@@ -425,9 +426,13 @@ void UIView::layoutIfNeeded() {
     layoutSubviews();
     if (controller) controller->viewDidLayoutSubviews();
   }
+  // Only where something waits: a frame of a still screen lays out nothing.
+  if (!layoutBelow_) return;
+  layoutBelow_ = false;
   // Subviews may change while laying out; walk a copy.
   const auto subs = subviews_;
-  for (const auto& s : subs) s->layoutIfNeeded();
+  for (const auto& s : subs)
+    if (s->needsLayout_ || s->layoutBelow_) s->layoutIfNeeded();
 }
 
 CGSize UIView::sizeThatFits(CGSize) const { return bounds().size; }

@@ -260,6 +260,7 @@ class UIView : public UIResponder {
   bool exclusiveTouch_ = false;
   bool autoresizesSubviews_ = true;
   bool needsLayout_ = true;
+  bool layoutBelow_ = false;  // a subview (or one under it) waits for layout
   UIViewAutoresizing autoresizingMask_ = UIViewAutoresizingNone;
   UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
 };

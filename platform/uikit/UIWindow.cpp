@@ -4,6 +4,7 @@
 
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/detail/Engine.h"
+#include "platform/quartz/detail/LayerRender.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -60,16 +61,7 @@ std::shared_ptr<UIResponder> UIWindow::nextResponder() const {
 // Rendering.
 
 void UIWindow::displayLayerTree(CALayer* layer) {
-  if (!layer) return;
-  layer->layoutIfNeeded();
-  layer->displayIfNeeded();
-  // By index, without a copy (this runs every frame): drawing may add or remove layers.
-  const auto& subs = layer->sublayers();
-  for (size_t i = 0; i < subs.size(); ++i) {
-    const auto sub = subs[i];
-    displayLayerTree(sub.get());
-  }
-  if (auto mask = layer->mask()) displayLayerTree(mask.get());
+  if (layer) zv::detail::RenderAccess::layoutAndDisplayTree(*layer);
 }
 
 void UIWindow::layoutAndDisplayIfNeeded() {

@@ -39,6 +39,10 @@ struct CGContextState {
   bool hasCurrentPoint = false;
   QPointF current;  // pixels
   QPointF subpathStart;
+  // Drawn for a window's frames (CARenderer): a resampled picture may be
+  // drawn the faster of two ways that differ by a unit in a few pixels.
+  // Pictures (snapshots, the screen's saved pictures) always take the same way.
+  bool forScreen = false;
 
   // Sets the painter for drawing in device space (identity transform) or user space.
   void applyCommon();

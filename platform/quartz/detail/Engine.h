@@ -33,8 +33,11 @@ std::vector<std::shared_ptr<CompletionGroup>> currentTransactionGroups();
 //
 // Roots of trees on screen (a window's layer) are registered. While any is,
 // an animation of a layer in no such tree (a screen under the one pushed over
-// it) takes no frames: nothing shows it. It still starts and ends on time, and
-// takes frames again as soon as its tree is shown (treeChanged).
+// it) takes no frames: nothing shows it. Nor does one of a hidden layer (or
+// under a hidden or faded-out ancestor), or one under a still, opaque layer
+// that fills the window (a screen presented over it). It still starts and
+// ends on time, and takes frames again as soon as it can show (treeChanged,
+// after any change of the tree or of a layer).
 class AnimationEngine {
  public:
   static AnimationEngine& shared();
@@ -44,7 +47,7 @@ class AnimationEngine {
   void reset();
 
   static void setShownRoot(const CALayer* root, bool shown);
-  // A layer joined a tree: a parked animation may be on screen again.
+  // A layer changed or joined a tree: a parked animation may show again.
   void treeChanged();
 
  private:

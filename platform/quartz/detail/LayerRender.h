@@ -84,6 +84,8 @@ struct LayerRenderCache {
 
 struct RenderAccess {
   static uint64_t generation(const CALayer& layer) { return layer.generation_; }
+  // The part of a drawing that the layer's contents hold (see CALayer::drawnPart_).
+  static const DrawnPart& drawnPart(const CALayer& layer) { return layer.drawnPart_; }
   // A presentation shares its model's.
   static LayerRenderCache& cache(const CALayer& layer);
   // Whether an animation of a key the layer draws runs at this time: the
@@ -91,6 +93,11 @@ struct RenderAccess {
   static bool drawsFromPresentation(const CALayer& layer, NSTimeInterval now);
   // Only what the layer draws changed (its look stays).
   static void contentChanged(CALayer& layer);
+  // Lays out and draws what waits in the tree (the masks too), passing by
+  // subtrees where nothing waits.
+  static void layoutAndDisplayTree(CALayer& layer);
+  // Newer than every change in the layer's subtree that a frame saw.
+  static uint64_t subtreeStamp(const CALayer& layer) { return layer.subtreeStamp_; }
 };
 
 // The whole pixels covering r, or nullopt for nonsense geometry (infinite,

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "platform/quartz/CGContext.h"
 #include "platform/quartz/CGImage.h"
@@ -18,7 +21,30 @@ namespace zv::detail {
 struct CGImageData {
   QImage image;  // Format_ARGB32_Premultiplied
   double scale = 1;
+  // How many of the outermost rows and columns are wholly clear (up to 8):
+  // -1 until asked (clearBorder).
+  mutable std::atomic<int> clearBorder{-1};
+  // How far from the middle (pixels) its farthest pixel that is not clear
+  // lies: negative until asked (drawnRadius).
+  mutable std::atomic<float> drawnRadius{-1};
+  // Where its pixels that are not clear lie, in bands of rows (pieces).
+  mutable std::once_flag piecesFound;
+  mutable std::vector<QRect> pieces;
 };
+
+// The image's pixels that are not clear as a few rectangles, each widened by
+// a pixel where it has room: bands of rows, and within a band the runs of
+// columns that hold something (runs close together joined). Empty pixels
+// round them are what a resampled drawing of the image may skip.
+const std::vector<QRect>& drawnPieces(const CGImage& image);
+
+// How many of the image's outermost rows and columns are wholly clear (up to
+// 8): where a drawing of it reaches no further into the picture than that,
+// its edges need no smoothing (they stay clear either way).
+int clearBorder(const CGImage& image);
+// How far from the image's middle, in pixels, its pixels that are not clear
+// reach (to their far corners): a turned drawing of it stays within that circle.
+double drawnRadius(const CGImage& image);
 
 // The image's pixels (premultiplied ARGB32).
 const QImage& qimage(const CGImage& image);
@@ -26,8 +52,10 @@ const QImage& qimage(const CGImage& image);
 CGImageRef makeImage(QImage image, double scale);
 
 // A bitmap context as CGContext::createBitmap makes it, drawing into recycled
-// when it has the right size (cleared first), else into new pixels.
-std::shared_ptr<CGContext> createBitmapReusing(CGSize pointSize, CGFloat scale, QImage recycled);
+// when it has the right size (cleared first), else into what spare (when
+// given) answers for the pixel size, else into new pixels.
+std::shared_ptr<CGContext> createBitmapReusing(CGSize pointSize, CGFloat scale, QImage recycled,
+                                               QImage (*spare)(int width, int height) = nullptr);
 // A context drawing into image (premultiplied ARGB32) as it is, at scale.
 std::shared_ptr<CGContext> makeContext(QImage image, double scale);
 // Ends the context's drawing and hands its pixels over as an image, without a copy.
@@ -35,6 +63,11 @@ CGImageRef takeImage(CGContext& ctx);
 QImage takePixels(CGContext& ctx);
 // The pixels of an image nobody else holds, for drawing over; null when shared.
 QImage reclaimPixels(CGImageRef&& image);
+
+// Draws the part of a drawing that a layer kept (its pixels from `at` in the
+// whole drawing of `whole` pixels) where the whole would be drawn upright in
+// rect: as the whole would be drawn, copied or resampled.
+void drawImagePart(CGContextRef c, CGRect rect, const CGImageRef& part, QPoint at, QSize whole);
 
 QPainterPath toQPainterPath(const CGPath& path);
 QTransform toQTransform(const CGAffineTransform& t);

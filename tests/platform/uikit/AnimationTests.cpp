@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/quartz/CALayer.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -146,5 +148,62 @@ TEST_F(AnimationTest, AnimationsOutOfTheWindowTakeNoFrames) {
   Clock::advance(0.5);
   EXPECT_GT(frames, 20);
   EXPECT_NEAR(v->layer()->presentationLayer()->opacity(), 0.1, 1e-6);
+  zv::setLayerTreeChangeHandler({});
+}
+
+// An endless animation that nothing shows takes no frames: on a hidden view,
+// under a hidden or faded-out ancestor, or under a still, opaque view that
+// fills the window (a screen over it). A translucent or smaller cover leaves
+// it running, and it runs again once it can show.
+TEST_F(AnimationTest, AnimationsThatNothingShowsTakeNoFrames) {
+  int frames = 0;
+  zv::setLayerTreeChangeHandler([&frames] { ++frames; });
+  auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 200, 200));
+  window->addSubview(parent);
+  parent->addSubview(v);
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->toValue = 6.283;
+  turn->duration = 5;
+  turn->repeatCount = HUGE_VALF;
+  v->layer()->addAnimation(turn, "turn");
+  auto cover = std::make_shared<UIView>(CGRectMake(-10, 0, 340, 480));
+  cover->setBackgroundColor(UIColor::whiteColor());
+  auto framesOver = [&](NSTimeInterval seconds) {
+    Clock::advance(0.05);
+    frames = 0;
+    Clock::advance(seconds);
+    return frames;
+  };
+  ASSERT_GT(framesOver(0.5), 20) << "on screen: 60 frames a second";
+
+  struct Case {
+    const char* what;
+    std::function<void()> hide, show;
+  };
+  const std::vector<Case> cases = {
+      {"hidden", [&] { v->setHidden(true); }, [&] { v->setHidden(false); }},
+      {"under a hidden ancestor", [&] { parent->setHidden(true); }, [&] { parent->setHidden(false); }},
+      {"under a faded-out ancestor", [&] { parent->setAlpha(0); }, [&] { parent->setAlpha(1); }},
+      {"under an opaque screen", [&] { window->addSubview(cover); }, [&] { cover->removeFromSuperview(); }},
+  };
+  for (const auto& c : cases) {
+    c.hide();
+    EXPECT_EQ(framesOver(1), 0) << c.what;
+    c.show();
+    EXPECT_GT(framesOver(0.5), 20) << c.what << ", shown again";
+  }
+
+  // Covers that leave something of it on the screen.
+  window->addSubview(cover);
+  cover->setAlpha(0.9);
+  EXPECT_GT(framesOver(0.5), 20) << "translucent cover";
+  cover->setAlpha(1);
+  cover->setFrame(CGRectMake(0, 20, 320, 460));
+  EXPECT_GT(framesOver(0.5), 20) << "a cover short of the window";
+  cover->setFrame(CGRectMake(0, 0, 320, 480));
+  EXPECT_EQ(framesOver(0.5), 0);
+  window->sendSubviewToBack(cover);
+  EXPECT_GT(framesOver(0.5), 20) << "the cover below it";
+
   zv::setLayerTreeChangeHandler({});
 }

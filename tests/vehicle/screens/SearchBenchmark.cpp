@@ -2,6 +2,7 @@
 // window draws it (only what changed), the simulated vehicles on the radio:
 //   BM_SearchRadarFrame   one frame of the radar turning (1/60 s of the clock
 //                         and the frame drawn), the whole process's CPU
+//   BM_SearchRadarTwoSeconds  120 such frames, for counting instructions
 //   BM_SearchAtRest       the process's CPU while the screen waits for a tap,
 //                         its radar turning: counter cpu_percent (of one core)
 //                         over 20 s of the clock with a frame whenever
@@ -70,6 +71,24 @@ void BM_SearchRadarFrame(benchmark::State& state) {
   state.SetLabel("750x1334, the radar turning");
 }
 BENCHMARK(BM_SearchRadarFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Two seconds of the radar, 120 frames: a fixed amount of work whose
+// instructions callgrind counts the same under any load:
+//   valgrind --tool=callgrind --toggle-collect='*turnTwoSeconds*'
+//     vehicle_screens_search_benchmark --benchmark_filter=TwoSeconds --benchmark_min_time=0.01
+[[gnu::noinline]] void turnTwoSeconds(Search& s) {
+  for (int i = 0; i < 120; ++i) {
+    Clock::advance(1.0 / 60);
+    benchmark::DoNotOptimize(s.frame.build(s.window, 2));
+  }
+}
+
+void BM_SearchRadarTwoSeconds(benchmark::State& state) {
+  auto s = searchScreen();
+  for (auto _ : state) turnTwoSeconds(*s);
+  state.SetLabel("750x1334, 120 frames of the radar turning");
+}
+BENCHMARK(BM_SearchRadarTwoSeconds)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(1);
 
 // The process's CPU over 20 s of the clock, a frame at 60 Hz whenever something changed.
 void atRest(benchmark::State& state, Search& s) {
