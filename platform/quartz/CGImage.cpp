@@ -88,7 +88,7 @@ const QImage& qimage(const CGImage& image) { return image.data().image; }
 CGImageRef makeImage(QImage image, double scale) {
   if (image.isNull()) return nullptr;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);  // in place where Qt can
   auto data = std::make_shared<CGImageData>();
   data->image = std::move(image);
   data->scale = scale > 0 ? scale : 1;

@@ -27,7 +27,14 @@ std::shared_ptr<UIImage> BoundedImageDecoder::decode(const NSData& data) {
   if (format.isEmpty()) return UIImage::imageWithData(data);  // not a bitmap format Qt knows (SVG text)
   // The size the header claims, before a pixel is decoded.
   if (pixelsOf(reader.size()) > kMaxFramePixels) return nullptr;
-  if (format != "gif") return UIImage::imageWithData(data);
+  if (format == "svg" || format == "svgz") return UIImage::imageWithData(data);
+  if (format != "gif") {
+    // Decoded once, by the reader that read the header, with no copy of the bytes.
+    QImage picture = reader.read();
+    if (picture.isNull()) return nullptr;
+    auto made = makeImage(std::move(picture), 1);
+    return made ? UIImage::imageWithCGImage(made, 1) : nullptr;
+  }
 
   std::vector<std::shared_ptr<UIImage>> frames;
   double duration = 0;
