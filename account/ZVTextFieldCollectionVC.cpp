@@ -26,14 +26,6 @@ constexpr CGFloat kTop = 64 + 20;  // below the bar
 constexpr CGFloat kSide = 15;
 constexpr CGFloat kFieldHeight = 44;
 
-// The remembered vehicle and its confirmed code are forgotten, so that the
-// next connection asks for the new code.
-void forgetPairedVehicle() {
-  BLEComunicationManager::sharedManager()->removelastPeripheralIdentifier();
-  const int64_t line = gRobotType.load();
-  if (line == 2 || line == 3) zv::Keychain::removeItemForKey(ZVRobotAdaptor::pairCodeKey(ZVRobotAdaptor::robotSerialNumber()));
-}
-
 }  // namespace
 
 ZVTextFieldCollectionVC::ZVTextFieldCollectionVC(int64_t type) : type_(type) {}
@@ -76,12 +68,7 @@ void ZVTextFieldCollectionVC::buildPairCodeForm() {
   host->addSubview(sureButton_);
 }
 
-bool ZVTextFieldCollectionVC::isValidPairCode(const std::string& code) {
-  if (code.size() != 6) return false;
-  for (char c : code)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool ZVTextFieldCollectionVC::isValidPairCode(const std::string& code) { return ZVRobotAdaptor::isPairingCode(code); }
 
 void ZVTextFieldCollectionVC::sureAction() {
   if (type_ != kTypeBlePairCode || writing_ || !codeField_) return;
@@ -101,11 +88,12 @@ void ZVTextFieldCollectionVC::sureAction() {
   // The write and its read-back wait on the vehicle for up to two seconds:
   // never on the main thread.
   std::weak_ptr<ZVTextFieldCollectionVC> weak = std::static_pointer_cast<ZVTextFieldCollectionVC>(self());
-  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [weak, code] {
+  const std::string serial = ZVRobotAdaptor::robotSerialNumber();
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [weak, code, serial] {
     const bool confirmed = ZVRobotAdaptor::bleCodePairFromVehicle(code);
-    dispatch_async(dispatch_get_main_queue(), [weak, confirmed] {
+    dispatch_async(dispatch_get_main_queue(), [weak, confirmed, serial] {
       // The vehicle holds the new code even if the rider has left the form.
-      if (confirmed) forgetPairedVehicle();
+      if (confirmed) ZVRobotAdaptor::forgetPairing(serial);
       if (auto me = weak.lock()) {
         me->pairCodeWritten(confirmed);
       } else {
@@ -120,7 +108,7 @@ void ZVTextFieldCollectionVC::pairCodeWritten(bool confirmed) {
   sureButton_->setEnabled(true);
   if (!confirmed) {
     // The vehicle did not read back the new code: the old one still holds.
-    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_pairCode_fail"));
+    ZVProgressHUD::showErrorWithStatus(NSLocalizedString("s_writeBlepwdFail"));
     return;
   }
   // The form takes its HUD with it when it goes: the success shows over the root.

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "sim/vehicle/VehicleSettings.h"
+#include "vehicle/link/BlackBoxBoards.h"
 
 namespace zv::sim {
 
@@ -66,9 +67,6 @@ enum : int {
   kIdentity = vehicle::kIdentityRegister,  // 218 to 223
   kCellBase = 64,   // battery boards
 };
-
-constexpr uint8_t kBlackBoxNoRecord = 1;
-constexpr uint8_t kBlackBoxBadRequest = 2;
 
 }  // namespace
 
@@ -175,9 +173,14 @@ void SimulatedVehicle::fillRegisters() {
   }
   boards_[info.thirdBoard].setWord(kControllerVersion, 0x0101);
 
-  for (uint16_t i = 0; i < 4; ++i) {
-    setBlackBoxRecord(static_cast<uint16_t>(1024 + i),
-                      {static_cast<int16_t>(0x10 + i), static_cast<int16_t>(i * 100), 0x2026, static_cast<int16_t>(i)});
+  // A few errors in each log, more on the main controller (listed first).
+  const auto& logs = vehicle::blackBoxBoards(config_.line);
+  for (size_t i = 0; i < logs.size(); ++i) {
+    std::vector<BlackBoxLog::Record> records = {BlackBoxLog::record(3725, 12, 3),
+                                                BlackBoxLog::record(86461, 31, 0),
+                                                BlackBoxLog::record(200000 + 7 * static_cast<uint32_t>(i), 7, 512)};
+    records.resize(records.size() - i);
+    blackBoxes_[logs[i]].setRecords(std::move(records));
   }
 }
 
@@ -186,8 +189,9 @@ uint32_t SimulatedVehicle::mileageGuardWord() {
   return vehicle::mileageGuardWord(main.u32(kIdentity), main.u32(kIdentity + 2), main.u32(kIdentity + 4));
 }
 
-void SimulatedVehicle::setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words) {
-  if (address >= 1024) blackBox_[address] = words;
+BlackBoxLog* SimulatedVehicle::blackBox(uint8_t board) {
+  auto it = blackBoxes_.find(board);
+  return it == blackBoxes_.end() ? nullptr : &it->second;
 }
 
 CBUUID SimulatedVehicle::serviceUUID(SerialModule module) {
@@ -303,6 +307,10 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
     handleFirmware(frame);
     return;
   }
+  if (frame.command == 5) {
+    handleBlackBox(frame);
+    return;
+  }
   RegisterFile* regs = board(frame.target);
   if (!regs) return;  // no such board on this vehicle
   const uint8_t me = frame.target;
@@ -315,11 +323,14 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       reply(me, frame.source, 1, frame.index, regs->readBytes(frame.index, data[0]));
       return;
     case 3: {  // write words from the index on; no answer
+      const int end = frame.index + static_cast<int>(data.size() / 2);
+      if (me == line().mainBoard && refusesPairingCode_ && frame.index <= kPairingCode + 2 && end > kPairingCode) {
+        return;  // the code stays as it was
+      }
       const RegisterFile before = *regs;
       regs->writeBytes(frame.index, data.data(), data.size() & ~size_t{1});
       if (me != line().mainBoard) return;
       // The status word follows the lock and the speed limit.
-      const int end = frame.index + static_cast<int>(data.size() / 2);
       auto follow = [&](int reg, int bit) {
         if (frame.index > reg || end <= reg) return;
         const auto status = static_cast<uint16_t>(regs->word(kStatus));
@@ -330,25 +341,6 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
       settings_.written(*regs, before, frame.index, end);
       settingsWritten(VehicleSettings::written(*regs, config_.line, frame.index, end));
       remote_.written(*regs, frame.index, end, Clock::now());
-      return;
-    }
-    case 5: {  // black box: index = address low byte, data = [address high byte, 8]
-      if (data.size() < 2 || data[1] != 8) {
-        reply(me, frame.source, 5, kBlackBoxBadRequest, {});
-        return;
-      }
-      const uint16_t address = static_cast<uint16_t>(frame.index | (data[0] << 8));
-      auto it = blackBox_.find(address);
-      if (it == blackBox_.end()) {
-        reply(me, frame.source, 5, kBlackBoxNoRecord, {});
-        return;
-      }
-      std::vector<uint8_t> out = {data[0]};
-      for (int16_t w : it->second) {
-        out.push_back(static_cast<uint8_t>(w & 0xFF));
-        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(w) >> 8));
-      }
-      reply(me, frame.source, 5, frame.index, std::move(out));
       return;
     }
     case 92: {  // mileage: guard word, then metres; a wrong guard word changes nothing
@@ -364,6 +356,17 @@ void SimulatedVehicle::handle(const frames::Frame& frame) {
     }
     default:
       return;
+  }
+}
+
+// Command 5 goes to the board's black box: index = address low byte, data =
+// [address high byte, 8]. The log is read only while the vehicle is locked.
+void SimulatedVehicle::handleBlackBox(const frames::Frame& frame) {
+  const BlackBoxLog* log = blackBox(frame.target);
+  if (!log) return;  // the board keeps none, or the vehicle lacks it
+  const bool locked = mainBoard().unsignedWord(kStatus) & 1;
+  for (auto& answer : log->answer(frame.index, frame.data, locked)) {
+    reply(frame.target, frame.source, 5, answer.index, std::move(answer.data));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/bluetooth/SimulatedRadio.h"
 #include "platform/foundation/NSTimer.h"
+#include "sim/vehicle/BlackBoxLog.h"
 #include "sim/vehicle/BootLoader.h"
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/RemoteControl.h"
@@ -78,8 +79,13 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   // The guard word command 92 must carry for the identity words now held.
   uint32_t mileageGuardWord();
 
-  // Black-box records: four words at an address of 1024 or more.
-  void setBlackBoxRecord(uint16_t address, std::array<int16_t, 4> words);
+  // The black box of a board that keeps one on this line (null for
+  // others): a few records to start with.
+  BlackBoxLog* blackBox(uint8_t board);
+
+  // Writes of the pairing code (registers 23 to 25) are heard and ignored:
+  // the vehicle keeps its code.
+  void setRefusesPairingCode(bool refuses) { refusesPairingCode_ = refuses; }
 
   // Firmware: the boot loaders of the boards that take images (by board id,
   // null for others), the image bytes a board received since its last open,
@@ -156,6 +162,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   void fillRegisters();
   void handle(const frames::Frame& frame);
   void handleFirmware(const frames::Frame& frame);
+  void handleBlackBox(const frames::Frame& frame);
   void reply(uint8_t source, uint8_t target, uint8_t command, uint8_t index, std::vector<uint8_t> data);
   void send(std::vector<uint8_t> bytes);
   void rideTick();
@@ -166,7 +173,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
 
   VehicleConfig config_;
   std::map<uint8_t, RegisterFile> boards_;
-  std::map<uint16_t, std::array<int16_t, 4>> blackBox_;
+  std::map<uint8_t, BlackBoxLog> blackBoxes_;
   std::map<uint8_t, uint8_t> firmwareResults_;
   std::map<uint8_t, BootLoader> bootLoaders_;
   std::map<uint8_t, NSTimeInterval> restartingUntil_;
@@ -187,6 +194,7 @@ class SimulatedVehicle : public SimulatedPeripheral, public std::enable_shared_f
   bool accepting_ = true;
   bool silent_ = false;
   bool firmwareSilent_ = false;
+  bool refusesPairingCode_ = false;
   bool corrupt_ = false;
   NSTimeInterval replyDelay_ = 0;
 

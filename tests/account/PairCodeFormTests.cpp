@@ -130,7 +130,7 @@ TEST_F(PairCodeForm, NoReadBackReportsFailureAndKeepsEverything) {
   vehicle->setSilent(true);
   submit("246810");
   EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::error);
-  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("s_pairCode_fail"));
+  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("s_writeBlepwdFail"));
   EXPECT_EQ(zv::Keychain::stringForKey(codeKey()).value_or(""), "123456");
   EXPECT_EQ(remembered(), before);
   EXPECT_EQ(nav()->topViewController(), form);

@@ -307,6 +307,8 @@ void BLEComunicationManager::ParsBLE(const unsigned char* frame, unsigned long l
   // L counts command and index too; anything shorter carries no data.
   const size_t dataBytes = L >= 2 ? L - 2 : 0;
   const uint8_t* data = frame + 4;
+  // The black-box reader sees this frame's record and command together.
+  std::lock_guard<std::recursive_mutex> hold(zv::link::blackBoxMutex());
 
   switch (command) {
     case 1: {
@@ -357,3 +359,4 @@ int BLEComunicationManager::getBlackBoxLen() const { return ZVBlackBox.count(); 
 int BLEComunicationManager::getBlackBoxAddr() const { return ZVBlackBox.address(); }
 short BLEComunicationManager::getBlackBox(int i) const { return ZVBlackBox.word(i); }
 void BLEComunicationManager::ZVCleargFrameBuf() { gFrameBuf.clear(); }
+ZVBlackBoxStore::Reading BLEComunicationManager::getBlackBoxReading() const { return ZVBlackBox.reading(); }

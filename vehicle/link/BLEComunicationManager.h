@@ -11,6 +11,7 @@
 #include "vehicle/link/SerialGATT.h"
 #include "vehicle/link/VehicleFrames.h"
 #include "vehicle/link/ZVBLEDevice.h"
+#include "vehicle/link/ZVRegisterMirror.h"
 
 // Posted after each parsed vehicle frame, without object or payload.
 inline constexpr const char* kNotification_BLEInformation = "Notification_BLEInformation";
@@ -78,6 +79,8 @@ class BLEComunicationManager : public BTSmartSensorDelegate,
   int getBlackBoxAddr() const;
   short getBlackBox(int i) const;
   void ZVCleargFrameBuf();
+  // The store and the last frame's command at one moment (the reader's poll).
+  ZVBlackBoxStore::Reading getBlackBoxReading() const;
 
   // BTSmartSensorDelegate
   void peripheralStopFound() override;

@@ -53,29 +53,75 @@ std::string ZVRegisterMap::text(int reg, size_t chars) const {
   return out;
 }
 
-void ZVBlackBoxStore::clear() {
-  count_.store(0, std::memory_order_relaxed);
-  error_.store(0, std::memory_order_relaxed);
-  address_.store(0, std::memory_order_relaxed);
-  buffer_[0].store(0, std::memory_order_relaxed);
-  buffer_[1].store(0, std::memory_order_relaxed);
+std::recursive_mutex& zv::link::blackBoxMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
 }
 
-void ZVBlackBoxStore::reset() {
-  clear();
-  for (auto& w : buffer_) w.store(0, std::memory_order_relaxed);
+namespace {
+using Hold = std::lock_guard<std::recursive_mutex>;
+}  // namespace
+
+void ZVBlackBoxStore::clear() {
+  Hold hold(zv::link::blackBoxMutex());
+  buffer_ = {};
+  error_ = 0;
+  count_ = 0;
+  address_ = 0;
+  start_ = 0;
+}
+
+void ZVBlackBoxStore::setError(uint8_t error) {
+  Hold hold(zv::link::blackBoxMutex());
+  error_ = error;
 }
 
 int ZVBlackBoxStore::append(int address, const uint8_t* bytes, int words) {
-  address_.store(address, std::memory_order_relaxed);
-  const int held = std::clamp(count_.load(std::memory_order_relaxed), 0, kWords);
-  const int take = std::clamp(words, 0, kWords - held);
+  Hold hold(zv::link::blackBoxMutex());
+  if (count_ > 0 && (address < start_ || address >= start_ + kWords)) count_ = 0;
+  if (count_ == 0) start_ = address;
+  address_ = address;
+  const int take = std::clamp(words, 0, kWords - count_);
   for (int i = 0; i < take; ++i) {
-    buffer_[static_cast<size_t>(held + i)].store(static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)),
-                                                 std::memory_order_relaxed);
+    buffer_[static_cast<size_t>(count_ + i)] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
-  count_.store(held + take, std::memory_order_relaxed);
+  count_ += take;
   return take;
+}
+
+uint8_t ZVBlackBoxStore::error() const {
+  Hold hold(zv::link::blackBoxMutex());
+  return error_;
+}
+
+int ZVBlackBoxStore::count() const {
+  Hold hold(zv::link::blackBoxMutex());
+  return count_;
+}
+
+int ZVBlackBoxStore::address() const {
+  Hold hold(zv::link::blackBoxMutex());
+  return address_;
+}
+
+int16_t ZVBlackBoxStore::word(int i) const {
+  Hold hold(zv::link::blackBoxMutex());
+  return i >= 0 && i < kWords ? buffer_[static_cast<size_t>(i)] : int16_t{0};
+}
+
+ZVBlackBoxStore::Reading ZVBlackBoxStore::reading() const {
+  Hold hold(zv::link::blackBoxMutex());
+  return {address_, count_, error_, gFrameBuf[2], buffer_};
+}
+
+void ZVFrameHeader::set(int i, uint8_t value) {
+  Hold hold(zv::link::blackBoxMutex());
+  if (i >= 0 && i < kSize) bytes_[static_cast<size_t>(i)].store(value, std::memory_order_relaxed);
+}
+
+void ZVFrameHeader::clear() {
+  Hold hold(zv::link::blackBoxMutex());
+  for (auto& b : bytes_) b.store(0, std::memory_order_relaxed);
 }
 
 namespace zv::link {

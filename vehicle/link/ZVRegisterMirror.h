@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // The app's copies of the vehicle's 16-bit registers. The parser and the write
@@ -41,49 +42,59 @@ class ZVRegisterMap {
   std::array<std::atomic<int16_t>, kCount> words_{};
 };
 
-// The black-box record being read (command 5 replies).
+// The black-box record being read (command 5 replies). The parser fills it
+// on the main thread while the reader polls it from its own: every change
+// and `reading()` hold one lock (shared with the frame header), so a reading
+// never mixes two replies or a reply with another frame's command.
 class ZVBlackBoxStore {
  public:
   static constexpr int kWords = 4;
 
-  // As the reader clears it before a request: count, error, address and the
-  // first two words.
+  // What the reader needs at one moment: the store and the command of the
+  // last parsed frame.
+  struct Reading {
+    int address = 0;
+    int count = 0;
+    uint8_t error = 0;
+    uint8_t command = 0;
+    std::array<int16_t, kWords> words{};
+  };
+
+  // Count, error, address and every word, as before a request.
   void clear();
-  // Every field and word (a fresh process).
-  void reset();
-  void setError(uint8_t error) { error_.store(error, std::memory_order_relaxed); }
-  // Appends up to `words` words of a reply; only what fits in the four-word
-  // buffer is kept. Returns the words kept.
+  void reset() { clear(); }
+  void setError(uint8_t error);
+  // Appends up to `words` words of a reply for the address; only what fits
+  // in the four-word buffer is kept. A reply for an address outside the
+  // record being gathered (a late answer to another request) starts the
+  // record afresh instead of filling it with another record's words.
+  // Returns the words kept.
   int append(int address, const uint8_t* bytes, int words);
 
-  uint8_t error() const { return error_.load(std::memory_order_relaxed); }
-  int count() const { return count_.load(std::memory_order_relaxed); }
-  int address() const { return address_.load(std::memory_order_relaxed); }
-  int16_t word(int i) const {
-    return i >= 0 && i < kWords ? buffer_[static_cast<size_t>(i)].load(std::memory_order_relaxed) : int16_t{0};
-  }
+  uint8_t error() const;
+  int count() const;
+  int address() const;
+  int16_t word(int i) const;
+  Reading reading() const;
 
  private:
-  std::array<std::atomic<int16_t>, kWords> buffer_{};
-  std::atomic<uint8_t> error_{0};
-  std::atomic<int> count_{0};
-  std::atomic<int> address_{0};
+  std::array<int16_t, kWords> buffer_{};
+  uint8_t error_ = 0;
+  int count_ = 0;
+  int address_ = 0;  // of the last reply
+  int start_ = 0;    // of the record's first word
 };
 
 // The header of the last parsed frame: length, source, command, index, and a
-// fifth byte that only clearing touches.
+// fifth byte that only clearing touches. Changes take the black-box lock.
 class ZVFrameHeader {
  public:
   static constexpr int kSize = 5;
   uint8_t operator[](int i) const {
     return i >= 0 && i < kSize ? bytes_[static_cast<size_t>(i)].load(std::memory_order_relaxed) : uint8_t{0};
   }
-  void set(int i, uint8_t value) {
-    if (i >= 0 && i < kSize) bytes_[static_cast<size_t>(i)].store(value, std::memory_order_relaxed);
-  }
-  void clear() {
-    for (auto& b : bytes_) b.store(0, std::memory_order_relaxed);
-  }
+  void set(int i, uint8_t value);
+  void clear();
 
  private:
   std::array<std::atomic<uint8_t>, kSize> bytes_{};
@@ -107,4 +118,7 @@ extern std::atomic<bool> g_inUserCenter;
 namespace zv::link {
 // Forgets every mirror and flag, as a fresh process starts (test reset).
 void resetLinkGlobals();
+// The lock of the black-box store and the frame header: the parser holds it
+// while it files one frame into both.
+std::recursive_mutex& blackBoxMutex();
 }  // namespace zv::link

@@ -256,8 +256,18 @@ void ZVRobotAdaptor::readBoardVersions(Block done) {
   });
 }
 
+bool ZVRobotAdaptor::isPairingCode(const std::string& code) {
+  return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void ZVRobotAdaptor::forgetPairing(const std::string& serial) {
+  link()->removelastPeripheralIdentifier();
+  const int64_t line = gRobotType.load();
+  if (line == 2 || line == 3) zv::Keychain::removeItemForKey(pairCodeKey(serial));
+}
+
 bool ZVRobotAdaptor::bleCodePairFromVehicle(const std::string& code) {
-  if (code.size() != 6) return false;
+  if (!isPairingCode(code)) return false;
   robotSendWriteMoreCmd(23, 3, code.data());
   // The write put the new code in the mirror; clear it so that only the
   // vehicle's answer can confirm it.

@@ -123,9 +123,16 @@ class ZVRobotAdaptor {
   static short batterSecondCount();
   static bool isDoubleBattery();
 
-  // Writes a new six-character pairing code and reads it back; off the main
-  // thread. True when the vehicle holds the new code.
+  // Writes a new pairing code and reads it back; off the main thread. True
+  // when the vehicle holds the new code; anything but six digits is refused.
   static bool bleCodePairFromVehicle(const std::string& code);
+  // Six ASCII digits: the only pairing code a vehicle takes.
+  static bool isPairingCode(const std::string& code);
+  // After a new pairing code: the remembered vehicle is forgotten (the app
+  // no longer reconnects to it by itself) and, on the lines that ask for the
+  // code (2 and 3), the confirmed code stored for this serial, so that the
+  // next connection asks for the new one. Main thread.
+  static void forgetPairing(const std::string& serial);
 
   // Status word 178 and the boards' answers.
   static bool isLock();

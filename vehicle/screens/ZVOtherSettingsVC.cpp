@@ -9,7 +9,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/security/Keychain.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/controls/UISwitch.h"
@@ -376,8 +375,8 @@ void ZVOtherSettingsVC::popInput() {
 }
 
 void ZVOtherSettingsVC::reloadSelectedCellValue(const std::string& code) {
-  // Six characters, each one byte: anything else is not written.
-  if (code.size() != 6 || NSString::length(code) != 6) {
+  // Six digits: anything else is not written.
+  if (!ZVRobotAdaptor::isPairingCode(code)) {
     ZVProgressHUD::showErrorWithStatus(NSLocalizedString("lModifyFail"));
     return;
   }
@@ -387,15 +386,15 @@ void ZVOtherSettingsVC::reloadSelectedCellValue(const std::string& code) {
   dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [weak, code, serial] {
     // Written as three words from register 0x17 and read back.
     const bool held = ZVRobotAdaptor::bleCodePairFromVehicle(code);
-    dispatch_async(dispatch_get_main_queue(), [weak, code, serial, held] {
+    dispatch_async(dispatch_get_main_queue(), [weak, serial, held] {
       // The form goes first: a leaving screen takes the HUD with it.
       if (auto page = weak.lock()) {
         page->popInput();
         page->ZVOtherSetingReadInfor();
       }
       if (held) {
-        // The next connection uses the new code.
-        if (!serial.empty()) zv::Keychain::setString(code, ZVRobotAdaptor::pairCodeKey(serial));
+        // As after every new code: the next connection asks for it.
+        ZVRobotAdaptor::forgetPairing(serial);
         if (gRobotType.load() != 1) {
           ZVProgressHUD::showSuccessWithStatus(NSLocalizedString("lModifyDone"));
         } else {

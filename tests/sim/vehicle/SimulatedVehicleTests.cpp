@@ -14,6 +14,7 @@
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
 #include "tests/sim/vehicle/VehicleTestApp.h"
+#include "vehicle/link/BlackBoxBoards.h"
 #include "vehicle/link/VehicleFrames.h"
 
 using namespace zv::test;
@@ -196,22 +197,104 @@ TEST_F(VehicleTest, MileageWriteNeedsTheGuardWordOfTheIdentityWords) {
   EXPECT_EQ(keld->mainBoard().u32(183), keldBefore);
 }
 
-TEST_F(VehicleTest, BlackBoxRecordsAreReadOneAtATime) {
+using zv::sim::BlackBoxLog;
+
+Bytes joined(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The black box answers on the boards of the line's table, one record a
+// request, and only while the vehicle is locked.
+TEST_F(VehicleTest, BlackBoxBoardsAnswerOneRecordAtATimeWhileLocked) {
   auto vehicle = vehicleOf(0);
-  vehicle->setBlackBoxRecord(0x0500, {1, 2, 3, -1});
+  app->connect(vehicle);
+  auto* driver = vehicle->blackBox(254);
+  ASSERT_TRUE(driver && vehicle->blackBox(6) && vehicle->blackBox(4));
+  EXPECT_FALSE(vehicle->blackBox(vehicle->line().mainBoard));  // the register board keeps none
+  driver->setRecords({BlackBoxLog::record(0x00020001, 3, 0xFFFF)});
+
+  app->send(254, 5, 0x00, {0x04, 8});  // not locked yet: busy
+  app->send(1, 3, 112, {1, 0});       // lock
+  app->send(254, 5, 0x00, {0x04, 8});  // the first record
+  app->send(254, 5, 0x04, {0x04, 8});  // past the last: empty flash
+  app->send(254, 5, 0x02, {0x04, 8});  // not a record's address
+  app->send(254, 5, 0x00, {0x0C, 8});  // 0xC00, the last address, still in the log
+  app->send(254, 5, 0x04, {0x0C, 8});  // beyond the log
+  app->send(254, 5, 0x00, {0x04});     // malformed
+  app->send(1, 5, 0x00, {0x04, 8});    // the main board keeps no log: no answer
+  Clock::advance(0.3);
+  const Bytes empty = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  struct Expected {
+    uint8_t index;
+    Bytes data;
+  };
+  const std::vector<Expected> expected = {
+      {zv::vehicle::kBlackBoxBusy, {}},
+      {0x00, {0x04, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0xFF, 0xFF}},  // L = 11
+      {0x04, joined({0x04}, empty)},
+      {zv::vehicle::kBlackBoxNoSuchRecord, {}},
+      {0x00, joined({0x0C}, empty)},
+      {zv::vehicle::kBlackBoxNoSuchRecord, {}},
+      {zv::vehicle::kBlackBoxBadRequest, {}},
+  };
+  ASSERT_EQ(app->replies.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(app->replies[i].source, 254);
+    EXPECT_EQ(app->replies[i].command, 5);
+    EXPECT_EQ(app->replies[i].index, expected[i].index);
+    EXPECT_EQ(app->replies[i].data, expected[i].data);
+  }
+}
+
+TEST_F(VehicleTest, BlackBoxBoardsPerLineAndTheirFailureControls) {
+  const std::vector<std::vector<uint8_t>> boards = {{6, 254, 4}, {9}, {10}, {17}, {}};
+  for (int line = 0; line < 5; ++line) {
+    auto vehicle = vehicleOf(line);
+    EXPECT_EQ(zv::vehicle::blackBoxBoards(line), boards[static_cast<size_t>(line)]) << line;
+    for (uint8_t board : boards[static_cast<size_t>(line)]) {
+      ASSERT_TRUE(vehicle->blackBox(board)) << line;
+      EXPECT_FALSE(vehicle->blackBox(board)->records().empty());
+    }
+  }
+  BlackBoxLog log;
+  log.fillUp();
+  EXPECT_EQ(log.records().size(), 513u);
+  const auto last = log.answer(0x00, {0x0C, 8}, true);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_NE(last[0].data[1], 0xFF);  // 0xC00 holds a record: no end marker
+  log.setError(4);
+  EXPECT_EQ(log.answer(0x00, {0x04, 8}, true).at(0).index, 4);
+  log.setError(0);
+  log.setStrayAnswers(true);
+  const auto stray = log.answer(0x08, {0x04, 8}, true);
+  ASSERT_EQ(stray.size(), 2u);  // another address first, then the one asked
+  EXPECT_EQ(stray[0].index | (stray[0].data[0] << 8), 0x448);
+  EXPECT_EQ(stray[1].index | (stray[1].data[0] << 8), 0x408);
+  log.setStrayAnswers(false);
+  log.setWrongAddress(true);
+  const auto wrong = log.answer(0x08, {0x04, 8}, true);
+  ASSERT_EQ(wrong.size(), 1u);
+  EXPECT_NE(wrong[0].index | (wrong[0].data[0] << 8), 0x408);
+  log.setSilent(true);
+  EXPECT_TRUE(log.answer(0x08, {0x04, 8}, true).empty());
+}
+
+TEST_F(VehicleTest, APairingCodeWriteIsTakenOrRefused) {
+  auto vehicle = vehicleOf(2);
   app->connect(vehicle);
   const uint8_t main = vehicle->line().mainBoard;
-  app->send(main, 5, 0x00, {0x05, 8});  // address 0x0500
-  app->send(main, 5, 0x99, {0x05, 8});  // no such record
-  app->send(main, 5, 0x00, {0x05});     // malformed request
+  app->send(main, 3, 23, {'6', '5', '4', '3', '2', '1'});
   Clock::advance(0.1);
-  ASSERT_EQ(app->replies.size(), 3u);
-  EXPECT_EQ(app->replies[0].command, 5);
-  EXPECT_EQ(app->replies[0].index, 0x00);
-  EXPECT_EQ(app->replies[0].data, (Bytes{0x05, 1, 0, 2, 0, 3, 0, 0xFF, 0xFF}));  // L = 11
-  EXPECT_EQ(app->replies[1].data.size(), 0u);  // L = 2, index = error
-  EXPECT_EQ(app->replies[1].index, 1);
-  EXPECT_EQ(app->replies[2].index, 2);
+  EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
+  vehicle->setRefusesPairingCode(true);
+  app->send(main, 3, 23, {'1', '1', '1', '1', '1', '1'});
+  app->send(main, 3, 22, {'Z', 'Z', '9', '9'});  // reaches into the code: refused whole
+  app->send(main, 3, 112, {1, 0});                // other writes still land
+  Clock::advance(0.1);
+  EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
+  EXPECT_EQ(vehicle->mainBoard().word(112), 1);
 }
 
 TEST_F(VehicleTest, SilenceLatenessGarbageAndCorruptionControls) {

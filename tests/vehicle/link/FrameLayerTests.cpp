@@ -3,6 +3,7 @@
 // and announcement after every frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -125,16 +126,28 @@ TEST_F(FrameLayer, BlackBoxRepliesTable) {
 TEST_F(FrameLayer, BlackBoxStoreNeverGrowsPastFourWords) {
   manager->clearBlackBox();
   pars(parsFrame(1, 5, 0x00, {0x04, 1, 0, 2, 0, 3, 0}));  // 3 words at 1024
-  pars(parsFrame(1, 5, 0x04, {0x04, 4, 0, 5, 0, 6, 0}));  // 3 more: only one fits
+  pars(parsFrame(1, 5, 0x02, {0x04, 4, 0, 5, 0, 6, 0}));  // 3 more of that record: only one fits
   EXPECT_EQ(manager->getBlackBoxLen(), 4);
   EXPECT_EQ(manager->getBlackBox(3), 4);
   EXPECT_EQ(manager->getBlackBox(4), 0);  // outside the store reads 0
-  EXPECT_EQ(manager->getBlackBoxAddr(), 1028);
-  // Clearing keeps the reader's contract: count, error, address, first two words.
+  EXPECT_EQ(manager->getBlackBoxAddr(), 1026);
+  // Clearing empties all of it, every word too.
   manager->clearBlackBox();
   EXPECT_EQ(manager->getBlackBoxLen(), 0);
-  EXPECT_EQ(manager->getBlackBox(0), 0);
-  EXPECT_EQ(manager->getBlackBox(1), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->getBlackBox(i), 0);
+}
+
+// A late answer for another record does not lend its words to the one being
+// read: a reply outside the record gathered starts it afresh.
+TEST_F(FrameLayer, ABlackBoxReplyForAnotherAddressStartsTheRecordAfresh) {
+  manager->clearBlackBox();
+  pars(parsFrame(1, 5, 0x40, {0x04, 9, 0, 9, 0, 9, 0, 9, 0}));  // 0x440, a stray
+  pars(parsFrame(1, 5, 0x00, {0x04, 1, 0, 2, 0, 3, 0, 4, 0}));  // 0x400, the one asked
+  const auto reading = manager->getBlackBoxReading();
+  EXPECT_EQ(reading.address, 0x400);
+  EXPECT_EQ(reading.count, 4);
+  EXPECT_EQ(reading.command, 5);
+  EXPECT_EQ(reading.words, (std::array<int16_t, 4>{1, 2, 3, 4}));
 }
 
 TEST_F(FrameLayer, FirmwareAnswersSetTheAnswerFlag) {

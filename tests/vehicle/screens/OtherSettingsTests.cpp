@@ -150,12 +150,15 @@ TEST_F(OtherSettings, RebootRestartsTheVehicleAndShutdownWritesTwiceSwitchesItOf
   EXPECT_FALSE(vehicle->isAdvertising());
 }
 
-TEST_F(OtherSettings, APairingCodeTypedInTheFormIsDoneOnlyWhenTheVehicleReadsItBackAndTheStoredCodeFollows) {
-  for (int line : {0, 1}) {
+// A new code forgets the remembered vehicle, and on the lines that ask for
+// the code (2, 3) the stored one: the next connection asks for the new code.
+TEST_F(OtherSettings, APairingCodeTypedInTheFormIsDoneOnlyWhenTheVehicleReadsItBackAndThePairingIsForgotten) {
+  for (int line : {1, 2}) {
     SCOPED_TRACE(line);
     connectVehicle(line, 20 + line);
     const std::string key = ZVRobotAdaptor::pairCodeKey(ZVRobotAdaptor::robotSerialNumber());
     zv::Keychain::setString("123456", key);
+    ASSERT_FALSE(NSUserDefaults::standardUserDefaults()->stringForKey("zv_ble_identifier").empty());
     auto page = openOther();
     auto form = openForm(page, Row::pairCode);
     ASSERT_TRUE(form);
@@ -179,7 +182,8 @@ TEST_F(OtherSettings, APairingCodeTypedInTheFormIsDoneOnlyWhenTheVehicleReadsItB
     EXPECT_EQ(writes(24), std::vector<int>{0x3334});
     EXPECT_EQ(writes(25), std::vector<int>{0x3132});
     EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
-    EXPECT_EQ(zv::Keychain::stringForKey(key).value_or(""), "654321");
+    EXPECT_EQ(zv::Keychain::stringForKey(key).has_value(), line == 1);
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->stringForKey("zv_ble_identifier").empty());
     EXPECT_EQ(nav()->topViewController(), page);  // the form went
     EXPECT_EQ(hud, line == 1 ? "" : L("lModifyDone"));
 
