@@ -45,6 +45,11 @@ enum class ZVScreenKind {
   UserPage,            // ZVUserViewController (community/ZVCommunityEntries.h gives it its uid)
   CommunitySearch,     // ZVSearchViewController
   CommunityMessages,   // ZVUnreadMessageViewController (read type and refresh block as above)
+
+  // The account's further forms and where they lead back to.
+  Profile,            // ZVUserInforVC: the typed forms return to it
+  PasswordForm,       // ZVTextFieldCollectionVC of the password-change kind
+  BlackBoxForm,       // ZVTextFieldCollectionVC of the black-box kind (the other-settings page)
 };
 
 class ZVScreenMakers {

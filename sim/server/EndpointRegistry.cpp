@@ -107,6 +107,19 @@ bool isSerialNumber(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+std::string maskedEmail(const std::string& email) {
+  const auto at = email.find('@');
+  if (email.empty() || at == std::string::npos) return email.empty() ? "" : "***";
+  return email.substr(0, at == 0 ? 0 : 1) + "***" + email.substr(at);
+}
+
+std::string maskedPhone(const std::string& tel) {
+  if (tel.empty()) return "";
+  const size_t head = tel.size() >= 8 ? 3 : 1;
+  const size_t tail = tel.size() >= 8 ? 4 : std::min<size_t>(2, tel.size() - 1);
+  return tel.substr(0, head) + std::string(tel.size() - head - tail, '*') + tel.substr(tel.size() - tail);
+}
+
 nlohmann::json userRecord(const Account& account) {
   return {{"uid", account.uid},
           {"username", account.username},

@@ -112,6 +112,10 @@ namespace endpoint {
 bool isPhoneNumber(const std::string& text);  // optional "+", 6 to 15 digits
 bool isEmail(const std::string& text);
 bool isSerialNumber(const std::string& text);  // 14 letters and digits
+// Contact details as the server shows them to a client that has not proved
+// who it is: "a***@x.com", "138****5678"; empty stays empty.
+std::string maskedEmail(const std::string& email);
+std::string maskedPhone(const std::string& tel);
 // The user record the logins hand back.
 nlohmann::json userRecord(const Account& account);
 // Changes the session user's points and writes the change into their

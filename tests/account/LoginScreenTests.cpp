@@ -31,9 +31,10 @@ TEST_F(LoginScreen, LooksAsTheRiderFindsIt) {
   // Nothing typed yet: sign-in waits for both fields.
   EXPECT_EQ(login->login()->alpha(), 0.5);
   EXPECT_FALSE(login->login()->isUserInteractionEnabled());
-  // No registration or phone screens are registered here: their buttons stay away.
-  EXPECT_TRUE(login->Register()->isHidden());
-  EXPECT_TRUE(login->fastLogin()->isHidden());
+  // Registration, retrieval and the phone login are there to open.
+  EXPECT_FALSE(login->Register()->isHidden());
+  EXPECT_FALSE(login->findPwd()->isHidden());
+  EXPECT_FALSE(login->fastLogin()->isHidden());
   for (const auto& button : {login->WXLogin(), login->QQLogin(), login->fbLogin(), login->VNLogin()}) {
     ASSERT_TRUE(button && button->window());
     EXPECT_TRUE(button->currentImage());

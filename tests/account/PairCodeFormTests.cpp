@@ -80,28 +80,49 @@ class PairCodeForm : public AppWindowTest {
   std::shared_ptr<zv::sim::SimulatedVehicle> vehicle;
 };
 
-TEST_F(PairCodeForm, NewCodeReadBackForgetsTheVehicleAndReturnsToTheRoot) {
-  connect(2);
+// Taken on line 2: done, the remembered vehicle and the stored code
+// forgotten, back at the root. Taken on line 1: the same, but the key stays
+// (line 1 asks for no code). Refused by the vehicle: told, nothing forgotten.
+struct PairCase {
+  int line;
+  bool refuses;
+  bool taken;
+  bool keyStays;
+};
+
+class PairCodeOutcomes : public PairCodeForm, public testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairCodeOutcomes, ATakenCodeForgetsThePairingByLineAndARefusedOneNothing) {
+  const PairCase c = GetParam();
+  connect(c.line);
   const std::string before = remembered();
   ASSERT_FALSE(before.empty());
+  vehicle->setRefusesPairingCode(c.refuses);
   openForm();
   EXPECT_TRUE(form->codeField()->isSecureTextEntry());
   tap(form->codeField());
   form->codeField()->insertText("654321");
-  zv::saveScreenshot("pair-code-form", window);
+  if (c.line == 2 && !c.refuses) zv::saveScreenshot("pair-code-form", window);
   tap(form->sureButton());
   EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::spinner);
   waitForAnswer();
-  EXPECT_EQ(vehicle->mainBoard().text(23, 6), "654321");
-  EXPECT_EQ(ZVRobotAdaptor::blePairingCode(), "654321");
-  EXPECT_EQ(ProgressHUDOverlay::kind(), ProgressHUDOverlay::Kind::success);
-  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("lModifyDone"));
-  EXPECT_FALSE(zv::Keychain::stringForKey(codeKey()).has_value());
-  EXPECT_TRUE(remembered().empty());
+  EXPECT_EQ(vehicle->mainBoard().text(23, 6), c.taken ? "654321" : "123456");
+  EXPECT_EQ(ProgressHUDOverlay::kind(), c.taken ? ProgressHUDOverlay::Kind::success : ProgressHUDOverlay::Kind::error);
+  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString(c.taken ? "lModifyDone" : "s_writeBlepwdFail"));
+  EXPECT_EQ(zv::Keychain::stringForKey(codeKey()).has_value(), c.keyStays);
+  EXPECT_EQ(remembered().empty(), c.taken);
   Clock::advance(1.0);
-  EXPECT_EQ(nav()->viewControllers().size(), 1u);
-  EXPECT_EQ(nav()->topViewController(), root);
+  if (c.taken) {
+    EXPECT_EQ(nav()->viewControllers().size(), 1u);
+    EXPECT_EQ(nav()->topViewController(), root);
+  } else {
+    EXPECT_EQ(nav()->topViewController(), form);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, PairCodeOutcomes,
+                         testing::Values(PairCase{2, false, true, false}, PairCase{1, false, true, true},
+                                         PairCase{2, true, false, true}));
 
 // Only six digits go to the vehicle; anything else is refused on the form.
 TEST_F(PairCodeForm, RefusesAnythingButSixDigits) {

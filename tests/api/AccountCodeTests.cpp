@@ -301,7 +301,8 @@ TEST_F(ReplyCodes, CertificationSendsThePhonesLanguageAndCountsWithItsOwnSpinner
   }
   request.attestationCountSuccess([&](const json& r) { reply = r; }, nullptr);
   ASSERT_TRUE(waitIdle(request.adaptor()));
-  EXPECT_EQ(reply["data"]["count"], "2") << "the seeded vehicle and the one just certified";
+  EXPECT_EQ(reply["count"], "2") << "the seeded vehicle and the one just certified";
+  EXPECT_EQ(reply["data"].size(), 2u);
 }
 
 TEST_F(ReplyCodes, ListsHandOverTheirReplies) {

@@ -5,6 +5,7 @@
 
 #include "api/ZVHttpManager.h"
 #include "api/ZVHttpRequest.h"
+#include "common/ZVScreenMakers.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSString.h"
@@ -16,6 +17,7 @@
 #include "ui/ZVStyle.h"
 #include "ui/ZVUIAlertView.h"
 #include "vehicle/link/BLEComunicationManager.h"
+#include "vehicle/link/BlackBoxBoards.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
 #include "vehicle/screens/ZVInputVC.h"
@@ -44,6 +46,7 @@ const char* titleKey(Row row) {
     case Row::backgroundRun: return "s_backgroundRun";
     case Row::reboot: return "s_reboot";
     case Row::shutdown: return "s_shutDown";
+    case Row::blackBox: return "s_blackbox";
   }
   return "";
 }
@@ -68,6 +71,12 @@ std::weak_ptr<ZVOtherSettingsVC> ZVOtherSettingsVC::weakSelf() {
 }
 
 std::vector<Row> ZVOtherSettingsVC::rowsForLine(int line) {
+  std::vector<Row> rows = settingRowsForLine(line);
+  if (!zv::vehicle::blackBoxBoards(line).empty()) rows.push_back(Row::blackBox);
+  return rows;
+}
+
+std::vector<Row> ZVOtherSettingsVC::settingRowsForLine(int line) {
   // Registers 0x9B and 0x9D belong to the colour light on the lines that
   // have one; the options on them are the Bexa's and the Pivlo's.
   switch (line) {
@@ -223,6 +232,11 @@ void ZVOtherSettingsVC::handleRow(Row row) {
       break;
     case Row::shutdown:
       ZVClose();
+      break;
+    case Row::blackBox:
+      if (auto form = ZVScreenMakers::make(ZVScreenKind::BlackBoxForm); form && navigationController()) {
+        navigationController()->pushViewController(form, true);
+      }
       break;
     default:
       break;

@@ -28,7 +28,8 @@ class ZVOtherSettingsVC : public ZVSecondLevelBaseVC,
                           public UITableViewDelegate,
                           public InputViewControllerDelegate {
  public:
-  enum class Row { pairCode, bleName, syncMileage, getOff, transMode, resetSettings, backgroundRun, reboot, shutdown };
+  // blackBox (lines whose vehicles keep one) opens the black-box form.
+  enum class Row { pairCode, bleName, syncMileage, getOff, transMode, resetSettings, backgroundRun, reboot, shutdown, blackBox };
   // What the switches on registers 0xA4 and 0x9D need of the controller firmware.
   static constexpr int kSwitchFirmware = 0x110;
   static constexpr const char* kBackgroundSwitchKey = "backgroundSwitch";
@@ -38,6 +39,8 @@ class ZVOtherSettingsVC : public ZVSecondLevelBaseVC,
 
   // The rows of a line, in order.
   static std::vector<Row> rowsForLine(int line);
+  // The settings of a line, without the black box.
+  static std::vector<Row> settingRowsForLine(int line);
   const std::vector<Row>& rows() const { return rows_; }
   std::shared_ptr<UITableView> tableView() const { return tableView_; }
   std::shared_ptr<ZVUIAlertView> alertView() const { return alertView_; }

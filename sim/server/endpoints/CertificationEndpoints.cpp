@@ -6,6 +6,8 @@ namespace zv::sim {
 
 namespace {
 
+constexpr int kCertificationPoints = 20;
+
 EndpointReply certify(EndpointContext& c) {
   if (c.anyMissing({"wnumber", "tel", "email", "language"})) return EndpointReply::withCode("01");
   const std::string wnumber = c.field("wnumber");
@@ -14,7 +16,8 @@ EndpointReply certify(EndpointContext& c) {
   if (!endpoint::isEmail(c.field("email"))) return EndpointReply::withCode("05");
   if (!endpoint::isPhoneNumber(c.field("tel"))) return EndpointReply::withCode("06");
   c.state.certifications.add({wnumber, c.user->uid, c.field("tel"), c.field("email")});
-  return EndpointReply::withCode("02");
+  c.state.accounts.addPoints(c.user->uid, kCertificationPoints);
+  return EndpointReply::withCode("02", {{"integral", std::to_string(kCertificationPoints)}});
 }
 
 // Without "code" it sends the owner a release code; with one it releases.
@@ -28,7 +31,12 @@ EndpointReply release(EndpointContext& c) {
   if (!certification || certification->uid != c.user->uid) return EndpointReply::withCode("08");
   const std::string purpose = "delauth:" + wnumber;
   if (!releasing) {
-    return EndpointReply::withCode(c.state.sendCode(certification->tel, purpose) ? "07" : "03");
+    if (!c.state.sendCode(certification->tel, purpose)) return EndpointReply::withCode("03");
+    // Where the code went, beside the envelope.
+    EndpointReply reply = EndpointReply::withCode("07");
+    reply.extra = {{"tel", endpoint::maskedPhone(certification->tel)},
+                   {"email", endpoint::maskedEmail(certification->email)}};
+    return reply;
   }
   if (c.state.codes.check(certification->tel, purpose, c.field("code"), true) != TextCodeTable::Check::ok) {
     return EndpointReply::withCode("09");
@@ -42,7 +50,11 @@ EndpointReply release(EndpointContext& c) {
 void registerCertificationEndpoints(EndpointRegistry& registry) {
   registry.add("Index/auth", EndpointAccess::session, certify);
   registry.add("Index/authcount", EndpointAccess::session, [](EndpointContext& c) {
-    return EndpointReply::withCode("01", {{"count", std::to_string(c.state.certifications.countOf(c.user->uid))}});
+    nlohmann::json vehicles = nlohmann::json::array();
+    for (const Certification& each : c.state.certifications.of(c.user->uid)) vehicles.push_back({{"wnumber", each.wnumber}});
+    EndpointReply reply = EndpointReply::withCode("01", vehicles);
+    reply.extra["count"] = std::to_string(vehicles.size());
+    return reply;
   });
   registry.add("Delauth/delauth", EndpointAccess::session, release);
 }

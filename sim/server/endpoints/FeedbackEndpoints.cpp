@@ -6,7 +6,7 @@ namespace zv::sim {
 void registerFeedbackEndpoints(EndpointRegistry& registry) {
   registry.add("Bug/add", EndpointAccess::session, [](EndpointContext& c) {
     if (c.field("content").empty()) return EndpointReply::withCode("02");
-    c.state.reports.add({c.request.action, c.user->uid, c.request.fields(), {}, {}});
+    c.state.reports.add({c.request.action, c.user->uid, c.request.fields(), {}, {}, {}});
     return EndpointReply::withCode("01");
   });
 }

@@ -44,7 +44,10 @@ EndpointReply recoverySend(EndpointContext& c) {
   const auto account = accountOf(c);
   if (!account) return EndpointReply::withCode("04");
   if (!endpoint::isPhoneNumber(account->tel)) return EndpointReply::withCode("02");
-  return EndpointReply::withCode(c.state.sendCode(account->tel, "findpwd") ? "01" : "05");
+  if (!c.state.sendCode(account->tel, "findpwd")) return EndpointReply::withCode("05");
+  // Where the code went, masked: anyone may ask for a name's code.
+  return EndpointReply::withCode(
+      "01", {{"tel", endpoint::maskedPhone(account->tel)}, {"email", endpoint::maskedEmail(account->email)}});
 }
 
 EndpointReply recoveryCheck(EndpointContext& c) {

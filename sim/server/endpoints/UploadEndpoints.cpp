@@ -34,7 +34,7 @@ EndpointReply photos(EndpointContext& c) {
   const auto files = c.request.fileParts();
   if (files.size() > kMaxPhotos) return EndpointReply::withCode("03");
   nlohmann::json data = nlohmann::json::object();
-  FiledReport filed{c.request.action, c.user->uid, c.request.fields(), {}, {}};
+  FiledReport filed{c.request.action, c.user->uid, c.request.fields(), {}, {}, {}};
   for (size_t i = 0; i < files.size(); ++i) {
     const auto& bytes = files[i]->data;
     const auto size = endpoint::pictureSize(bytes);
@@ -58,12 +58,16 @@ EndpointReply blackBox(EndpointContext& c) {
   for (const char* name : {"uid", "wnumber", "problem", "username", "nationality", "phcity", "cos", "eimi", "mac"}) {
     if (!c.request.field(name)) return EndpointReply::withCode("03");
   }
-  if (c.anyMissing({"wnumber", "problem"})) return EndpointReply::withCode("03");
+  // The problem may be left empty: the file says what happened.
+  if (c.anyMissing({"wnumber"})) return EndpointReply::withCode("03");
   const auto files = c.request.fileParts();
   if (files.empty() || files.front()->name != "Filedata") return EndpointReply::withCode("04");
-  if (files.front()->data.empty()) return EndpointReply::withCode("05");
+  const auto& bytes = files.front()->data;
+  if (bytes.empty()) return EndpointReply::withCode("05");
+  // Kept under a name of the server's own, never the one the client gave.
+  const std::string stored = c.state.uploads.keep(bytes, "csv", c.user->uid);
   c.state.reports.add({c.request.action, c.user->uid, c.request.fields(), {files.front()->fileName.value_or("")},
-                      {files.front()->size()}});
+                      {files.front()->size()}, {stored}});
   return EndpointReply::withCode("01");
 }
 

@@ -51,4 +51,9 @@ int64_t CertificationTable::countOf(const std::string& uid) {
       .value_or(0);
 }
 
+std::vector<Certification> CertificationTable::of(const std::string& uid) {
+  return db_.all("SELECT wnumber, uid, tel, email FROM certifications WHERE uid = ? ORDER BY rowid",
+                 [](Statement& s) { return Certification{s.text(0), s.text(1), s.text(2), s.text(3)}; }, uid);
+}
+
 }  // namespace zv::sim

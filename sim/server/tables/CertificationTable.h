@@ -30,6 +30,8 @@ class CertificationTable {
   void add(const Certification& certification);
   void remove(const std::string& wnumber);
   int64_t countOf(const std::string& uid);
+  // The vehicles certified to the user, in the order they were certified.
+  std::vector<Certification> of(const std::string& uid);
 
  private:
   store::Database& db_;

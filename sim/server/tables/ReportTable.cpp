@@ -22,7 +22,8 @@ std::vector<store::Migration> ReportTable::migrations() {
       name TEXT NOT NULL,
       size INTEGER NOT NULL,
       PRIMARY KEY (report_id, position));
-  )sql"}};
+  )sql"},
+          {"report_files: stored", "ALTER TABLE report_files ADD COLUMN stored TEXT NOT NULL DEFAULT '';"}};
 }
 
 void ReportTable::add(const FiledReport& report) {
@@ -30,8 +31,9 @@ void ReportTable::add(const FiledReport& report) {
           nlohmann::json(report.fields).dump(), Clock::now());
   const int64_t id = db_.lastInsertId();
   for (size_t i = 0; i < report.fileNames.size(); ++i) {
-    db_.run("INSERT INTO report_files (report_id, position, name, size) VALUES (?, ?, ?, ?)", id, i,
-            report.fileNames[i], i < report.fileSizes.size() ? report.fileSizes[i] : 0);
+    db_.run("INSERT INTO report_files (report_id, position, name, size, stored) VALUES (?, ?, ?, ?, ?)", id, i,
+            report.fileNames[i], i < report.fileSizes.size() ? report.fileSizes[i] : 0,
+            i < report.storedNames.size() ? report.storedNames[i] : std::string());
   }
 }
 
@@ -41,7 +43,7 @@ std::vector<FiledReport> ReportTable::all() {
     FiledReport report;
   };
   auto rows = db_.all("SELECT id, action, uid, fields FROM reports ORDER BY id", [](Statement& s) {
-    Row row{s.integer(0), {s.text(1), s.text(2), {}, {}, {}}};
+    Row row{s.integer(0), {s.text(1), s.text(2), {}, {}, {}, {}}};
     const nlohmann::json fields = nlohmann::json::parse(s.text(3), nullptr, false);
     if (fields.is_object()) {
       for (const auto& [key, value] : fields.items()) {
@@ -52,10 +54,11 @@ std::vector<FiledReport> ReportTable::all() {
   });
   std::vector<FiledReport> out;
   for (Row& row : rows) {
-    db_.all("SELECT name, size FROM report_files WHERE report_id = ? ORDER BY position",
+    db_.all("SELECT name, size, stored FROM report_files WHERE report_id = ? ORDER BY position",
             [&](Statement& s) {
               row.report.fileNames.push_back(s.text(0));
               row.report.fileSizes.push_back(static_cast<size_t>(s.integer(1)));
+              row.report.storedNames.push_back(s.text(2));
               return 0;
             },
             row.id);

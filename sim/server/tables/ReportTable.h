@@ -21,6 +21,8 @@ struct FiledReport {
   std::map<std::string, std::string> fields;
   std::vector<std::string> fileNames;
   std::vector<size_t> fileSizes;
+  // The names the files were kept under (UploadTable), when kept; empty else.
+  std::vector<std::string> storedNames;
 };
 
 // Reports, feedback and the records of uploaded photos.

@@ -219,9 +219,13 @@ TEST_F(Endpoints, RegistrationAndRecoveryCheckWhatTheyGet) {
   EXPECT_EQ(code("Member/login", {{"username", "new_rider_1"}, {"password", "secret-2"}}), "03");
   EXPECT_EQ(code("Member/login", {{"username", "nobody_here"}, {"password", "secret-1"}}), "02");
 
-  // Recovery: the code goes to the account's phone.
+  // Recovery: the code goes to the account's phone; the reply says where,
+  // masked, since anyone may ask for a name's code.
   EXPECT_EQ(code("Findpwd/send", {{"username", "13899999999"}}), "04");
-  ASSERT_EQ(code("Findpwd/send", {{"username", "sample_rider"}}), "01");
+  const json asked = send("Findpwd/send", {{"username", "sample_rider"}});
+  ASSERT_EQ(asked["code"], "01");
+  EXPECT_EQ(asked["data"]["tel"], "138****0001");
+  EXPECT_EQ(asked["data"]["email"], "r***@example.com");
   const std::string sent = *server.lastTextCode("13800000001");
   EXPECT_EQ(code("Findpwd/jiaoyan", {{"username", "sample_rider"}, {"code", sent}}), "01");
   const json reset = {{"username", "sample_rider"}, {"password", "new-pass-1"}, {"repassword", "new-pass-1"},
@@ -238,11 +242,18 @@ TEST_F(Endpoints, CertificationIsReleasedWithACodeToTheOwner) {
   logIn("sample_rider", "ride-along-1");
   const json certify = {{"wnumber", "ZV3C0000000009"}, {"tel", "13800000001"}, {"email", "rider@example.com"},
                         {"language", "en"}};
-  ASSERT_EQ(code("Index/auth", certify), "02");
+  const json certified = send("Index/auth", certify);
+  ASSERT_EQ(certified["code"], "02");
+  EXPECT_EQ(certified["data"]["integral"], "20") << "a certification earns points";
   EXPECT_EQ(code("Index/auth", certify), "04");
-  EXPECT_EQ(send("Index/authcount")["data"]["count"], "2");
+  const json list = send("Index/authcount");
+  EXPECT_EQ(list["count"], "2");
+  EXPECT_EQ(list["data"], json::array({{{"wnumber", "ZV1A0000000007"}}, {{"wnumber", "ZV3C0000000009"}}}));
 
-  ASSERT_EQ(code("Delauth/delauth", {{"wnumber", "ZV3C0000000009"}, {"action", "send"}}), "07");
+  const json asked = send("Delauth/delauth", {{"wnumber", "ZV3C0000000009"}, {"action", "send"}});
+  ASSERT_EQ(asked["code"], "07");
+  EXPECT_EQ(asked["tel"], "138****0001");
+  EXPECT_EQ(asked["email"], "r***@example.com");
   const std::string sent = *server.lastTextCode("13800000001");
   EXPECT_EQ(code("Delauth/delauth",
                  {{"wnumber", "ZV3C0000000009"}, {"code", sent + "9"}, {"action", "del"}, {"language", "en"}}),
@@ -250,7 +261,7 @@ TEST_F(Endpoints, CertificationIsReleasedWithACodeToTheOwner) {
   EXPECT_EQ(
       code("Delauth/delauth", {{"wnumber", "ZV3C0000000009"}, {"code", sent}, {"action", "del"}, {"language", "en"}}),
       "07");
-  EXPECT_EQ(send("Index/authcount")["data"]["count"], "1");
+  EXPECT_EQ(send("Index/authcount")["count"], "1");
 
   logIn("sample_moderator", "moderate-it-1");
   EXPECT_EQ(code("Delauth/delauth", {{"wnumber", "ZV1A0000000007"}, {"action", "send"}}), "08") << "not theirs";
