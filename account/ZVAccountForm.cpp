@@ -39,6 +39,8 @@ std::shared_ptr<UIScrollView> ZVAccountForm::scrollView(std::function<void()> ta
   });
   static const auto filter = std::make_shared<FormBackgroundTapFilter>();
   tap->setDelegate(filter);
+  // A tap on a list in the form (its rows) still reaches the list.
+  tap->setCancelsTouchesInView(false);
   scroll->addGestureRecognizer(tap);
   return scroll;
 }

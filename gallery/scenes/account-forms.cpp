@@ -1,6 +1,6 @@
 // Registration, the password reset, the typed forms (phone login, retrieval,
 // password change, certification release, pairing code), owner
-// certification release and the black box.
+// certification and its release, and the black box.
 #include "account/ZVLoginVC.h"
 #include "account/ZVRegisterUserVC.h"
 #include "account/ZVRestPwdVC.h"
@@ -17,6 +17,7 @@
 #include "sim/server/ApiServer.h"
 #include "sim/server/ServerState.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "support/ZVOwerAuthVC.h"
 #include "ui/UIView+FindFirstResponder.h"
 #include "vehicle/screens/ZVOtherSettingsVC.h"
 
@@ -170,6 +171,33 @@ void accountKinds(Stage& stage) {
   stage.shot("release", "Certification release: the code went to the owner's phone, the countdown runs");
 }
 
+void certification(Stage& stage) {
+  stage.signIn();
+  stage.finishGuide();
+  // Nobody's vehicles at first: the rider's one is released.
+  stage.server().withState([](zv::sim::ServerState& state) { state.certifications.remove("ZV1A0000000007"); });
+  stage.push(std::make_shared<ZVOwerAuthVC>());
+  stage.waitFor([&] { return stage.server().lastRequest("Index/authcount").has_value(); });
+  stage.advance(1);
+  stage.shot("none", "Owner certification: no vehicle certified yet");
+  auto screen = top<ZVOwerAuthVC>(stage);
+  type(stage, screen->snFild(), "ZV2A0000000005");
+  type(stage, screen->phoneFild(), "13800000001");
+  type(stage, screen->emailFild(), "rider@example.com");
+  hideKeyboard(stage);
+  stage.tap(screen->regBtn());
+  answered(stage, "Index/auth");
+  stage.advance(0.5);
+  stage.shot("certified", "Certified: the points earned and the vehicle listed");
+  stage.advance(4);
+  stage.shot("listed", "The certified vehicle: its serial greys the send button");
+  // The scenes share one server: the rider's vehicles as they were.
+  stage.server().withState([](zv::sim::ServerState& state) {
+    state.certifications.remove("ZV2A0000000005");
+    state.certifications.add({"ZV1A0000000007", "10001", "13800000001", "rider@example.com"});
+  });
+}
+
 std::shared_ptr<ZVTextFieldCollectionVC> blackBoxForm(Stage& stage, int line,
                                                        std::shared_ptr<zv::sim::SimulatedVehicle>* connected = nullptr) {
   stage.signIn();
@@ -233,6 +261,7 @@ const bool added = zv::gallery::addScenes({
     {.area = "Account", .name = "retrieval", .caption = "Account retrieval and the password reset", .run = retrievalAndReset},
     {.area = "Account", .name = "phone-login", .caption = "Phone login with a code", .run = phoneLogin},
     {.area = "Account", .name = "account-forms", .caption = "Password change and certification release", .run = accountKinds},
+    {.area = "Account", .name = "owner-auth", .caption = "Owner certification", .run = certification},
     {.area = "Vehicle settings", .name = "black-box", .caption = "The black box read and uploaded", .run = blackBox},
     {.area = "Vehicle settings", .name = "black-box-silent", .caption = "The black box of a silent board", .run = blackBoxSilent},
 });
