@@ -26,7 +26,7 @@ std::shared_ptr<ZVControlVC> openControl(Stage& stage, int line) {
   stage.advance(0.3);
   ZVRobotAdaptor::settingRobot_CtolVC(
       std::dynamic_pointer_cast<UINavigationController>(stage.window()->rootViewController()));
-  stage.advance(0.4);
+  stage.advance(0.6);
   auto screen = std::dynamic_pointer_cast<ZVControlVC>(stage.topScreen());
   if (!screen) throw std::runtime_error("no remote control");
   return screen;

@@ -6,6 +6,7 @@
 #include "sim/vehicle/RegisterFile.h"
 #include "sim/vehicle/SimulatedRider.h"
 #include "sim/vehicle/SimulatedVehicle.h"
+#include "platform/uikit/UIButton.h"
 #include "vehicle/screens/ZVMainVC.h"
 
 namespace zv::gallery::dashboard_scene {
@@ -29,6 +30,12 @@ void riding(Stage& stage) {
   v.rider->ride(13600);
   stage.advance(8);
   stage.shot("riding", "Riding at about 13.6 km/h");
+  if (auto dashboard = std::dynamic_pointer_cast<ZVMainVC>(stage.topScreen())) {
+    stage.tap(dashboard->btnRemoteControl());
+    stage.advance(0.5);
+    stage.shot("remote-refused", "The dimmed remote control tapped on the move: it says why not");
+    stage.advance(6);
+  }
   v.vehicle->mainBoard().setWord(kLimit, 10000);
   v.vehicle->mainBoard().setWord(kStatus, static_cast<int16_t>(v.vehicle->mainBoard().word(kStatus) | 0x08));
   stage.advance(2);

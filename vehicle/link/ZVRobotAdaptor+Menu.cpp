@@ -1,8 +1,11 @@
 #include <vector>
 
 #include "common/ZVScreenMakers.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UINavigationController.h"
+#include "ui/ZVProgressHUD.h"
+#include "vehicle/link/BLEComunicationManager.h"
 #include "vehicle/link/VehicleLines.h"
 #include "vehicle/link/ZVRegisterMirror.h"
 #include "vehicle/link/ZVRobotAdaptor.h"
@@ -126,8 +129,26 @@ void ZVRobotAdaptor::settingRobot_RidVC(const std::shared_ptr<UINavigationContro
 void ZVRobotAdaptor::settingRobot_HandleVC(const std::shared_ptr<UINavigationController>& navigationController) {
   push(navigationController, ZVScreenKind::HandleSettings);
 }
+// The speed in the mirror may be old (nothing polls it under the menu): the
+// vehicle is asked, and its answer decides.
 void ZVRobotAdaptor::settingRobot_CtolVC(const std::shared_ptr<UINavigationController>& navigationController) {
-  push(navigationController, ZVScreenKind::RemoteControl);
+  if (!navigationController) return;
+  if (!BLEComunicationManager::sharedManager()->isConnect()) {
+    push(navigationController, ZVScreenKind::RemoteControl);  // the screen itself tells of the missing link
+    return;
+  }
+  robotSendReadCmd(39, 4);
+  std::weak_ptr<UINavigationController> weak = navigationController;
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(kRemoteSpeedCheck * NSEC_PER_SEC)),
+                 dispatch_get_main_queue(), [weak] {
+                   auto nav = weak.lock();
+                   if (!nav) return;
+                   if (isTooFastForRemoteControl()) {
+                     ZVProgressHUD::showWarningWithStatus(NSLocalizedString("s_remote_moving"));
+                     return;
+                   }
+                   push(nav, ZVScreenKind::RemoteControl);
+                 });
 }
 void ZVRobotAdaptor::settingRobot_AboutVC(const std::shared_ptr<UINavigationController>& navigationController) {
   push(navigationController, ZVScreenKind::About);

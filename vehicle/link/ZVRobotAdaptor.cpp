@@ -464,6 +464,8 @@ float ZVRobotAdaptor::speedValue() {
   return static_cast<float>(isMile() ? currentSpeedKmh() * kMileFactor : currentSpeedKmh());
 }
 
+bool ZVRobotAdaptor::isTooFastForRemoteControl() { return currentSpeedKmh() >= kRemoteControlMaxKmh; }
+
 double ZVRobotAdaptor::fullScaleValue() {
   // km/h at the end of the speed gauge, by line.
   static const double kFullScale[] = {30, 30, 30, 20, 40};

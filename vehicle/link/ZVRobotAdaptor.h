@@ -284,7 +284,15 @@ class ZVRobotAdaptor {
   static void settingRobot_OtherVC(const std::shared_ptr<UINavigationController>& navigationController);
   static void settingRobot_RidVC(const std::shared_ptr<UINavigationController>& navigationController);
   static void settingRobot_HandleVC(const std::shared_ptr<UINavigationController>& navigationController);
+  // The remote control, unless the vehicle is on the move (asked afresh):
+  // then, from the dashboard's button as from the menu's row, the rider is
+  // told why not.
   static void settingRobot_CtolVC(const std::shared_ptr<UINavigationController>& navigationController);
+  // On the move for the remote control: 5 km/h or more either way.
+  static bool isTooFastForRemoteControl();
+  static constexpr double kRemoteControlMaxKmh = 5;
+  // How long the remote control's opening waits for the vehicle's speed.
+  static constexpr double kRemoteSpeedCheck = 0.2;
   static void settingRobot_AboutVC(const std::shared_ptr<UINavigationController>& navigationController);
   // Whether the lines's lights are a colour light (the colour screen).
   static bool hasColourLight();

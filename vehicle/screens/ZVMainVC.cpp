@@ -336,12 +336,12 @@ void ZVMainVC::ZVChangeBatterySecondColor(const std::shared_ptr<UIColor>& color)
 
 // Riding, the remote control is no use and fades back, off. The table's
 // handle stays as it is: the table slides on the move, by swipe or by handle.
-void ZVMainVC::changeAplhabySpeed(short speed) {
+// On the move the remote control is not to be had: its button dims, and a
+// tap on it says why (the same rule as the menu's row).
+void ZVMainVC::changeAplhabySpeed(short) {
   if (!btnRemoteControl_) return;
-  const bool moving = std::abs(speed) >= 5;
-  const CGFloat alpha = moving ? 0.3 : 1;
+  const CGFloat alpha = ZVRobotAdaptor::isTooFastForRemoteControl() ? 0.3 : 1;
   if (btnRemoteControl_->alpha() != alpha) btnRemoteControl_->setAlpha(alpha);
-  btnRemoteControl_->setUserInteractionEnabled(!moving);
 }
 
 // ---------------------------------------------------------------- lock display

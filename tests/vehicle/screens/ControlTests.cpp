@@ -37,7 +37,7 @@ class ControlScreen : public zv::test::OverDashboardTest {
   // Pushed as the dashboard's remote-control button does it; the push animation ends.
   std::shared_ptr<ZVControlVC> open() {
     ZVRobotAdaptor::settingRobot_CtolVC(nav());
-    Clock::advance(0.35);
+    Clock::advance(ZVRobotAdaptor::kRemoteSpeedCheck + 0.35);
     auto screen = std::dynamic_pointer_cast<ZVControlVC>(nav()->topViewController());
     EXPECT_TRUE(screen);
     return screen;

@@ -374,7 +374,7 @@ TEST_F(DashboardModes, SearchAgainGoesAndComesBackWithTheRing) {
 }
 
 // Riding, the table slides by its handle as by a swipe; only the remote
-// control is off on the move.
+// control dims on the move (a tap on it says why: MenuTests).
 TEST_F(DashboardModes, RidingTheHandleSlidesTheTableAsTheSwipeDoes) {
   connect(2);
   vehicle->setCruiseSpeed(12300);
@@ -382,7 +382,6 @@ TEST_F(DashboardModes, RidingTheHandleSlidesTheTableAsTheSwipeDoes) {
   rider->ride(12300);
   Clock::advance(6);
   ASSERT_GT(ZVRobotAdaptor::speedValue(), 5);
-  EXPECT_FALSE(dashboard->btnRemoteControl()->isUserInteractionEnabled());
   EXPECT_LT(dashboard->btnRemoteControl()->alpha(), 1);
   EXPECT_EQ(dashboard->btnUp()->alpha(), 1);
   tap(dashboard->btnUp());

@@ -264,6 +264,49 @@ TEST_F(MenuTest, TheFirmwareMarkFollowsItsNotification) {
   EXPECT_EQ(updateCell()->detailTextLabel()->text(), NSLocalizedString("s_more_new_firmware"));
 }
 
+// One rule for both ways into the remote control: on the move (5 km/h or
+// more) neither the dashboard's button nor the menu's row opens it, and each
+// tells the rider why; standing, both open it.
+TEST_F(MenuTest, RemoteControlOnTheMoveIsRefusedFromBothEntriesWithTheReason) {
+  connect(2);
+  vehicle->setCruiseSpeed(15000);
+  rider->standOn();
+  rider->ride(15000);
+  Clock::advance(8);
+  ASSERT_TRUE(ZVRobotAdaptor::isTooFastForRemoteControl());
+  EXPECT_LT(dashboard->btnRemoteControl()->alpha(), 1);
+  tap(dashboard->btnRemoteControl());
+  Clock::advance(0.6);
+  EXPECT_EQ(nav()->topViewController(), dashboard);
+  EXPECT_TRUE(ProgressHUDOverlay::isVisible());
+  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("s_remote_moving"));
+  Clock::advance(6);  // the message goes by itself
+
+  tapMore();
+  auto menu = std::dynamic_pointer_cast<ZVMoreVC>(nav()->topViewController());
+  ASSERT_TRUE(menu);
+  int64_t controlRow = 0;
+  while (ZVRobotAdaptor::moreRowAt(0, controlRow) != Row::Control) ++controlRow;
+  tapRow(menu->tableView(), 0, controlRow);
+  EXPECT_EQ(nav()->topViewController(), menu);
+  EXPECT_TRUE(ProgressHUDOverlay::isVisible());
+  EXPECT_EQ(ProgressHUDOverlay::status(), NSLocalizedString("s_remote_moving"));
+
+  // Stopped under the menu, where nothing reads the speed: the row asks the
+  // vehicle afresh rather than trust the last reading.
+  rider->stop();
+  Clock::advance(6);
+  ASSERT_TRUE(ZVRobotAdaptor::isTooFastForRemoteControl());  // the mirror's old reading
+  tapRow(menu->tableView(), 0, controlRow);
+  EXPECT_TRUE(ZVScreenMakers::is(ZVScreenKind::RemoteControl, nav()->topViewController()));
+  nav()->popToViewController(dashboard, false);
+  Clock::advance(1);
+  EXPECT_EQ(dashboard->btnRemoteControl()->alpha(), 1);
+  tap(dashboard->btnRemoteControl());
+  Clock::advance(0.6);
+  EXPECT_TRUE(ZVScreenMakers::is(ZVScreenKind::RemoteControl, nav()->topViewController()));
+}
+
 TEST_F(MenuTest, EveryPusherPushesANewScreenEachTime) {
   connect(3);
   ZVRobotAdaptor::settingRobot_HandleVC(nav());
