@@ -8,6 +8,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ResetHooks.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/detail/Resources.h"
 
 namespace {
@@ -91,3 +92,11 @@ namespace zv::detail {
 std::string resourceDirectory() { return NSBundle::mainBundle()->resourcePath(); }
 
 }  // namespace zv::detail
+
+CGRect UIScreen::applicationFrame() const {
+  if (UIApplication::sharedApplication()->isStatusBarHidden()) return bounds_;
+  CGRect frame = bounds_;
+  frame.origin.y += kStatusBarHeight;
+  frame.size.height -= kStatusBarHeight;
+  return frame;
+}

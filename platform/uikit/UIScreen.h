@@ -13,7 +13,10 @@ class UIScreen {
 
   CGRect bounds() const { return bounds_; }
   CGFloat scale() const { return scale_; }
-  CGRect applicationFrame() const { return bounds_; }
+  // The screen less the status bar's 20-point strip at the top, while the
+  // status bar shows.
+  CGRect applicationFrame() const;
+  static constexpr CGFloat kStatusBarHeight = 20;
 
   // Tests and the host: the screen's size in points and its scale.
   void setBoundsAndScale(CGSize size, CGFloat scale);

@@ -9,7 +9,6 @@
 #include "common/ZVDateHelper.h"
 #include "common/ZVHelper.h"
 #include "common/ZVScreenMakers.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSLocale.h"
@@ -385,12 +384,18 @@ void ZVSearchDeviceVC::restoreTableFrame() {
 }
 
 // The list ends above the search button (and scrolls), wherever it sits: low
-// while searching, lifted for the list.
+// while searching, lifted for the list (there it takes its height when the
+// lift starts; during the lift's first moments its foot passes behind the
+// button as that grows back).
 void ZVSearchDeviceVC::fitTableAboveButton() {
   CGRect frame = ZVSearchTableView_->frame();
-  const CGFloat buttonTop = UIScreen::mainScreen()->applicationFrame().size.height - 44;
-  frame.size.height = std::clamp<CGFloat>(buttonTop - kTableButtonGap - frame.origin.y, 0, kTableHeight);
+  frame.size.height = tableHeightAt(frame.origin.y);
   if (frame.size.height != ZVSearchTableView_->frame().size.height) ZVSearchTableView_->setFrame(frame);
+}
+
+CGFloat ZVSearchDeviceVC::tableHeightAt(CGFloat top) const {
+  const CGFloat buttonTop = UIScreen::mainScreen()->applicationFrame().size.height - 44;
+  return std::clamp<CGFloat>(buttonTop - kTableButtonGap - top, 0, kTableHeight);
 }
 
 void ZVSearchDeviceVC::UIMainVC() {
@@ -496,13 +501,12 @@ void ZVSearchDeviceVC::showListState() {
   ZVLabSearch_->setText("");
   const CGFloat lift = screenSize().width * 2 / 3;
   if (ZVSearchTableView_->frame().origin.y > lift + 10) {
+    // Lifted, there is room for more rows above the button: the list takes
+    // the height of where it goes, so every row comes up with it.
+    CGRect frame = ZVSearchTableView_->frame();
+    frame.size.height = tableHeightAt(frame.origin.y - (lift - 10));
+    ZVSearchTableView_->setFrame(frame);
     ZVHelper::sharedManager()->ViewMove(ZVSearchTableView_, CGPointMake(0, -(lift - 10)), kTableMove);
-    // Lifted, there is room for more rows above the button.
-    std::weak_ptr<UIViewController> weak = self();
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(kTableMove * NSEC_PER_SEC)),
-                   dispatch_get_main_queue(), [weak] {
-                     if (auto me = std::dynamic_pointer_cast<ZVSearchDeviceVC>(weak.lock())) me->fitTableAboveButton();
-                   });
   }
   ZVSearchTableView_->reloadData();
   ZVBtnSearch_->setTitle(NSLocalizedString("s_reSearch"), UIControlStateNormal);

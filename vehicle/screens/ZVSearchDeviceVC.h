@@ -110,6 +110,7 @@ class ZVSearchDeviceVC : public ZVBaseVC, public UITableViewDataSource, public U
   void showNothingFoundState();
   void restoreTableFrame();
   void fitTableAboveButton();
+  CGFloat tableHeightAt(CGFloat top) const;
   CGPoint searchingTitleCentre();
   void addRotation();
   void addOrbit(const std::shared_ptr<UIView>& view, CGRect ellipse, NSTimeInterval duration);

@@ -166,6 +166,31 @@ TEST_F(InfoPages, TheBexasCellRowOpensTheCellVoltagesWhichReadUntilLeft) {
   EXPECT_EQ(anyReads(), 0);
 }
 
+// Pushed to its end by a finger, the list shows its last row whole, above the
+// screen's foot: the Bexa's last row is the one that opens the cell voltages.
+TEST_F(InfoPages, ScrolledToTheEndTheLastRowIsWhollyOnTheScreen) {
+  connectVehicle(2);
+  auto page = openInfo();
+  Clock::advance(1);
+  auto table = page->tableView();
+  const CGFloat screenFoot = window->bounds().size.height;
+  EXPECT_LE(CGRectGetMaxY(table->convertRectToView(table->bounds(), nullptr)), screenFoot);
+  for (int push = 0; push < 12; ++push) {  // a finger pushes the list up, again and again
+    window->sendTouch(1, UITouchPhaseBegan, {200, 600});
+    for (int step = 1; step <= 10; ++step) {
+      Clock::advance(0.02);
+      window->sendTouch(1, UITouchPhaseMoved, {200, 600.0 - 40 * step});
+    }
+    window->sendTouch(1, UITouchPhaseEnded, {200, 200});
+    Clock::advance(1.5);
+  }
+  const auto last = NSIndexPath::indexPathForRow(table->numberOfRowsInSection(0) - 1, 0);
+  EXPECT_EQ(page->dataSource().back().value("title", ""), L("s_cellVoltage"));
+  const CGRect row = table->convertRectToView(table->rectForRowAtIndexPath(last), nullptr);
+  EXPECT_LE(CGRectGetMaxY(row), screenFoot);
+  EXPECT_GE(row.origin.y, 64);
+}
+
 TEST_F(InfoPages, AnEmptyDataSourceShowsAnEmptyTableWithoutSeparators) {
   auto page = open(ZVBasicInfoVC::initWithDataSource(nlohmann::json::array(), 0));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);

@@ -257,7 +257,9 @@ TEST_F(MenuTest, AFirstRiderIsOfferedTheTutorialInsteadOfTheSpeedLists) {
 TEST_F(MenuTest, TheFirmwareMarkFollowsItsNotification) {
   auto menu = openMenu(1);
   ASSERT_TRUE(menu);
-  auto updateCell = [&] { return menu->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 1)); };
+  const auto update = NSIndexPath::indexPathForRow(1, 1);
+  menu->tableView()->scrollToRowAtIndexPath(update, UITableViewScrollPosition::Middle, false);
+  auto updateCell = [&] { return menu->tableView()->cellForRowAtIndexPath(update); };
   EXPECT_EQ(updateCell()->detailTextLabel()->text(), "");
   NSUserDefaults::standardUserDefaults()->setBool(true, "Notification_FirmNewVersion");
   NSNotificationCenter::defaultCenter()->postNotificationName("Notification_FirmNewVersion");
