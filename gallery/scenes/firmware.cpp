@@ -112,10 +112,25 @@ void failure(Stage& stage) {
   stage.shot("failed-after", "After the failure: the boards keep their firmware");
 }
 
+// Offline: the check gets no answer; the screen says so and offers to check again.
+void offline(Stage& stage) {
+  stage.finishGuide();
+  stage.setRoot(std::make_shared<ZVMainVC>());
+  auto v = stage.connectVehicle(1);
+  // The dashboard's own check first, so the dropped reply is the screen's.
+  stage.advance(1.5);
+  stage.waitFor([&] { return stage.server().lastRequest("VersionCheck/check").has_value(); }, 30);
+  stage.server().scriptNextReply("VersionCheck/check", zv::sim::ScriptedReply::dropConnection());
+  open(stage, v);
+  stage.advance(3);  // the request layer's message goes
+  stage.shot("check-again", "No connection: said on the screen, with a button that checks again");
+}
+
 const bool added = zv::gallery::addScenes({
     {.area = "Vehicle settings", .name = "firmware", .caption = "Firmware update: check, offer, update, done", .run = update},
     {.area = "Vehicle settings", .name = "firmware-current", .caption = "Firmware up to date, and the release notes", .run = upToDate},
     {.area = "Vehicle settings", .name = "firmware-failure", .caption = "Firmware update that a board refuses", .run = failure},
+    {.area = "Vehicle settings", .name = "firmware-offline", .caption = "Firmware check without a connection", .run = offline},
 });
 
 }  // namespace zv::gallery::firmware_scene

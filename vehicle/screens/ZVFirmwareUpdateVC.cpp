@@ -11,6 +11,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/network/APIBaseAddress.h"
+#include "platform/network/NSURLError.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -104,7 +105,13 @@ void ZVFirmwareUpdateVC::viewDidLoad() {
   updateButton_ = zv::tutorial::primaryButton(CGRectMake(30, 0, width - 60, kButtonHeight),
                                               NSLocalizedString("UpdateNow"));
   updateButton_->addTarget(this, [weak](UIControl*) {
-    if (auto me = weak.lock()) me->willUpdate(me->markBackToOfficial_);
+    auto me = weak.lock();
+    if (!me) return;
+    if (me->state_ == State::unchecked) {
+      me->checkUpdate(me->markBackToOfficial_);
+    } else {
+      me->willUpdate(me->markBackToOfficial_);
+    }
   }, UIControlEventTouchUpInside);
   updateButton_->setHidden(true);
   view()->addSubview(updateButton_);
@@ -204,7 +211,25 @@ void ZVFirmwareUpdateVC::checkUpdate(bool rebackToOfficial) {
     } else {
       me->dontNeedtoUpdate();
     }
-  }, [](const NSError&) {});
+  }, [weak, rebackToOfficial](const NSError& error) {
+    auto me = weak.lock();
+    if (me && !me->gone_ && me->state_ == State::checking) me->checkFailed(error, rebackToOfficial);
+  });
+}
+
+void ZVFirmwareUpdateVC::checkFailed(const NSError& error, bool rebackToOfficial) {
+  markBackToOfficial_ = rebackToOfficial;
+  state_ = State::unchecked;
+  ZVAvailable();
+  progressView_->setProgress(0);
+  progressView_->updateImg()->setImage(UIImage::imageNamed("ic_update_offline"));
+  labVerson_->setText(error.domain() == NSURLErrorDomain ? ZVHelper::networkError(error)
+                                                         : NSLocalizedString("UpdateCheckFailed"));
+  labIntro_->setText(NSLocalizedString("UpdateCheckAgainTip"));
+  updateButton_->setTitle(NSLocalizedString("UpdateCheckAgain"), UIControlStateNormal);
+  updateButton_->setHidden(false);
+  layoutContent();
+  tableView_->reloadData();
 }
 
 // The request carries the boards' versions as the vehicle reports them, so

@@ -23,7 +23,8 @@ class ZVUIAlertView;
 // out once it is over (or cancelled by leaving) unlocks the vehicle.
 class ZVFirmwareUpdateVC : public ZVSecondLevelBaseVC, public UITableViewDataSource, public UITableViewDelegate {
  public:
-  enum class State { checking, upToDate, offering, updating, finished, failed };
+  // unchecked: the check found no server (offline); the screen offers to check again.
+  enum class State { checking, unchecked, upToDate, offering, updating, finished, failed };
 
   ~ZVFirmwareUpdateVC() override;
 
@@ -56,6 +57,8 @@ class ZVFirmwareUpdateVC : public ZVSecondLevelBaseVC, public UITableViewDataSou
   void checkUpdateToOfficial() { checkUpdate(true); }
   void willUpdate(bool rebackToOfficial);
   void dontNeedtoUpdate();
+  // The check got no answer: what went wrong, and the button checks again.
+  void checkFailed(const NSError& error, bool rebackToOfficial);
   void startUpdate(bool rebackToOfficial);
   void updateFirm();
   void startIAPupDateUITimer();

@@ -242,6 +242,31 @@ TEST_F(FirmwareScreen, AnUpToDateVehicleShowsItsVersionAndATestDeviceItsTwoBarIt
   settle(screen);
 }
 
+// Offline, the check gets no answer: the screen says so instead of an empty
+// ring, and its button checks again, which ends in the offer once the server answers.
+TEST_F(FirmwareScreen, ACheckWithoutConnectionSaysSoAndChecksAgain) {
+  connectVehicle(1, 5);
+  server.scriptNextReply("VersionCheck/check", zv::sim::ScriptedReply::dropConnection());
+  auto screen = open(true);
+  ASSERT_EQ(screen->state(), State::unchecked);
+  EXPECT_EQ(screen->progressView()->updateImg()->image(), UIImage::imageNamed("ic_update_offline"));
+  EXPECT_EQ(screen->labVerson()->text(), L("no_network"));
+  EXPECT_EQ(screen->labIntro()->text(), L("UpdateCheckAgainTip"));
+  EXPECT_GT(screen->labIntro()->frame().size.height, 0);
+  EXPECT_FALSE(screen->updateButton()->isHidden());
+  EXPECT_EQ(screen->updateButton()->titleForState(UIControlStateNormal), L("UpdateCheckAgain"));
+  EXPECT_TRUE(screen->leftItem()->isEnabled());
+  Clock::advance(3);  // the request layer's message goes
+  shoot("firmware-offline");
+
+  tap(screen->updateButton());
+  Clock::advance(kVersionsRead);
+  ASSERT_TRUE(zv::test::waitFor([&] { return screen->state() == State::offering; }));
+  Clock::advance(0.3);
+  ASSERT_TRUE(screen->alertView());
+  EXPECT_EQ(screen->updateButton()->titleForState(UIControlStateNormal), L("UpdateNow"));
+}
+
 TEST_F(FirmwareScreen, AnAlreadyLockedVehicleIsNotLockedAgainAndTheTimerShowsWholePercents) {
   connectVehicle(0);
   ZVRobotAdaptor::lock();
