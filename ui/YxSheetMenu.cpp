@@ -19,9 +19,10 @@ YxSheetMenu::YxSheetMenu(const std::string& title, const std::vector<std::string
                          const std::vector<std::string>& subTitles)
     : YxBaseMenu(CGRectZero), items_(itemTitles), subItems_(subTitles) {
   const CGFloat width = UIScreen::mainScreen()->bounds().size.width;
-  const auto shown = std::min<size_t>(items_.size(), kMostRowsShown);
-  // Half a row more than fits hints that the list scrolls.
-  const CGFloat listHeight = kRowHeight * static_cast<CGFloat>(shown) + (items_.size() > kMostRowsShown ? kRowHeight / 2 : 0);
+  // A list that fits shows every row whole; a longer one shows a half row at
+  // its foot, which hints that it scrolls.
+  const bool scrolls = items_.size() > kMostRowsShown;
+  const CGFloat listHeight = scrolls ? kRowHeight * (kMostRowsShown - 0.5) : kRowHeight * static_cast<CGFloat>(items_.size());
   setFrame(CGRectMake(0, 0, width, kTitleHeight + listHeight));
   titleLabel_ = std::make_shared<UILabel>(CGRectMake(0, 0, width, kTitleHeight));
   titleLabel_->setText(title);
@@ -60,6 +61,11 @@ void YxSheetMenu::setStyle(int64_t style) {
 void YxSheetMenu::setSelectedItemIndex(uint64_t index) {
   selectedItemIndex_ = index;
   tableView_->reloadData();
+  // The chosen value in view, in the middle where the list allows.
+  if (index < items_.size()) {
+    tableView_->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(static_cast<int64_t>(index), 0),
+                                       UITableViewScrollPosition::Middle, false);
+  }
 }
 
 int64_t YxSheetMenu::tableViewNumberOfRowsInSection(UITableView*, int64_t) {

@@ -24,7 +24,7 @@ class YxSheetMenu : public YxBaseMenu, public UITableViewDataSource, public UITa
   const std::vector<std::string>& items() const { return items_; }
   const std::vector<std::string>& subItems() const { return subItems_; }
   uint64_t selectedItemIndex() const { return selectedItemIndex_; }
-  // An index past the items marks no row.
+  // An index past the items marks no row; a marked row is scrolled into view.
   void setSelectedItemIndex(uint64_t index);
   // Whether a row shows the mark.
   bool isMarked(uint64_t row) const { return row == selectedItemIndex_ && row < items_.size(); }
@@ -38,7 +38,7 @@ class YxSheetMenu : public YxBaseMenu, public UITableViewDataSource, public UITa
 
   static constexpr CGFloat kTitleHeight = 44;
   static constexpr CGFloat kRowHeight = 50;
-  static constexpr int kMostRowsShown = 6;
+  static constexpr size_t kMostRowsShown = 7;
 
  private:
   std::shared_ptr<UILabel> titleLabel_;

@@ -32,6 +32,16 @@ class SpeedRiding : public zv::test::SettingsScreenTest {
     ASSERT_TRUE(sheet) << "no sheet";
     EXPECT_EQ(sheet->items().size(), entries);
     EXPECT_EQ(sheet->selectedItemIndex(), marked);
+    // The marked entry is whole in view, and a list that fits shows every entry whole.
+    auto list = sheet->tableView();
+    const CGRect seen = list->bounds();
+    const CGRect row = list->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(static_cast<int64_t>(marked), 0));
+    EXPECT_GE(row.origin.y, seen.origin.y);
+    EXPECT_LE(CGRectGetMaxY(row), CGRectGetMaxY(seen));
+    if (entries <= YxSheetMenu::kMostRowsShown) {
+      EXPECT_LE(list->contentSize().height, seen.size.height);
+    }
+    EXPECT_LE(CGRectGetMaxY(list->convertRectToView(seen, nullptr)), window->bounds().size.height);
   }
 };
 
