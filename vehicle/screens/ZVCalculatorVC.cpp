@@ -76,10 +76,10 @@ void ZVCalculatorVC::viewDidLoad() {
   host->setBackgroundColor(UIColor::colorWithRed(246 / 255.0, 246 / 255.0, 246 / 255.0, 1));
   const CGSize size = host->bounds().size;
 
-  headerView_ = ZVCalculatorHeaderView::initWithFrame(CGRectMake(0, 0, size.width, ZVCalculatorHeaderView::kHeight));
-  tableView_ = std::make_shared<UITableView>(CGRectMake(0, 64, size.width, size.height - 64), UITableViewStyle::Plain);
-  tableView_->setBackgroundColor(UIColor::clearColor());
-  tableView_->setTableHeaderView(headerView_);
+  // The results stay put under the bar; the rows scroll below them.
+  headerView_ = ZVCalculatorHeaderView::initWithFrame(CGRectMake(0, 64, size.width, ZVCalculatorHeaderView::kHeight));
+  tableView_ = std::make_shared<UITableView>(restingTableFrame(), UITableViewStyle::Plain);
+  tableView_->setBackgroundColor(host->backgroundColor());
   tableView_->setSeparatorColor(UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1));
 
   // The text field of the battery level row.
@@ -110,6 +110,7 @@ void ZVCalculatorVC::viewDidLoad() {
   tableView_->setDataSource(std::shared_ptr<UITableViewDataSource>(me, static_cast<UITableViewDataSource*>(this)));
   tableView_->setDelegate(std::shared_ptr<UITableViewDelegate>(me, static_cast<UITableViewDelegate*>(this)));
   textField_->setDelegate(std::shared_ptr<UITextFieldDelegate>(me, static_cast<UITextFieldDelegate*>(this)));
+  host->addSubview(headerView_);
   host->addSubview(tableView_);
   initBackgroundView();
 }
@@ -210,21 +211,33 @@ void ZVCalculatorVC::removeKeyboardObservers() {
   NSNotificationCenter::defaultCenter()->removeObserver(this, UIKeyboardWillHideNotification);
 }
 
+CGRect ZVCalculatorVC::restingTableFrame() const {
+  const CGSize size = UIScreen::mainScreen()->bounds().size;
+  const CGFloat top = 64 + ZVCalculatorHeaderView::kHeight;
+  return CGRectMake(0, top, size.width, size.height - top);
+}
+
 void ZVCalculatorVC::keyboardWillShow(const NSNotification& notification) {
   if (!textField_ || !tableView_) return;
   const CGRect keyboard = zv::rectFromUserInfo(notification.userInfo.is_object()
                                                    ? notification.userInfo.value(UIKeyboardFrameEndUserInfoKey, nlohmann::json())
                                                    : nlohmann::json());
-  // Lift the rows just enough that the field and Calculate below it clear
-  // the keyboard.
-  CGFloat bottom = CGRectGetMaxY(textField_->convertRectToView(textField_->bounds(), nullptr));
-  if (calculateButton_)
-    bottom = std::max(bottom, CGRectGetMaxY(calculateButton_->convertRectToView(calculateButton_->bounds(), nullptr)));
-  const double overlap = bottom + 10 - keyboard.origin.y + delta_;
-  delta_ = std::max(0.0, overlap);
-  CGRect frame = tableView_->frame();
-  frame.origin.y = 64 - delta_;
+  // The rows end at the keyboard and scroll so that the level row and
+  // Calculate show; the results stay in view above them. Only a short screen
+  // lets the rows take the results' captions.
+  const CGRect resting = restingTableFrame();
+  const auto footer = tableView_->tableFooterView();
+  const CGFloat rowsEnd = footer ? footer->frame().origin.y : tableView_->contentSize().height;
+  const CGFloat buttonEnd = rowsEnd + (calculateButton_ ? CGRectGetMaxY(calculateButton_->frame()) : 0) + 6;
+  const CGFloat needed = buttonEnd - (rowsEnd - kRowHeight);
+  const CGFloat top = std::max<CGFloat>(64, std::min(resting.origin.y, keyboard.origin.y - needed));
+  CGRect frame = resting;
+  frame.origin.y = top;
+  frame.size.height = std::max<CGFloat>(0, keyboard.origin.y - top);
   tableView_->setFrame(frame);
+  const CGFloat offset = std::max<CGFloat>(0, buttonEnd - frame.size.height);
+  tableView_->setContentOffset(CGPointMake(0, offset), false);
+  delta_ = offset + (resting.origin.y - top);
   // The panel rides above the keyboard while it is up.
   CGRect panel = popView_->frame();
   panel.origin.y = keyboard.origin.y - panel.size.height;
@@ -234,9 +247,8 @@ void ZVCalculatorVC::keyboardWillShow(const NSNotification& notification) {
 void ZVCalculatorVC::keyboardWillHidden(const NSNotification&) {
   popView_->setFrame(panelFrame());
   delta_ = 0;
-  CGRect frame = tableView_->frame();
-  frame.origin.y = 64;
-  tableView_->setFrame(frame);
+  tableView_->setFrame(restingTableFrame());
+  tableView_->setContentOffset(CGPointZero, false);
 }
 
 void ZVCalculatorVC::touchesBegan(const UITouchSet&, const UIEvent*) {

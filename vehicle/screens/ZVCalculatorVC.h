@@ -108,6 +108,8 @@ class ZVCalculatorVC : public ZVSecondLevelBaseVC,
   void addKeyboardObservers();
   void removeKeyboardObservers();
   CGRect panelFrame() const;
+  // The rows' place below the results while no keyboard is up.
+  CGRect restingTableFrame() const;
 
   std::shared_ptr<UITableView> tableView_;
   std::vector<std::string> calcuDataList_;

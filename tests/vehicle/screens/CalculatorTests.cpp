@@ -247,13 +247,20 @@ TEST_F(CalculatorTest, KeyboardLiftsTheRowsAndObserversLeaveWithTheScreen) {
   for (const std::shared_ptr<UIView>& v : {std::static_pointer_cast<UIView>(calculator->textField()),
                                            std::static_pointer_cast<UIView>(calculator->calculateButton())}) {
     EXPECT_LE(CGRectGetMaxY(v->convertRectToView(v->bounds(), nullptr)), 480 - zv::Keyboard::kHeight);
+    EXPECT_GE(v->convertRectToView(v->bounds(), nullptr).origin.y, calculator->tableView()->frame().origin.y);
+  }
+  // The two results stay in view below the bar, clear of the rows.
+  for (const auto& number : {calculator->headerView()->leftNumber(), calculator->headerView()->rightNumber()}) {
+    const CGRect seen = number->convertRectToView(number->bounds(), nullptr);
+    EXPECT_GE(seen.origin.y, 64);
+    EXPECT_LE(CGRectGetMaxY(seen), calculator->tableView()->frame().origin.y);
   }
   EXPECT_GT(calculator->delta(), 0);
   // Hiding it always brings the panel back to the bottom third.
   calculator->view()->endEditing(true);
   EXPECT_EQ(calculator->delta(), 0);
   EXPECT_EQ(calculator->popView()->frame(), CGRectMake(0, 320, 320, 160));
-  EXPECT_EQ(calculator->tableView()->frame().origin.y, 64);
+  EXPECT_EQ(calculator->tableView()->frame().origin.y, 64 + ZVCalculatorHeaderView::kHeight);
 
   // Another screen on top: the calculator stops listening, and starts once again on return.
   nav()->pushViewController(std::make_shared<UIViewController>(), false);
