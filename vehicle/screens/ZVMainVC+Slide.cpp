@@ -122,6 +122,11 @@ void ZVMainVC::moveUnitLabel() {
       });
 }
 
+void ZVMainVC::scrollViewDidEndDragging(UIScrollView* scrollView, bool) {
+  constexpr CGFloat kPullDown = 60;
+  if (is_MoveUp_ && scrollView == tableView_.get() && scrollView->contentOffset().y < -kPullDown) TapDown();
+}
+
 // A swipe up brings the table over the ring, a swipe down takes it away.
 void ZVMainVC::handleSwipeFrom(UISwipeGestureRecognizer* recognizer) {
   if (!recognizer) return;

@@ -33,6 +33,8 @@ void ZVMainVC::buildTable() {
   tableView_ = std::make_shared<UITableView>(tableFrameDown(), UITableViewStyle::Plain);
   tableView_->setBackgroundColor(UIColor::colorWithRed(10 / 255.0, 55 / 255.0, 80 / 255.0, 0.96));
   tableView_->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+  // A pull down moves it even when every row fits, so it can slide away.
+  tableView_->setAlwaysBounceVertical(true);
   tableView_->registerClass([](const std::string& id) { return std::make_shared<ZVMainCell>(UITableViewCellStyle::Default, id); },
                             kCell);
   tableView_->registerClass(

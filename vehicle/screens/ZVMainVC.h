@@ -164,6 +164,8 @@ class ZVMainVC : public ZVBaseVC,
   std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView* tableView,
                                                                    NSIndexPath indexPath) override;
   CGFloat tableViewHeightForRowAtIndexPath(UITableView* tableView, NSIndexPath indexPath) override;
+  // Slid up, the table pulled down past its top (however slowly) slides away.
+  void scrollViewDidEndDragging(UIScrollView* scrollView, bool willDecelerate) override;
   CGFloat tableViewHeightForHeaderInSection(UITableView* tableView, int64_t section) override;
   std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView* tableView, int64_t section) override;
 

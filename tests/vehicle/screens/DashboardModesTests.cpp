@@ -401,6 +401,15 @@ TEST_F(DashboardModes, RidingTheHandleSlidesTheTableAsTheSwipeDoes) {
   EXPECT_FALSE(dashboard->is_MoveUp());
   swipe(true);
   EXPECT_TRUE(dashboard->is_MoveUp());
+  // A slow pull down over the table, too slow for a swipe, takes it away as well.
+  window->sendTouch(1, UITouchPhaseBegan, {160, 250});
+  for (int i = 1; i <= 30; ++i) {
+    Clock::advance(0.05);
+    window->sendTouch(1, UITouchPhaseMoved, {160, 250.0 + 5 * i});
+  }
+  window->sendTouch(1, UITouchPhaseEnded, {160, 400});
+  Clock::advance(0.7);
+  EXPECT_FALSE(dashboard->is_MoveUp());
 }
 
 // The battery arcs' look while the lock display is up and after it, per
