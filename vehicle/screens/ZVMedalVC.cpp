@@ -125,10 +125,10 @@ void ZVMedalVC::tellMedal(const std::shared_ptr<UIImageView>& imageView) {
 }
 
 void ZVMedalVC::rotationAnimation(const std::shared_ptr<UIImageView>& imageView) {
-  // One full turn about the upright axis, like a coin.
-  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.y");
-  turn->setFromValue(0.0);
-  turn->setToValue(2 * M_PI);
+  // Turns twice about the upright axis, like a coin, its face showing on both
+  // halves: a one-sided picture turned past a quarter would show mirrored.
+  auto turn = CAKeyframeAnimation::animationWithKeyPath("transform.scale.x");
+  turn->setValues({1.0, 0.0, 1.0, 0.0, 1.0});
   turn->setDuration(kTurnDuration);
   imageView->layer()->addAnimation(turn, "medalTurn");
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -109,6 +110,23 @@ TEST_F(MedalWallTest, EveryTapTellsTheMedalAndOwnedOnesTurn) {
     nav()->popViewControllerAnimated(false);
     Clock::advance(1);
   }
+}
+
+// The turn shows the medal's face throughout, never its mirror image.
+TEST_F(MedalWallTest, ATurningMedalIsNeverMirrored) {
+  auto wall = open({{"medals", medalList()}, {"my_medal_count", 8}});
+  auto medal = medals(wall)[0];
+  tap(medal);
+  ASSERT_TRUE(turning(medal));
+  double narrowest = 1;
+  for (double t = 0; t < ZVMedalVC::kTurnDuration; t += 0.05) {
+    const double across = medal->layer()->presentationLayer()->transform().m11;
+    EXPECT_GE(across, -1e-9) << "at " << t << " s";
+    narrowest = std::min(narrowest, across);
+    Clock::advance(0.05);
+  }
+  EXPECT_LT(narrowest, 0.3) << "it does turn";
+  closeAlerts();
 }
 
 TEST_F(MedalWallTest, ShortOrMalformedListsNeverCrashATap) {
