@@ -152,6 +152,13 @@ void ZVLightColorVC::viewDidLoad() {
   title->setText(NSLocalizedString("s_light_settings"));
   title->setFont(UIFont::systemFontOfSize(15));
   title->setTextColor(ZVStyle::brandTeal());
+  // The title opens and closes the panel as its arrow does.
+  title->setUserInteractionEnabled(true);
+  auto titleTap = std::make_shared<UITapGestureRecognizer>();
+  titleTap->addTarget(this, [weak](UIGestureRecognizer*) {
+    if (auto s = weak.lock()) s->setTableOpen(!s->isTableOpen(), true);
+  });
+  title->addGestureRecognizer(titleTap);
   header->addSubview(title);
   setBtn_ = UIButton::buttonWithType(UIButtonType::Custom);
   setBtn_->setFrame(CGRectMake(width - 52, (headerHeight - 36) / 2, 36, 36));

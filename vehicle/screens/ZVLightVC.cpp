@@ -54,7 +54,7 @@ void ZVLightVC::viewDidLoad() {
   auto makeLabel = [width] {
     auto l = std::make_shared<UILabel>(CGRectMake(width - 66, 34, 52, 30));
     l->setTextAlignment(NSTextAlignmentRight);
-    l->setFont(UIFont::fontWithName("Helvetica-Bold", 14));
+    l->setFont(UIFont::systemFontOfSize(15));
     l->setTextColor(UIColor::colorWithWhite(0.6, 1));
     return l;
   };
@@ -148,7 +148,7 @@ std::shared_ptr<UITableViewCell> ZVLightVC::tableViewCellForRowAtIndexPath(UITab
   cell->setAccessoryType(UITableViewCellAccessoryType::None);
   cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
   cell->textLabel()->setFont(UIFont::systemFontOfSize(15));
-  cell->detailTextLabel()->setFont(UIFont::fontWithName("Helvetica-Bold", 14));
+  cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(15));
   cell->detailTextLabel()->setTextColor(UIColor::colorWithWhite(0.6, 1));
   cell->detailTextLabel()->setText("");
 

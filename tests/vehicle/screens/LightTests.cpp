@@ -113,6 +113,13 @@ TEST_F(LightTest, TheTableSlidesOpenAndClosedAndLeavingRestoresSwipeBack) {
   Clock::advance(0.5);
   EXPECT_FALSE(screen->isTableOpen());
   EXPECT_EQ(screen->setTable()->frame().origin.y, s.height - 40);
+  // The strip's title opens it as its arrow does, and closes it again.
+  auto title = screen->setTable()->tableHeaderView()->subviews().front();
+  for (bool open : {true, false}) {
+    tap(title);
+    Clock::advance(0.5);
+    EXPECT_EQ(screen->isTableOpen(), open);
+  }
   tapBack();
   EXPECT_TRUE(stack->canDragBack());
 }
