@@ -36,7 +36,7 @@ void ZVCurveView::setupGraph() {
   setBackgroundColor(UIColor::whiteColor());
   strokeColor_ = UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 1);
   fillColor_ = UIColor::colorWithRed(0, 120 / 255.0, 151 / 255.0, 0.2);
-  zeroLineStrokeColor_ = UIColor::colorWithRed(233 / 255.0, 233 / 255.0, 233 / 255.0, 1);
+  zeroLineStrokeColor_ = UIColor::colorWithRed(200 / 255.0, 200 / 255.0, 200 / 255.0, 1);
   max_ = axisLabel();
   zero_ = axisLabel();
   min_ = axisLabel();
@@ -175,6 +175,11 @@ void ZVCurveView::drawRect(CGRect) {
   CGContextSetLineWidth(c, 1);
   CGContextMoveToPoint(c, 0, zeroLine());
   CGContextAddLineToPoint(c, width, zeroLine());
+  // The value axis beside its labels, from the top value to the bottom one.
+  if (!axisHidden_) {
+    CGContextMoveToPoint(c, width, spacing_);
+    CGContextAddLineToPoint(c, width, bounds().size.height - spacing_);
+  }
   CGContextStrokePath(c);
   if (points.size() < 2) return;
 

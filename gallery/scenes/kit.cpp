@@ -113,7 +113,7 @@ void charts(Stage& stage) {
 
   auto page = std::make_shared<KitPage>("Speed", [](KitPage& p) {
     const CGFloat W = p.view()->bounds().size.width;
-    auto curve = ZVCurveView::initWithFrame(CGRectMake(0, 100, W, 200));
+    auto curve = ZVCurveView::initWithFrame(CGRectMake(16, 100, W - 32, 200));
     std::vector<double> speeds;
     for (int i = 0; i < 60; ++i) speeds.push_back(12 + 8 * std::sin(i / 6.0) + 3 * std::sin(i / 2.0));
     curve->setArray(speeds);
