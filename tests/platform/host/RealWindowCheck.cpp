@@ -49,6 +49,22 @@ void launch(QProcess& app, const char* binary, const QString& data) {
   xdotool({"windowfocus", "--sync", gWindow});
 }
 
+// The phone's screen as the window shows it now.
+QImage phoneNow() { return windowPicture().copy(placement().phone); }
+
+// A state checked once on the window's pixels (for screens that never rest).
+void expect(const QImage& phone, const Probe& probe, const std::string& step) {
+  const std::string wrong = probe(phone, placement().scale);
+  if (!wrong.empty()) {
+    const QString dump = QDir::tempPath() + "/zv-real-window-" + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(dump);
+    phone.save(dump + "/window.png");
+    fail(step + ": " + wrong + " (picture in " + dump.toStdString() + ")");
+  }
+  std::printf("ok: %s\n", step.c_str());
+  std::fflush(stdout);
+}
+
 // Waits (real time) while the app gets on, failing at once when it ended.
 void alive(int ms, const std::string& step) {
   if (gApp->waitForFinished(ms)) fail("the app ended: " + step);
@@ -58,8 +74,10 @@ void alive(int ms, const std::string& step) {
 // today: the guide leads to the vehicle search. Offline, nothing answers, so
 // no sign-in alert covers the screens. The Tessar (fourth in the list,
 // strongest first) asks for its pairing code; its dashboard invites to
-// change it; More, the menu scrolled, Beginner tutorial: the first clip
-// plays. Its frames move in the window, and the app lives on.
+// change it; More, a swipe back from its left edge, More again, the menu
+// scrolled, Beginner tutorial: the first clip plays. Its frames move in the
+// window, and the app lives on. While the search runs, its list stays clear
+// of the search button.
 void tutorialVideo(const char* binary, const QString& data) {
   QDir().mkpath(data + "/Library/Preferences");
   QFile settings(data + "/Library/Preferences/standard.json");
@@ -73,8 +91,12 @@ void tutorialVideo(const char* binary, const QString& data) {
   settle("second start: the guide", guidePage(0));
   click(375 - 16 - 32, 43);  // Skip
   alive(2500, "the search screen came on");
-  click(187, 642);  // Search for vehicles
-  alive(11000, "the search ran to its end");
+  click(187, 623);  // Search for vehicles
+  // While it searches, the list found so far ends above the search button.
+  alive(4000, "the search found the vehicles");
+  expect(phoneNow(), whiteIn(5, 603, 33, 643, false, "a row of the list beside the search button"),
+         "the search list while searching");
+  alive(7000, "the search ran to its end");
   click(100, 380);  // the Tessar
   alive(3000, "connecting to the Tessar");
   xdotool({"type", "--window", gWindow, "123456"});
@@ -84,6 +106,13 @@ void tutorialVideo(const char* binary, const QString& data) {
   alive(1000, "the invitation closed");
   click(375 - 8 - 15, 42);  // More
   alive(1500, "the menu");
+  // A drag from the left edge takes the menu back to the dashboard, and More opens it again.
+  expect(phoneNow(), whiteIn(20, 590, 160, 615, true, "the menu's rows"), "the menu over the dashboard");
+  drag(2, 400, 330, 400);
+  alive(1500, "swiped back");
+  expect(phoneNow(), whiteIn(20, 590, 160, 615, false, "the menu's rows"), "a swipe back from the menu");
+  click(375 - 8 - 15, 42);  // More
+  alive(1500, "the menu again");
   drag(187, 600, 187, 300);
   alive(1500, "the menu scrolled");
   click(150, 546);  // Beginner tutorial
