@@ -30,7 +30,11 @@ void menus(Stage& stage) {
   YxActionView::sharedActionView()->ZVDismissAlertView();
   std::vector<std::shared_ptr<UIImage>> icons;
   for (int platform : {22, 23, 24, 1, 10}) icons.push_back(UIImage::imageNamed("share_platform_" + std::to_string(platform)));
-  YxActionView::showGridMenuWithTitle("Share", {"WeChat", "Moments", "Favourites", "Weibo", "Facebook"}, icons, nullptr);
+  YxActionView::showGridMenuWithTitle(NSLocalizedString("s_share"),
+                                     {NSLocalizedString("l_login_wechat"), NSLocalizedString("s_share_moments"),
+                                      NSLocalizedString("s_share_favourites"), NSLocalizedString("s_share_weibo"),
+                                      NSLocalizedString("l_login_facebook")},
+                                     icons, nullptr);
   stage.advance(0.4);
   stage.shot("grid", "The grid menu: five items and cancel");
   YxActionView::sharedActionView()->ZVDismissAlertView();

@@ -4,6 +4,7 @@
 
 #include "gallery/GalleryScene.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/kits/hud/ProgressHUDOverlay.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -184,8 +185,12 @@ void bexaOther(Stage& stage) {
   stage.advance(0.5);
   stage.shot("mileage", "The server's mileage offered");
   topAlert()->tapButtonAtIndex(1);
-  stage.advance(3);
-  stage.shot("mileage-done", "The mileage written into the vehicle");
+  // The write runs in the background; its end is confirmed by the HUD.
+  for (int i = 0; i < 100 && ProgressHUDOverlay::status() != NSLocalizedString("s_sysSuccess"); ++i) {
+    stage.advance(0.05);
+  }
+  stage.advance(0.3);
+  stage.shot("mileage-done", "The mileage written into the vehicle, confirmed");
   stage.advance(3);
 }
 

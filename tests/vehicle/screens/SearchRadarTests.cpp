@@ -246,7 +246,7 @@ TEST_F(SearchUpgrade, TheAnswerIsShownAndTheDayStartsThen) {
   EXPECT_EQ(question->field("version"), ZVAppHelper::currentVersion());
   ASSERT_TRUE(waitFor([&] { return topAlert() != nullptr; }));
   auto alert = topAlert();
-  EXPECT_EQ(alert->message(), "Points for the new version");  // the reply's "desc"
+  EXPECT_EQ(alert->message(), "Thanks for updating the app: 10 points have been added to your account.");  // the reply's "desc"
   ASSERT_EQ(alert->numberOfButtons(), 1);
   EXPECT_EQ(alert->buttonTitleAtIndex(0), NSLocalizedString("Sure"));
   // The time of the answer, as text with six decimals.
